@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Quarvel into build/; extra arguments are
+# passed to the build tool (for instance a target name).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+build="$root/build"
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" "$@"

@@ -1,0 +1,58 @@
+// Turns a processor fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE) raised inside a
+// guarded call into a C++ exception on the calling thread. Entering a guard
+// costs no system call: the jump buffer does not save the signal mask, and
+// the handlers run with SA_NODEFER so no signal stays blocked after the jump.
+// A fault outside any guard keeps its previous effect (the default action,
+// or a handler installed before ours, such as a sanitizer's).
+#pragma once
+
+#include <csetjmp>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace quarvel::platform {
+
+class CandidateFault : public std::runtime_error {
+ public:
+  explicit CandidateFault(int signal);
+  int Signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+struct FaultScope {
+  sigjmp_buf jump;
+  FaultScope* outer;
+  volatile int signal;
+};
+
+// Links the scope in as the innermost guard of this thread (installing the
+// handlers and this thread's alternate signal stack on first use).
+void EnterFaultScope(FaultScope& scope) noexcept;
+void LeaveFaultScope(FaultScope& scope) noexcept;
+
+class FaultScopeLink {
+ public:
+  explicit FaultScopeLink(FaultScope& scope) noexcept : scope_(scope) { EnterFaultScope(scope_); }
+  ~FaultScopeLink() { LeaveFaultScope(scope_); }
+  FaultScopeLink(const FaultScopeLink&) = delete;
+  FaultScopeLink& operator=(const FaultScopeLink&) = delete;
+
+ private:
+  FaultScope& scope_;
+};
+
+// Runs fn(); a fault inside it throws CandidateFault. fn must not rely on
+// destructors of its own locals running when it faults (candidates have none).
+template <class Fn>
+decltype(auto) CallGuarded(Fn&& fn) {
+  FaultScope scope;
+  FaultScopeLink link(scope);
+  if (sigsetjmp(scope.jump, 0) != 0) throw CandidateFault(scope.signal);
+  return std::forward<Fn>(fn)();
+}
+
+}  // namespace quarvel::platform

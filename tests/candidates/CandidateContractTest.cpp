@@ -1,0 +1,40 @@
+// Every entry of the candidate table meets the contract, page layouts included.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "candidates/CandidateTable.h"
+#include "support/ContractChecker.h"
+
+namespace quarvel {
+namespace {
+
+// Groups that never read the terminator of S; they are also run on texts
+// whose last character ends a page.
+constexpr std::string_view STRICT_READERS[] = {
+    "PosEx_RTLFixed",
+    "PosEx_Nolt_",
+};
+
+bool ReadsOnlyTheCharacters(const std::string& name) {
+  for (std::string_view prefix : STRICT_READERS)
+    if (name.starts_with(prefix)) return true;
+  return false;
+}
+
+class CandidateContractTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CandidateContractTest, MeetsTheContract) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  testing::CheckOptions options;
+  options.mayReadTerminator = !ReadsOnlyTheCharacters(entry.name);
+  const testing::Failures failures = testing::CheckContract(entry.function, options);
+  for (const std::string& failure : failures) ADD_FAILURE() << entry.name << ": " << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CandidateContractTest,
+                         ::testing::Range<std::size_t>(0, CandidateEntries().size()),
+                         [](const auto& info) { return CandidateEntries()[info.param].name; });
+
+}  // namespace
+}  // namespace quarvel

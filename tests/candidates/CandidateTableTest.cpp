@@ -1,0 +1,55 @@
+#include "candidates/CandidateTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "candidates/PosExRTLUnit.h"
+#include "candidates/SharedString.h"
+#include "support/ContractChecker.h"
+
+namespace quarvel {
+namespace {
+
+TEST(CandidateTable, EntryZeroIsTheReferenceAndGroupsFollowInCopyOrder) {
+  ASSERT_EQ(CandidateEntries().size(), 1 + COPIES_PER_GROUP * CandidateGroups().size());
+  EXPECT_EQ(CandidateEntry(0).name, "PosEx_RTLFixed");
+  EXPECT_EQ(CandidateEntry(0).function, &PosEx_RTLFixed);
+  for (std::size_t g = 0; g < CandidateGroups().size(); ++g)
+    for (int copy = 0; copy < COPIES_PER_GROUP; ++copy) {
+      const TCandidateEntry& entry = CandidateEntry(static_cast<int>(1 + g * COPIES_PER_GROUP) + copy);
+      EXPECT_EQ(entry.name, std::string(CandidateGroups()[g].name) + "_" + COPY_SUFFIXES[copy]);
+      EXPECT_EQ(entry.function, CandidateGroups()[g].copies[copy]);
+    }
+  std::set<TPosExFunction> distinct;
+  for (const TCandidateEntry& entry : CandidateEntries()) distinct.insert(entry.function);
+  EXPECT_EQ(distinct.size(), CandidateEntries().size()) << "every entry is its own code";
+}
+
+TEST(CandidateTable, LookupOutsideTheTableRaises) {
+  const int count = static_cast<int>(CandidateEntries().size());
+  for (int index : {-1, count, count + 1}) {
+    try {
+      CandidateEntry(index);
+      ADD_FAILURE() << "index " << index;
+    } catch (const std::out_of_range& error) {
+      EXPECT_STREQ(error.what(), "Invalid function number");
+    }
+  }
+}
+
+TEST(RuntimeLibrarySearches, PosAndRtlPosExMeetTheContract) {
+  EXPECT_TRUE(testing::CheckContract(&RtlPosEx).empty());
+  for (const testing::ContractCase& row : testing::ContractEdgeCases()) {
+    SharedString SubStr(row.SubStr), S(row.S);
+    EXPECT_EQ(Pos(SubStr.Handle(), S.Handle()), testing::ModelPosEx(row.SubStr, row.S, 1)) << row.why;
+  }
+}
+
+TEST(ContractModel, AgreesWithEveryEdgeCase) {
+  for (const testing::ContractCase& row : testing::ContractEdgeCases())
+    EXPECT_EQ(testing::ModelPosEx(row.SubStr, row.S, row.Offset), row.expected) << row.why;
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,80 @@
+// The checker catches deliberately wrong candidates of each kind.
+#include "support/ContractChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace quarvel::testing {
+namespace {
+
+int32_t Model(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t n = LengthOf(SubStr), m = LengthOf(S);
+  return ModelPosEx({SubStr, static_cast<std::size_t>(n > 0 ? n : 0)},
+                    {S, static_cast<std::size_t>(m > 0 ? m : 0)}, Offset);
+}
+
+// Lets the last candidate reach one byte past the end: the terminator counts.
+int32_t OffByOneAtTheEnd(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t n = LengthOf(SubStr), m = LengthOf(S);
+  if (Offset < 1 || n <= 0 || m <= 0) return 0;
+  for (int32_t i = Offset; i <= m - n + 2; ++i)
+    if (std::memcmp(S + i - 1, SubStr, static_cast<std::size_t>(n)) == 0) return i;
+  return 0;
+}
+
+// Peeks at the 4 bytes in front of the pattern's header. Like every
+// candidate it is not instrumented, so the checker, not a sanitizer, finds it.
+[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsBeforeThePattern(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (SubStr != nullptr) {
+    volatile char peek = SubStr[-12];
+    (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
+// Treats the strings as zero-terminated.
+int32_t StopsAtAZeroByte(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (Offset < 1 || SubStr == nullptr || S == nullptr || LengthOf(SubStr) == 0) return 0;
+  if (static_cast<std::size_t>(Offset) - 1 > std::strlen(S)) return 0;
+  const char* found = std::strstr(S + Offset - 1, SubStr);
+  return found ? static_cast<int32_t>(found - S) + 1 : 0;
+}
+
+// Decides emptiness from the pointer alone.
+int32_t IgnoresTheLengthField(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (SubStr != nullptr && S != nullptr && LengthOf(SubStr) == 0 && Offset == 1) return SubStr[0] == S[0];
+  return Model(SubStr, S, Offset);
+}
+
+struct BrokenCandidate {
+  const char* name;
+  TPosExFunction function;
+  Failures (*catchingCheck)(TPosExFunction, const CheckOptions&);
+};
+
+const BrokenCandidate BROKEN[] = {
+    {"off by one at the end", OffByOneAtTheEnd, CheckEdgeCases},
+    {"reads before the pattern", ReadsBeforeThePattern, CheckPageLayouts},
+    {"stops at a zero byte", StopsAtAZeroByte, CheckExhaustiveShortStrings},
+    {"ignores the length field", IgnoresTheLengthField, CheckZeroLengthFields},
+};
+
+TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {
+  for (const BrokenCandidate& broken : BROKEN) {
+    EXPECT_FALSE(broken.catchingCheck(broken.function, {}).empty()) << broken.name;
+    EXPECT_FALSE(CheckContract(broken.function).empty()) << broken.name;
+  }
+}
+
+TEST(ContractChecker, ReportsAFaultAsAFailureNamingTheInput) {
+  const Failures failures = CheckPageLayouts(ReadsBeforeThePattern);
+  ASSERT_FALSE(failures.empty());
+  EXPECT_NE(failures[0].find("raised"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("PosEx(\""), std::string::npos) << failures[0];
+}
+
+TEST(ContractChecker, PassesTheModelItself) { EXPECT_EQ(CheckContract(Model, {.mayReadTerminator = false}), Failures{}); }
+
+}  // namespace
+}  // namespace quarvel::testing

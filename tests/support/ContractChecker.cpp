@@ -1,0 +1,365 @@
+#include "support/ContractChecker.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <random>
+
+#include "candidates/SharedString.h"
+#include "platform/FaultGuard.h"
+#include "platform/ProtectedPages.h"
+
+namespace quarvel::testing {
+namespace {
+
+using std::string;
+using std::string_view;
+
+// Collects failures up to the limit; a check stops early once it is full.
+class FailureLog {
+ public:
+  explicit FailureLog(const CheckOptions& options) : limit_(options.maxFailures) {}
+  bool Full() const { return failures_.size() >= limit_; }
+  Failures Take() { return std::move(failures_); }
+
+  // Calls the candidate under the fault guard and records a wrong result or a fault.
+  void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
+              int32_t expected, string_view what) {
+    if (Full()) return;
+    string fault;
+    int32_t result = 0;
+    try {
+      result = platform::CallGuarded([&] { return candidate(SubStr, S, Offset); });
+    } catch (const std::exception& error) {
+      fault = error.what();
+    }
+    if (fault.empty() && result == expected) return;
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%d", Offset);
+    string message = string(what) + ": PosEx(\"" + DescribeBytes(View(SubStr)) + "\", \"" +
+                     DescribeBytes(View(S)) + "\", " + offset + ") ";
+    if (fault.empty())
+      message += "gave " + std::to_string(result) + ", expected " + std::to_string(expected);
+    else
+      message += "raised \"" + fault + "\"";
+    failures_.push_back(message);
+  }
+
+ private:
+  static string_view View(CountedString s) {
+    int32_t length = LengthOf(s);
+    return length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
+  }
+
+  std::size_t limit_;
+  Failures failures_;
+};
+
+void ExpectModel(FailureLog& log, TPosExFunction candidate, const SharedString& SubStr,
+                 const SharedString& S, int32_t Offset, string_view what) {
+  log.Expect(candidate, SubStr.Handle(), S.Handle(), Offset, ModelPosEx(SubStr.View(), S.View(), Offset),
+             what);
+}
+
+// All strings of lengths minLength..maxLength over the alphabet.
+std::vector<string> AllStrings(string_view alphabet, int minLength, int maxLength) {
+  std::vector<string> result;
+  std::vector<string> level{""};
+  for (int length = 0; length <= maxLength; ++length) {
+    if (length >= minLength) result.insert(result.end(), level.begin(), level.end());
+    std::vector<string> next;
+    for (const string& prefix : level)
+      for (char c : alphabet) next.push_back(prefix + c);
+    level = std::move(next);
+  }
+  return result;
+}
+
+// A counted string written by hand into its own page, with inaccessible pages
+// in front of and behind it. The page is made read-only before any call, so
+// a candidate that writes to its argument faults.
+class PagedString {
+ public:
+  enum class Place { HeaderAtPageStart, TerminatorEndsPage, LastCharacterEndsPage };
+
+  PagedString(string_view chars, Place place, char terminator) : pages_(3) {
+    const std::size_t pageSize = platform::ProtectedPages::PageSize();
+    char* page = pages_.Page(1);
+    std::size_t charsAt = HEADER_SIZE;
+    if (place == Place::TerminatorEndsPage) charsAt = pageSize - 1 - chars.size();
+    if (place == Place::LastCharacterEndsPage) charsAt = pageSize - chars.size();
+    char* handle = page + charsAt;
+    const int32_t header[2] = {CONSTANT_REFCOUNT, static_cast<int32_t>(chars.size())};
+    std::memcpy(handle - HEADER_SIZE, header, sizeof header);
+    std::memcpy(handle, chars.data(), chars.size());
+    if (place != Place::LastCharacterEndsPage) handle[chars.size()] = terminator;
+    pages_.Protect(0, 1, platform::PageAccess::None);
+    pages_.Protect(1, 1, platform::PageAccess::Read);
+    pages_.Protect(2, 1, platform::PageAccess::None);
+    handle_ = handle;
+  }
+
+  CountedString Handle() const { return handle_; }
+
+ private:
+  platform::ProtectedPages pages_;
+  CountedString handle_ = nullptr;
+};
+
+string RandomText(std::mt19937& random, std::size_t length, int alphabetSize) {
+  std::uniform_int_distribution<int> pick(0, alphabetSize - 1);
+  string text(length, '\0');
+  // Small alphabets start at 'a'; the full alphabet covers every byte value.
+  for (char& c : text) c = alphabetSize >= 256 ? static_cast<char>(pick(random)) : static_cast<char>('a' + pick(random));
+  return text;
+}
+
+}  // namespace
+
+int32_t ModelPosEx(string_view SubStr, string_view S, int32_t Offset) {
+  if (Offset < 1 || SubStr.empty() || S.empty()) return 0;
+  if (static_cast<std::size_t>(Offset) - 1 > S.size()) return 0;
+  std::size_t found = S.find(SubStr, static_cast<std::size_t>(Offset) - 1);
+  return found == string_view::npos ? 0 : static_cast<int32_t>(found) + 1;
+}
+
+const std::vector<ContractCase>& ContractEdgeCases() {
+  using namespace std::string_literals;
+  static const std::vector<ContractCase> cases = {
+      {"ZZ", "AZBZZ", 1, 4, "a partial match at 2 does not count"},
+      {"ZZ", "ABZZ", 1, 3, "match at the end"},
+      {"ZZ", "ZZ", 1, 1, "whole string"},
+      {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "zero bytes are characters"},
+      {"\0\0\0\0\1\b"s, "\0\0\0\0\0\0\0\0\1\b\1"s, 1, 5, "overlapping prefixes hide no match"},
+      {"\0"s, "ABCDE", 1, 0, "the terminator is not part of S"},
+      {"E\0"s, "ABCDE", 1, 0, "the terminator does not match a pattern's zero"},
+      {"\0"s, "b", 1, 0, "zero byte against the terminator"},
+      {"\0"s, "b", 2, 0, "zero byte at the terminator's position"},
+      {"\0\0"s, "\0\0"s, 2, 0, "a match may not reach past the end"},
+      {"kip", "abcdefghkip", -22, 0, "negative Offset"},
+      {"ZZ", "ZZ", 0, 0, "Offset 0"},
+      {"D", "ABCD", 0, 0, "Offset 0, one character"},
+      {"", "a", 2, 0, "empty SubStr"},
+      {"", "b", 1, 0, "empty SubStr"},
+      {"", "abcdefghkip", -22, 0, "empty SubStr, negative Offset"},
+      {"", "", 1, 0, "both empty"},
+      {"", "", 0, 0, "both empty, Offset 0"},
+      {"", "", -22, 0, "both empty, negative Offset"},
+      {"a", "", 1, 0, "empty S"},
+      {"a", "b", 1, 0, "no match"},
+      {"A", "A", 1, 1, "one character"},
+      {"a", "A", 1, 0, "case matters"},
+      {"A", "ABCDE", 2, 0, "occurrence before Offset"},
+      {"B", "ABCDE", 3, 0, "occurrence before Offset"},
+      {"C", "ABCDE", 3, 3, "occurrence at Offset"},
+      {"E", "ABCDE", 3, 5, "occurrence at the end"},
+      {"kip", "abcdefghkip", 10, 0, "Offset beyond the last start"},
+      {"C", "ABC", 4, 0, "Offset beyond N"},
+      {"abc", "xxab", 1, 0, "SubStr longer than the rest"},
+      {"A\0"s, "xA", 1, 0, "pattern ending in zero, rest ending S"},
+      {"A\0"s, "A", 1, 0, "pattern ending in zero, longer than S"},
+      {"\0"s, "ab", 1, 0, "zero byte, short text"},
+      {"b", "ab", 1, 2, "short text, match at the end"},
+      {"\0"s, "A\0"s, 1, 2, "zero byte found at the end"},
+      {"\0\0"s, "A\0"s, 1, 0, "zeros against a text ending in zero"},
+      {"A\0\0"s, "ABA\0"s, 2, 0, "zeros against a text ending in zero"},
+      {"Q\0"s, "A\0"s, 1, 0, "zero-ended pattern against a zero-ended text"},
+      {"cd", "abcd", 1, 3, "match ending on byte N"},
+      {"cd", "abcd", 2, 3, "match ending on byte N"},
+      {"cd", "abcd", 3, 3, "match ending on byte N"},
+      {"d", "abcd", 1, 4, "last byte"},
+      {"d", "abcd", 4, 4, "last byte from N"},
+      {"abcde", "xxabcde", 1, 3, "five bytes at the end"},
+      {"ab", "xxxab", 1, 4, "two bytes at the end"},
+      {"ab", "xxxxa", 1, 0, "hit beyond the last start"},
+      {"ab", "xxxxx", 1, 0, "no hit"},
+      {"xa", "aaaaaaxa", 1, 7, "repeated failed hits"},
+      {"aab", "aaaaaaab", 1, 6, "repeated failed hits"},
+      {"aa", "xaaa", 1, 2, "failed hit, then match"},
+      {"abcdefghi", "abcxefghiabcdefghi", 1, 10, "matches in its last four bytes first"},
+      {"abcd", "xbcdabcd", 1, 5, "first byte differs first"},
+      {"abcd", "aaaaabcd", 1, 5, "failed hits before the match"},
+      {"aba", "aaaaaaaaaa", 1, 0, "frequent first and last bytes, no match"},
+      {"\xff", "a\xff", 1, 2, "byte 255"},
+      {"\xff\0"s, "\xff\0\xff"s, 1, 1, "bytes 255 and 0"},
+      {"a", "abc", INT32_MAX, 0, "largest Offset"},
+      {"a", "abc", INT32_MIN, 0, "smallest Offset"},
+  };
+  return cases;
+}
+
+Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  for (const ContractCase& row : ContractEdgeCases()) {
+    SharedString SubStr(row.SubStr), S(row.S);
+    log.Expect(candidate, SubStr.Handle(), S.Handle(), row.Offset, row.expected, row.why);
+  }
+  return log.Take();
+}
+
+Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options) {
+  using namespace std::string_literals;
+  struct Sweep {
+    string alphabet;
+    int maxText;
+    int maxPattern;
+  };
+  const Sweep sweeps[] = {{"ab", 8, 4}, {"\0a\xff"s, 6, 3}};
+  FailureLog log(options);
+  for (const Sweep& sweep : sweeps) {
+    std::vector<SharedString> patterns;
+    for (const string& p : AllStrings(sweep.alphabet, 1, sweep.maxPattern)) patterns.emplace_back(p);
+    for (const string& t : AllStrings(sweep.alphabet, 0, sweep.maxText)) {
+      SharedString text(t);
+      for (const SharedString& pattern : patterns)
+        for (int32_t offset = -1; offset <= text.Length() + 2; ++offset)
+          ExpectModel(log, candidate, pattern, text, offset, "exhaustive");
+      if (log.Full()) return log.Take();
+    }
+  }
+  return log.Take();
+}
+
+Failures CheckRandomCases(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  std::mt19937 random(options.seed);
+  const int alphabets[] = {1, 2, 3, 4, 256};
+  for (int round = 0; round < 20000 && !log.Full(); ++round) {
+    const int alphabet = alphabets[round % 5];
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 300)(random);
+    const string text = RandomText(random, length, alphabet);
+    const std::size_t patternLength = std::uniform_int_distribution<std::size_t>(1, 20)(random);
+    string pattern;
+    if (length >= patternLength && round % 3 != 0) {
+      // A piece of the text, so that matches are frequent.
+      std::size_t at = std::uniform_int_distribution<std::size_t>(0, length - patternLength)(random);
+      pattern = text.substr(at, patternLength);
+    } else {
+      pattern = RandomText(random, patternLength, alphabet);
+    }
+    const int32_t offset = std::uniform_int_distribution<int32_t>(-2, static_cast<int32_t>(length) + 2)(random);
+    ExpectModel(log, candidate, SharedString(pattern), SharedString(text), offset, "random");
+  }
+  return log.Take();
+}
+
+Failures CheckExtremeOffsets(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  const char* const patterns[] = {"a", "ab", "abcdefgh", "b"};
+  const char* const texts[] = {"a", "ab", "xab", "abcdefghabcdefgh"};
+  const int32_t offsets[] = {INT32_MIN, INT32_MIN + 1, -22, -1, 0, 1, INT32_MAX, INT32_MAX - 1,
+                             INT32_MAX - 2, INT32_MAX - 7, INT32_MAX - 8, INT32_MAX / 2 + 1};
+  for (const char* p : patterns)
+    for (const char* t : texts)
+      for (int32_t offset : offsets)
+        ExpectModel(log, candidate, SharedString(p), SharedString(t), offset, "extreme Offset");
+  return log.Take();
+}
+
+Failures CheckZeroLengthFields(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  SharedString emptiedSub("zz"), fullText("zz");
+  emptiedSub.WriteLengthField(0);
+  log.Expect(candidate, emptiedSub.Handle(), fullText.Handle(), 1, 0, "SubStr with length field 0");
+  SharedString pattern("z"), emptiedText("z");
+  emptiedText.WriteLengthField(0);
+  log.Expect(candidate, pattern.Handle(), emptiedText.Handle(), 1, 0, "S with length field 0");
+  SharedString bothSub("z"), bothText("z");
+  bothSub.WriteLengthField(0);
+  bothText.WriteLengthField(0);
+  log.Expect(candidate, bothSub.Handle(), bothText.Handle(), 1, 0, "both with length field 0");
+  log.Expect(candidate, nullptr, fullText.Handle(), 1, 0, "null SubStr");
+  log.Expect(candidate, pattern.Handle(), nullptr, 1, 0, "null S");
+  log.Expect(candidate, nullptr, nullptr, 1, 0, "both null");
+  return log.Take();
+}
+
+Failures CheckSameObject(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  for (const char* text : {"a", "ab", "abcdefghij", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
+    SharedString same(text);
+    log.Expect(candidate, same.Handle(), same.Handle(), 1, 1, "same object from Offset 1");
+    for (int32_t offset = 2; offset <= same.Length() + 2; ++offset)
+      log.Expect(candidate, same.Handle(), same.Handle(), offset, 0, "same object from a later Offset");
+  }
+  return log.Take();
+}
+
+Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options) {
+  using Place = PagedString::Place;
+  FailureLog log(options);
+  std::mt19937 random(options.seed);
+
+  // The pattern's header right after an inaccessible page, its terminator
+  // equal to the text byte that follows each occurrence.
+  for (std::size_t length = 1; length <= 12 && !log.Full(); ++length) {
+    const string text = RandomText(random, 40, 3);
+    for (std::size_t at = 0; at + length <= text.size(); at += 5) {
+      const string pattern = text.substr(at, length);
+      const char next = at + length < text.size() ? text[at + length] : 'q';
+      PagedString paged(pattern, Place::HeaderAtPageStart, next);
+      SharedString S(text);
+      for (int32_t offset : {1, static_cast<int32_t>(at) + 1})
+        log.Expect(candidate, paged.Handle(), S.Handle(), offset, ModelPosEx(pattern, text, offset),
+                   "pattern header after an inaccessible page");
+    }
+  }
+
+  // The text at both ends of its page: header right after an inaccessible
+  // page, and its end right before one, with a terminator that is not zero.
+  std::vector<Place> places{Place::HeaderAtPageStart, Place::TerminatorEndsPage};
+  if (!options.mayReadTerminator) places.push_back(Place::LastCharacterEndsPage);
+  for (Place place : places) {
+    for (std::size_t length = 1; length <= 40 && !log.Full(); ++length) {
+      const string text = RandomText(random, length, 3);
+      std::vector<string> patterns{"q", "qq", "abcabcabcq"};
+      for (std::size_t l = 1; l <= std::min<std::size_t>(length, 9); ++l) patterns.push_back(text.substr(length - l));
+      for (std::size_t l = 1; l <= std::min<std::size_t>(length, 3); ++l)
+        patterns.push_back(text.substr(length - l) + 'q');
+      for (const string& pattern : patterns) {
+        // The terminator byte equals the pattern's last character, so a
+        // candidate that lets it decide the result finds a false match.
+        PagedString paged(text, place, pattern.back());
+        SharedString SubStr(pattern);
+        for (int32_t offset : {1, 2, static_cast<int32_t>(length / 2) + 1, static_cast<int32_t>(length)})
+          log.Expect(candidate, SubStr.Handle(), paged.Handle(), offset, ModelPosEx(pattern, text, offset),
+                     place == Place::HeaderAtPageStart    ? "text header after an inaccessible page"
+                     : place == Place::TerminatorEndsPage ? "text terminator ends a page"
+                                                          : "text's last character ends a page");
+      }
+    }
+  }
+  return log.Take();
+}
+
+Failures CheckContract(TPosExFunction candidate, const CheckOptions& options) {
+  using Check = Failures (*)(TPosExFunction, const CheckOptions&);
+  const Check checks[] = {CheckEdgeCases,         CheckZeroLengthFields, CheckSameObject,
+                          CheckExtremeOffsets,    CheckExhaustiveShortStrings, CheckRandomCases,
+                          CheckPageLayouts};
+  Failures all;
+  for (Check check : checks) {
+    Failures found = check(candidate, options);
+    all.insert(all.end(), found.begin(), found.end());
+    if (all.size() >= options.maxFailures) break;
+  }
+  return all;
+}
+
+std::string DescribeBytes(std::string_view bytes) {
+  string text;
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+}  // namespace quarvel::testing

@@ -1,0 +1,57 @@
+// A checker that runs any candidate against the PosEx contract: the table of
+// contract edge cases, exhaustive short strings over small alphabets, random
+// cases, offsets at both ends of the 32-bit range, non-null strings with a
+// length field of 0, one object as both arguments, and strings placed next
+// to inaccessible pages. Every call runs under the fault guard, so a fault is
+// reported as a failure. Each check returns the descriptions of its first
+// failures; an empty list means the candidate passed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "candidates/CountedString.h"
+
+namespace quarvel::testing {
+
+struct ContractCase {
+  std::string SubStr;
+  std::string S;
+  int32_t Offset;
+  int32_t expected;
+  const char* why;
+};
+
+// The contract computed independently on plain byte strings.
+int32_t ModelPosEx(std::string_view SubStr, std::string_view S, int32_t Offset);
+
+// The contract's edge list, as literal cases with their expected results.
+const std::vector<ContractCase>& ContractEdgeCases();
+
+struct CheckOptions {
+  // False for candidates that never read the terminator: they are also run on
+  // texts whose last character ends a page followed by an inaccessible page.
+  bool mayReadTerminator = true;
+  std::size_t maxFailures = 5;
+  uint32_t seed = 20261221;
+};
+
+using Failures = std::vector<std::string>;
+
+Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckRandomCases(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckExtremeOffsets(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckZeroLengthFields(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckSameObject(TPosExFunction candidate, const CheckOptions& options = {});
+Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options = {});
+
+// Every check above, in this order.
+Failures CheckContract(TPosExFunction candidate, const CheckOptions& options = {});
+
+// Readable form of a byte string for failure messages ("ab\x00\xff").
+std::string DescribeBytes(std::string_view bytes);
+
+}  // namespace quarvel::testing
