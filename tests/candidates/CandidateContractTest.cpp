@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view STRICT_READERS[] = {
     "PosEx_RTLFixed",
     "PosEx_Nolt_",
+    "PosEx_Vell_",
 };
 
 bool ReadsOnlyTheCharacters(const std::string& name) {
