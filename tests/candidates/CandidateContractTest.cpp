@@ -13,6 +13,7 @@ namespace {
 // whose last character ends a page.
 constexpr std::string_view STRICT_READERS[] = {
     "PosEx_RTLFixed",
+    "PosEx_Mox_",
     "PosEx_Nolt_",
     "PosEx_Vell_",
 };

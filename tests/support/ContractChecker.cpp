@@ -190,13 +190,17 @@ const std::vector<ContractCase>& ContractEdgeCases() {
   return cases;
 }
 
-Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases, const CheckOptions& options) {
   FailureLog log(options);
-  for (const ContractCase& row : ContractEdgeCases()) {
+  for (const ContractCase& row : cases) {
     SharedString SubStr(row.SubStr), S(row.S);
     log.Expect(candidate, SubStr.Handle(), S.Handle(), row.Offset, row.expected, row.why);
   }
   return log.Take();
+}
+
+Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+  return CheckCases(candidate, ContractEdgeCases(), options);
 }
 
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ struct CheckOptions {
 
 using Failures = std::vector<std::string>;
 
+// Runs the given cases, each on fresh heap strings.
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases,
+                    const CheckOptions& options = {});
 Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckRandomCases(TPosExFunction candidate, const CheckOptions& options = {});
