@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view STRICT_READERS[] = {
     "PosEx_RTLFixed",
     "PosEx_Nolt_",
+    "PosEx_Vell_",
 };
 
 // Groups that read past the last character of S only in aligned blocks that

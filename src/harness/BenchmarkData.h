@@ -1,0 +1,16 @@
+// The benchmark table: 86 parallel pattern/text pairs. Entries refer to
+// constant strings except the three built by concatenation (the text of
+// entry 79, the pattern and text of entry 80). Filled once by
+// TMainForm::FillTestStringArrays; released at shutdown.
+#pragma once
+
+#include <vector>
+
+#include "candidates/SharedString.h"
+
+namespace quarvel {
+
+extern std::vector<SharedString> SubStrArray;
+extern std::vector<SharedString> StringArray;
+
+}  // namespace quarvel
