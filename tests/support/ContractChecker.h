@@ -35,6 +35,10 @@ struct CheckOptions {
   // False for candidates that never read the terminator: they are also run on
   // texts whose last character ends a page followed by an inaccessible page.
   bool mayReadTerminator = true;
+  // True for candidates that read past the last character only in aligned
+  // blocks that begin at or before it: they, too, are run on texts whose
+  // last character ends a page followed by an inaccessible page.
+  bool staysInTheLastCharactersPage = false;
   std::size_t maxFailures = 5;
   uint32_t seed = 20261221;
 };
