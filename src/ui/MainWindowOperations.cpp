@@ -1,0 +1,147 @@
+// The operations the harness needs from the window, on the Qt controls.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <algorithm>
+#include <stdexcept>
+
+#include "harness/TextLines.h"
+#include "platform/FileContents.h"
+#include "ui/Latin1Text.h"
+#include "ui/MainWindow.h"
+#include "ui/RadioGroup.h"
+#include "ui/ReportArea.h"
+#include "ui/SaveDialog.h"
+
+namespace quarvel::ui {
+namespace {
+
+constexpr char NO_DEFAULT_PRINTER[] = "There is no default printer currently selected";
+
+QColor ColourOf(TEditColour colour, const QPalette& palette) {
+  switch (colour) {
+    case TEditColour::Green:
+      return Qt::green;
+    case TEditColour::Yellow:
+      return Qt::yellow;
+    case TEditColour::Red:
+      return Qt::red;
+    case TEditColour::Info:
+      break;
+  }
+  return palette.color(QPalette::ToolTipBase);
+}
+
+}  // namespace
+
+std::string MainWindow::Caption() const { return ToBytes(windowTitle()); }
+
+void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(FromBytes(caption)); }
+
+void MainWindow::Show() {
+  show();
+  raise();
+}
+
+void MainWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
+
+void MainWindow::RepaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// A private message is an event whose type is the message number.
+void MainWindow::PostMessage(int message) {
+  if (message < QEvent::User || message > QEvent::MaxUser)
+    throw std::out_of_range("Private message numbers lie from 1000 to 65535");
+  QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(message)));
+}
+
+void MainWindow::Close() { close(); }
+
+void MainWindow::ReportAppend(const std::string& line) {
+  report_->AppendLine(line);
+  EchoInBatchMode(line);
+}
+
+int MainWindow::ReportLineCount() const { return report_->LineCount(); }
+
+std::string MainWindow::ReportLine(int index) const { return report_->Line(index); }
+
+void MainWindow::ReportExchange(int first, int second) { report_->ExchangeLines(first, second); }
+
+void MainWindow::ReportClear() { report_->ClearLines(); }
+
+std::vector<std::string> MainWindow::ReportLines() const { return report_->Lines(); }
+
+void MainWindow::ReportSetTabStops(const std::vector<int>& stopsInPoints) { report_->SetTabStops(stopsInPoints); }
+
+// Byte for byte, CR LF after every line; the old file stays as it was when
+// the new one cannot be written.
+void MainWindow::ReportSaveToFile(const std::string& fileName) {
+  platform::ReplaceFileContents(fileName, JoinTextLines(report_->Lines()));
+}
+
+void MainWindow::ReportPrint(const std::string& documentTitle) {
+  const std::unique_ptr<QPrinter> printer = printerSource_ ? printerSource_() : nullptr;
+  if (!printer) throw std::runtime_error(NO_DEFAULT_PRINTER);
+  PrintReportLines(*printer, report_->Lines(), report_->TabStopsInPoints(), documentTitle);
+}
+
+void MainWindow::SetEditText(TEditBox box, const std::string& text) {
+  QLineEdit* edit = edits_.at(static_cast<std::size_t>(box));
+  edit->setText(FromBytes(text));
+  edit->setCursorPosition(0);  // show the start of a long text
+}
+
+void MainWindow::SetEditColour(TEditBox box, TEditColour colour) {
+  QLineEdit* edit = edits_.at(static_cast<std::size_t>(box));
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, ColourOf(colour, palette));
+  edit->setPalette(palette);
+}
+
+bool MainWindow::ShowErrorDialogChecked() const { return showErrorDialogCheckBox_->isChecked(); }
+
+int MainWindow::RadioItemCount() const { return radioGroup_->Count(); }
+
+std::string MainWindow::RadioItemText(int index) const { return radioGroup_->ItemText(index); }
+
+int MainWindow::RadioItemIndex() const { return radioGroup_->ItemIndex(); }
+
+void MainWindow::SetRadioItemIndex(int index) { radioGroup_->SetItemIndex(index); }
+
+void MainWindow::SetStatusText(const std::string& text) {
+  statusBar_->showMessage(FromBytes(text));
+  EchoInBatchMode(text);
+}
+
+void MainWindow::SetProgressMin(int value) { progressBar_->setMinimum(value); }
+
+void MainWindow::SetProgressMax(int value) { progressBar_->setMaximum(value); }
+
+// Like a progress control, a position outside the range shows as its end.
+void MainWindow::SetProgressPosition(int value) {
+  progressBar_->setValue(std::clamp(value, progressBar_->minimum(), progressBar_->maximum()));
+}
+
+void MainWindow::SetButtonCaption(TButton button, const std::string& caption) {
+  buttons_.at(button)->setText(FromBytes(caption));
+}
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), QMessageBox::Ok, this);
+  box.setObjectName("MessageBox");
+  box.exec();
+}
+
+std::optional<std::string> MainWindow::RunSaveDialog(const TSaveDialogRequest& request) {
+  return RunReportSaveDialog(this, request);
+}
+
+void MainWindow::ProcessMessages() { QCoreApplication::processEvents(); }
+
+}  // namespace quarvel::ui

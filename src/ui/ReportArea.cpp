@@ -1,0 +1,65 @@
+#include "ui/ReportArea.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "harness/TextLines.h"
+#include "ui/Latin1Text.h"
+#include "ui/TabStops.h"
+
+namespace quarvel::ui {
+ReportArea::ReportArea(QWidget* parent) : QPlainTextEdit(parent) {
+  setReadOnly(true);
+  setUndoRedoEnabled(false);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Read-only for the user, but the text can still be selected and copied.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void ReportArea::AppendLine(const std::string& text) {
+  std::vector<std::string> parts = SplitTextLines(text);
+  if (parts.empty()) parts.emplace_back();  // an empty text is one empty line
+  for (std::string& line : parts) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // An empty document is one empty block: the first line goes into it.
+    if (!lines_.empty()) cursor.insertBlock();
+    cursor.insertText(FromBytes(line));
+    lines_.push_back(std::move(line));
+  }
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ReportArea::ExchangeLines(int first, int second) {
+  std::swap(lines_.at(static_cast<std::size_t>(first)), lines_.at(static_cast<std::size_t>(second)));
+  ShowLine(first);
+  ShowLine(second);
+}
+
+void ReportArea::ShowLine(int index) {
+  QTextCursor cursor(document()->findBlockByNumber(index));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(FromBytes(lines_[static_cast<std::size_t>(index)]));
+}
+
+void ReportArea::ClearLines() {
+  lines_.clear();
+  clear();
+}
+
+void ReportArea::SetTabStops(const std::vector<int>& stopsInPoints) {
+  tabStopsInPoints_ = stopsInPoints;
+  const double pixelsPerPoint = logicalDpiX() / POINTS_PER_INCH;
+  QList<QTextOption::Tab> tabs;
+  for (int stop : stopsInPoints) tabs.append(QTextOption::Tab(stop * pixelsPerPoint, QTextOption::LeftTab));
+  QTextOption option = document()->defaultTextOption();
+  option.setTabs(tabs);
+  option.setTabStopDistance(DEFAULT_TAB_POINTS * pixelsPerPoint);
+  document()->setDefaultTextOption(option);
+}
+
+}  // namespace quarvel::ui
