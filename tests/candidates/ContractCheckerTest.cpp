@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace quarvel::testing {
@@ -33,6 +34,18 @@ int32_t OffByOneAtTheEnd(CountedString SubStr, CountedString S, int32_t Offset) 
   return Model(SubStr, S, Offset);
 }
 
+// Peeks at the first byte of the 16-byte block after the one that holds the
+// last character of S: a page beyond the text whenever it ends a page.
+[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsTheBlockAfterTheText(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t m = LengthOf(S);
+  if (m > 0) {
+    const std::uintptr_t lastBlockEnd = (reinterpret_cast<std::uintptr_t>(S) + static_cast<std::uintptr_t>(m) - 1) | 15;
+    volatile char peek = *reinterpret_cast<const char*>(lastBlockEnd + 1);
+    (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
 // Treats the strings as zero-terminated.
 int32_t StopsAtAZeroByte(CountedString SubStr, CountedString S, int32_t Offset) {
   if (Offset < 1 || SubStr == nullptr || S == nullptr || LengthOf(SubStr) == 0) return 0;
@@ -58,6 +71,7 @@ const BrokenCandidate BROKEN[] = {
     {"reads before the pattern", ReadsBeforeThePattern, CheckPageLayouts},
     {"stops at a zero byte", StopsAtAZeroByte, CheckExhaustiveShortStrings},
     {"ignores the length field", IgnoresTheLengthField, CheckZeroLengthFields},
+    {"reads the block after the text", ReadsTheBlockAfterTheText, CheckAddressResidues},
 };
 
 TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {
