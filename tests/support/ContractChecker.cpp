@@ -335,10 +335,11 @@ Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& opti
     const int32_t n = static_cast<int32_t>(length);
     for (std::size_t residue = 0; residue < 16 && !log.Full(); ++residue) {
       PagedString paged(text, PagedString::LatestStartAtResidue(length, residue, keepTerminator), string(1, BAIT));
+      const string what = "text at residue " + std::to_string(residue) + " modulo 16, as late in its page as allowed";
       for (std::size_t p = 0; p < patterns.size(); ++p)
         for (int32_t offset : {1, 2, 3, 4, 5, 6, n - 1, n, n + 1})
           log.Expect(candidate, handles[p].Handle(), paged.Handle(), offset, ModelPosEx(patterns[p], text, offset),
-                     "text at every address residue, ending at a page end");
+                     what);
     }
   }
   return log.Take();
