@@ -1,6 +1,7 @@
 // Every entry of the candidate table meets the contract, page layouts included.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string_view>
 
 #include "candidates/CandidateTable.h"
@@ -13,14 +14,26 @@ namespace {
 // whose last character ends a page.
 constexpr std::string_view STRICT_READERS[] = {
     "PosEx_RTLFixed",
+    "PosEx_Mox_",
     "PosEx_Nolt_",
+    "PosEx_Vell_",
 };
 
-bool ReadsOnlyTheCharacters(const std::string& name) {
-  for (std::string_view prefix : STRICT_READERS)
+// Groups that read past the last character of S only in aligned blocks that
+// begin at or before it; they, too, run on texts whose last character ends a
+// page.
+constexpr std::string_view BLOCK_READERS[] = {
+    "PosEx_Pirl_SSE_1_",
+    "PosEx_Pirl_SSE2_1_",
+};
+
+bool StartsWithAnyOf(const std::string& name, std::span<const std::string_view> prefixes) {
+  for (std::string_view prefix : prefixes)
     if (name.starts_with(prefix)) return true;
   return false;
 }
+
+bool ReadsOnlyTheCharacters(const std::string& name) { return StartsWithAnyOf(name, STRICT_READERS); }
 
 class CandidateContractTest : public ::testing::TestWithParam<std::size_t> {};
 
@@ -28,6 +41,7 @@ TEST_P(CandidateContractTest, MeetsTheContract) {
   const TCandidateEntry& entry = CandidateEntries()[GetParam()];
   testing::CheckOptions options;
   options.mayReadTerminator = !ReadsOnlyTheCharacters(entry.name);
+  options.staysInTheLastCharactersPage = StartsWithAnyOf(entry.name, BLOCK_READERS);
   const testing::Failures failures = testing::CheckContract(entry.function, options);
   for (const std::string& failure : failures) ADD_FAILURE() << entry.name << ": " << failure;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace quarvel::testing {
@@ -25,10 +26,22 @@ int32_t OffByOneAtTheEnd(CountedString SubStr, CountedString S, int32_t Offset) 
 
 // Peeks at the 4 bytes in front of the pattern's header. Like every
 // candidate it is not instrumented, so the checker, not a sanitizer, finds it.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsBeforeThePattern(CountedString SubStr, CountedString S, int32_t Offset) {
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsBeforeThePattern(CountedString SubStr, CountedString S, int32_t Offset) {
   if (SubStr != nullptr) {
     volatile char peek = SubStr[-12];
     (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
+// Loads the aligned 16-byte block that holds the terminator position, as a
+// block-wise hunt that runs one block too far would.
+__attribute__((no_sanitize("address", "undefined"))) int32_t LoadsTheTerminatorsBlock(CountedString SubStr,
+                                                                                      CountedString S, int32_t Offset) {
+  const int32_t m = LengthOf(S);
+  if (m > 0) {
+    const std::uintptr_t block = reinterpret_cast<std::uintptr_t>(S + m) & ~std::uintptr_t{15};
+    for (int i = 0; i < 16; ++i) (void)reinterpret_cast<const volatile char*>(block)[i];
   }
   return Model(SubStr, S, Offset);
 }
@@ -72,6 +85,11 @@ TEST(ContractChecker, ReportsAFaultAsAFailureNamingTheInput) {
   ASSERT_FALSE(failures.empty());
   EXPECT_NE(failures[0].find("raised"), std::string::npos) << failures[0];
   EXPECT_NE(failures[0].find("PosEx(\""), std::string::npos) << failures[0];
+}
+
+TEST(ContractChecker, RunsBlockReadersOnTextsWhoseLastCharacterEndsAPage) {
+  EXPECT_EQ(CheckPageLayouts(LoadsTheTerminatorsBlock), Failures{}) << "the terminator's block is readable";
+  EXPECT_FALSE(CheckPageLayouts(LoadsTheTerminatorsBlock, {.staysInTheLastCharactersPage = true}).empty());
 }
 
 TEST(ContractChecker, PassesTheModelItself) { EXPECT_EQ(CheckContract(Model, {.mayReadTerminator = false}), Failures{}); }

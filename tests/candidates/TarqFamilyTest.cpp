@@ -18,7 +18,9 @@
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
 #include "platform/ProtectedPages.h"
+#include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
+#include "support/FamilyEntries.h"
 
 namespace quarvel {
 namespace {
@@ -105,16 +107,6 @@ const std::vector<TarqCase>& TarqCases() {
   return cases;
 }
 
-const std::vector<const TCandidateEntry*>& TarqEntries() {
-  static const std::vector<const TCandidateEntry*> entries = [] {
-    std::vector<const TCandidateEntry*> found;
-    for (const TCandidateEntry& entry : CandidateEntries())
-      if (entry.name.starts_with("PosEx_Tarq_")) found.push_back(&entry);
-    return found;
-  }();
-  return entries;
-}
-
 // Calls the candidate under the fault guard; a fault becomes a failure text.
 ::testing::AssertionResult Gives(const TCandidateEntry& entry, CountedString SubStr, CountedString S,
                                  int32_t Offset, int32_t expected) {
@@ -133,14 +125,10 @@ std::string Describe(const std::string& SubStr, const std::string& S, int32_t Of
          std::to_string(Offset) + ")";
 }
 
-class TarqFamilyTest : public ::testing::TestWithParam<std::size_t> {
+class TarqFamilyTest : public ::testing::TestWithParam<TCandidateEntry> {
  protected:
-  const TCandidateEntry& Entry() const { return *TarqEntries()[GetParam()]; }
+  const TCandidateEntry& Entry() const { return GetParam(); }
 };
-
-TEST(TarqFamily, HasFourCopiesOfEachAlgorithm) {
-  EXPECT_EQ(TarqEntries().size(), 3u * COPIES_PER_GROUP);
-}
 
 TEST_P(TarqFamilyTest, EdgeCases) {
   for (const TarqCase& row : TarqCases()) {
@@ -276,8 +264,54 @@ TEST_P(TarqFamilyTest, ReadsNothingPastTheTerminator) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, TarqFamilyTest, ::testing::Range<std::size_t>(0, TarqEntries().size()),
-                         [](const auto& info) { return TarqEntries()[info.param]->name; });
+// Every exit path leaves the callee-saved registers and rsp as they were,
+// and a mark in the upper half of rdx does not change where the scan starts.
+TEST_P(TarqFamilyTest, GivesTheCallerItsRegistersBack) {
+  struct Row {
+    std::string SubStr;
+    std::string S;
+    int32_t Offset;
+    int32_t expected;
+  };
+  const Row rows[] = {
+      {"ab", "xxab", -5, 0},
+      {"ab", "xxab", 4, 0},
+      {"abc", "xxxxxabc", 1, 6},
+      {"abc", "xxxxabcx", 2, 5},
+      {"abq", "xxxxxabc", 1, 0},
+      {"A\0"s, "xA", 1, 0},
+      {"xa", "aaaaaaxa", 1, 7},
+      {"d", "abcd", 3, 4},
+  };
+  const testing::TRegisterMarks marks{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
+                                       0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
+                                      0xDEADBEEFu};
+  for (const Row& row : rows) {
+    const SharedString SubStr(row.SubStr), S(row.S);
+    testing::TCalleeSavedRecord record{};
+    int32_t result = -1;
+    try {
+      result = platform::CallGuarded([&] {
+        return CallWithMarkedRegisters(Entry().function, SubStr.Handle(), S.Handle(), row.Offset, &marks, &record);
+      });
+    } catch (const std::exception& fault) {
+      ADD_FAILURE() << Describe(row.SubStr, row.S, row.Offset) << " raised \"" << fault.what() << "\"";
+      continue;
+    }
+    const std::string input = Describe(row.SubStr, row.S, row.Offset);
+    EXPECT_EQ(result, row.expected) << input;
+    EXPECT_EQ(record.stackAfter, record.stackBefore) << input << ": rsp";
+    for (int r = 0; r < testing::CALLEE_SAVED_COUNT; ++r)
+      EXPECT_EQ(record.after[r], marks.calleeSaved[r]) << input << ": " << testing::CALLEE_SAVED_NAMES[r];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarq, TarqFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Tarq_")),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TarqFamily, HasThreeAlgorithmsOfFourCopies) {
+  EXPECT_EQ(testing::FamilyEntries("PosEx_Tarq_").size(), 3u * COPIES_PER_GROUP);
+}
 
 }  // namespace
 }  // namespace quarvel

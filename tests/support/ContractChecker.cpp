@@ -190,13 +190,17 @@ const std::vector<ContractCase>& ContractEdgeCases() {
   return cases;
 }
 
-Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases, const CheckOptions& options) {
   FailureLog log(options);
-  for (const ContractCase& row : ContractEdgeCases()) {
+  for (const ContractCase& row : cases) {
     SharedString SubStr(row.SubStr), S(row.S);
     log.Expect(candidate, SubStr.Handle(), S.Handle(), row.Offset, row.expected, row.why);
   }
   return log.Take();
+}
+
+Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+  return CheckCases(candidate, ContractEdgeCases(), options);
 }
 
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options) {
@@ -310,7 +314,8 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options)
   // The text at both ends of its page: header right after an inaccessible
   // page, and its end right before one, with a terminator that is not zero.
   std::vector<Place> places{Place::HeaderAtPageStart, Place::TerminatorEndsPage};
-  if (!options.mayReadTerminator) places.push_back(Place::LastCharacterEndsPage);
+  if (!options.mayReadTerminator || options.staysInTheLastCharactersPage)
+    places.push_back(Place::LastCharacterEndsPage);
   for (Place place : places) {
     for (std::size_t length = 1; length <= 40 && !log.Full(); ++length) {
       const string text = RandomText(random, length, 3);

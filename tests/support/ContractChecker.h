@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,19 @@ struct CheckOptions {
   // False for candidates that never read the terminator: they are also run on
   // texts whose last character ends a page followed by an inaccessible page.
   bool mayReadTerminator = true;
+  // True for candidates that read past the last character only in aligned
+  // blocks that begin at or before it: they, too, are run on texts whose
+  // last character ends a page followed by an inaccessible page.
+  bool staysInTheLastCharactersPage = false;
   std::size_t maxFailures = 5;
   uint32_t seed = 20261221;
 };
 
 using Failures = std::vector<std::string>;
 
+// Runs the given cases, each on fresh heap strings.
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases,
+                    const CheckOptions& options = {});
 Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckRandomCases(TPosExFunction candidate, const CheckOptions& options = {});
