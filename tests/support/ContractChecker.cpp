@@ -307,13 +307,17 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options)
       for (std::size_t l = 1; l <= std::min<std::size_t>(length, 3); ++l)
         patterns.push_back(text.substr(length - l) + 'q');
       for (const string& pattern : patterns) {
-        // The bytes after the text repeat the pattern's last character, so a
-        // candidate that lets them decide the result finds a false match.
-        PagedString paged(text, layout.charsAt(length), string(1, pattern.back()));
+        // The bytes after the text first repeat the pattern's last character,
+        // so a candidate that lets them decide the result finds a false match;
+        // then they differ from it, so a last-character hunt that overruns
+        // the terminator does not stop there and reaches the next page.
         SharedString SubStr(pattern);
-        for (int32_t offset : {1, 2, static_cast<int32_t>(length / 2) + 1, static_cast<int32_t>(length)})
-          log.Expect(candidate, SubStr.Handle(), paged.Handle(), offset, ModelPosEx(pattern, text, offset),
-                     layout.what);
+        for (char after : {pattern.back(), 'Z'}) {
+          PagedString paged(text, layout.charsAt(length), string(1, after));
+          for (int32_t offset : {1, 2, static_cast<int32_t>(length / 2) + 1, static_cast<int32_t>(length)})
+            log.Expect(candidate, SubStr.Handle(), paged.Handle(), offset, ModelPosEx(pattern, text, offset),
+                       layout.what);
+        }
       }
     }
   }
