@@ -9,6 +9,7 @@
 #include "platform/PinnedThreads.h"
 #include "sysinfo/CpuFrequency.h"
 #include "sysinfo/ProcessorCounting.h"
+#include "sysinfo/ProcessorIdentification.h"
 #include "sysinfo/RealSources.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -39,6 +40,35 @@ std::string VendorString() {
 Machine RealMachineWithKnownClock(TFrequencyMemory& memory) {
   memory = {2'345'670'000.0, true};
   return Machine{RealProcessor(), RealSystem(), memory};
+}
+
+uint16_t X87ControlWord() {
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void LoadX87ControlWord(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
+// 53-bit precision: a word that FNINIT would not produce.
+constexpr uint16_t DOUBLE_PRECISION_CONTROL = 0x027F;
+
+TEST(RealMachine, ProbesAnswerAndLeaveTheProcessorAsTheyFoundIt) {
+  ProcessorSource& processor = RealProcessor();
+  const uint64_t flags = processor.ReadFlags();
+  EXPECT_TRUE(IsCPUID_Available(processor));
+  EXPECT_EQ(processor.ReadFlags() & ID_FLAG, flags & ID_FLAG);
+
+  const uint16_t original = X87ControlWord();
+  LoadX87ControlWord(DOUBLE_PRECISION_CONTROL);
+  EXPECT_TRUE(IsFPU_Available(processor));
+  EXPECT_EQ(X87ControlWord(), DOUBLE_PRECISION_CONTROL) << "FNINIT's control word was left in place";
+  LoadX87ControlWord(original);
+
+  TCPU cpu{};
+  cpu.InstructionSupport.Include(isSSE);
+  VerifyOSSupportForXMMRegisters(processor, cpu);
+  EXPECT_TRUE(cpu.InstructionSupport.Contains(isSSE));
 }
 
 TEST(RealMachine, IdentificationFindsTheVendorAndTheExtensionsEveryX64ProcessorHas) {
