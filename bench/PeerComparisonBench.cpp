@@ -19,7 +19,7 @@
 namespace quarvel::bench {
 namespace {
 
-enum class TContestantKind { Candidate, Peer, Floor };
+enum class TContestantKind { Reference, Candidate, Peer, Floor };
 
 struct TContestant {
   std::string name;
@@ -28,7 +28,7 @@ struct TContestant {
 };
 
 std::vector<TContestant> Contestants() {
-  std::vector<TContestant> all{{"PosEx_RTLFixed", PosEx_RTLFixed, TContestantKind::Candidate}};
+  std::vector<TContestant> all{{"PosEx_RTLFixed", PosEx_RTLFixed, TContestantKind::Reference}};
   for (const TCandidateGroup& group : CandidateGroups())
     all.push_back({std::string(group.name) + "_a", group.copies[0], TContestantKind::Candidate});
   for (const TPeer& peer : PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
@@ -92,7 +92,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      auto owner = owners.find(run.benchmark_name());
+      auto owner = owners.find(run.run_name.function_name);
       if (owner == owners.end() || run.iterations == 0) continue;
       figures.push_back({owner->second.first, owner->second.second, kinds[owner->second.second],
                          run.GetAdjustedRealTime() / 1e9});
@@ -101,19 +101,24 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
-  std::printf("\n%-34s %-28s %-36s %s\n", "workload", "best candidate", "best peer", "peer time / candidate time");
+  using TFigure = SummaryReporter::TFigure;
+  std::printf("\nPer workload: the fastest algorithm (copy _a), the fastest peer, and how many times\n"
+              "longer the peer (and the reference) take than that algorithm.\n");
+  std::printf("%-34s %-24s %-36s %10s %10s\n", "workload", "best algorithm", "best peer", "peer/alg", "ref/alg");
   for (const TWorkload& workload : workloads) {
-    const SummaryReporter::TFigure* bestCandidate = nullptr;
-    const SummaryReporter::TFigure* bestPeer = nullptr;
-    for (const auto& figure : reporter.figures) {
+    const TFigure* best[4] = {};
+    for (const TFigure& figure : reporter.figures) {
       if (figure.workload != workload.name) continue;
-      const SummaryReporter::TFigure*& best = figure.kind == TContestantKind::Candidate ? bestCandidate : bestPeer;
-      if (figure.kind == TContestantKind::Floor) continue;
-      if (best == nullptr || figure.secondsPerPass < best->secondsPerPass) best = &figure;
+      const TFigure*& slot = best[static_cast<int>(figure.kind)];
+      if (slot == nullptr || figure.secondsPerPass < slot->secondsPerPass) slot = &figure;
     }
-    if (bestCandidate == nullptr || bestPeer == nullptr) continue;
-    std::printf("%-34s %-28s %-36s %.2f\n", workload.name.c_str(), bestCandidate->contestant.c_str(),
-                bestPeer->contestant.c_str(), bestPeer->secondsPerPass / bestCandidate->secondsPerPass);
+    const TFigure* reference = best[static_cast<int>(TContestantKind::Reference)];
+    const TFigure* algorithm = best[static_cast<int>(TContestantKind::Candidate)];
+    const TFigure* peer = best[static_cast<int>(TContestantKind::Peer)];
+    if (algorithm == nullptr || peer == nullptr || reference == nullptr) continue;
+    std::printf("%-34s %-24s %-36s %10.2f %10.2f\n", workload.name.c_str(), algorithm->contestant.c_str(),
+                peer->contestant.c_str(), peer->secondsPerPass / algorithm->secondsPerPass,
+                reference->secondsPerPass / algorithm->secondsPerPass);
   }
 }
 

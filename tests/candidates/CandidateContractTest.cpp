@@ -17,31 +17,33 @@ constexpr std::string_view STRICT_READERS[] = {
     "PosEx_Mox_",
     "PosEx_Nolt_",
     "PosEx_Vell_",
+    "PosEx_Pirl_Pas_1",
+    "PosEx_Pirl_IA32_1",
 };
 
-// Groups that read past the last character of S only in aligned blocks that
-// begin at or before it; they, too, run on texts whose last character ends a
-// page.
-constexpr std::string_view BLOCK_READERS[] = {
+// Groups that read past the last character of S, but only within aligned
+// words that begin at a character, so never in the next page; they are run
+// on texts whose last character ends a page as well.
+constexpr std::string_view PAGE_BOUND_READERS[] = {
+    "PosEx_Pirl_Pas_2",
+    "PosEx_Pirl_IA32_2",
     "PosEx_Pirl_SSE_1_",
     "PosEx_Pirl_SSE2_1_",
 };
 
-bool StartsWithAnyOf(const std::string& name, std::span<const std::string_view> prefixes) {
+bool NamedIn(std::span<const std::string_view> prefixes, const std::string& name) {
   for (std::string_view prefix : prefixes)
     if (name.starts_with(prefix)) return true;
   return false;
 }
-
-bool ReadsOnlyTheCharacters(const std::string& name) { return StartsWithAnyOf(name, STRICT_READERS); }
 
 class CandidateContractTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(CandidateContractTest, MeetsTheContract) {
   const TCandidateEntry& entry = CandidateEntries()[GetParam()];
   testing::CheckOptions options;
-  options.mayReadTerminator = !ReadsOnlyTheCharacters(entry.name);
-  options.staysInTheLastCharactersPage = StartsWithAnyOf(entry.name, BLOCK_READERS);
+  options.mayReadTerminator = !NamedIn(STRICT_READERS, entry.name);
+  options.staysInLastCharacterPage = NamedIn(PAGE_BOUND_READERS, entry.name);
   const testing::Failures failures = testing::CheckContract(entry.function, options);
   for (const std::string& failure : failures) ADD_FAILURE() << entry.name << ": " << failure;
 }

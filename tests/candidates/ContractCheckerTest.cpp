@@ -34,14 +34,14 @@ __attribute__((no_sanitize("address", "undefined"))) int32_t ReadsBeforeThePatte
   return Model(SubStr, S, Offset);
 }
 
-// Loads the aligned 16-byte block that holds the terminator position, as a
-// block-wise hunt that runs one block too far would.
-__attribute__((no_sanitize("address", "undefined"))) int32_t LoadsTheTerminatorsBlock(CountedString SubStr,
-                                                                                      CountedString S, int32_t Offset) {
+// Peeks at the first byte of the 16-byte block after the one that holds the
+// last character of S: a page beyond the text whenever it ends a page.
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsTheBlockAfterTheText(CountedString SubStr, CountedString S, int32_t Offset) {
   const int32_t m = LengthOf(S);
   if (m > 0) {
-    const std::uintptr_t block = reinterpret_cast<std::uintptr_t>(S + m) & ~std::uintptr_t{15};
-    for (int i = 0; i < 16; ++i) (void)reinterpret_cast<const volatile char*>(block)[i];
+    const std::uintptr_t lastBlockEnd = (reinterpret_cast<std::uintptr_t>(S) + static_cast<std::uintptr_t>(m) - 1) | 15;
+    volatile char peek = *reinterpret_cast<const char*>(lastBlockEnd + 1);
+    (void)peek;
   }
   return Model(SubStr, S, Offset);
 }
@@ -71,6 +71,7 @@ const BrokenCandidate BROKEN[] = {
     {"reads before the pattern", ReadsBeforeThePattern, CheckPageLayouts},
     {"stops at a zero byte", StopsAtAZeroByte, CheckExhaustiveShortStrings},
     {"ignores the length field", IgnoresTheLengthField, CheckZeroLengthFields},
+    {"reads the block after the text", ReadsTheBlockAfterTheText, CheckAddressResidues},
 };
 
 TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {
@@ -85,11 +86,6 @@ TEST(ContractChecker, ReportsAFaultAsAFailureNamingTheInput) {
   ASSERT_FALSE(failures.empty());
   EXPECT_NE(failures[0].find("raised"), std::string::npos) << failures[0];
   EXPECT_NE(failures[0].find("PosEx(\""), std::string::npos) << failures[0];
-}
-
-TEST(ContractChecker, RunsBlockReadersOnTextsWhoseLastCharacterEndsAPage) {
-  EXPECT_EQ(CheckPageLayouts(LoadsTheTerminatorsBlock), Failures{}) << "the terminator's block is readable";
-  EXPECT_FALSE(CheckPageLayouts(LoadsTheTerminatorsBlock, {.staysInTheLastCharactersPage = true}).empty());
 }
 
 TEST(ContractChecker, PassesTheModelItself) { EXPECT_EQ(CheckContract(Model, {.mayReadTerminator = false}), Failures{}); }
