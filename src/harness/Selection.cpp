@@ -7,8 +7,6 @@
 
 namespace quarvel {
 
-TMainForm::TMainForm(IMainWindow& window) : window_(window) {}
-
 void TMainForm::FunctionSelectionRadioGroupClick() {
   PosExFunction = CandidateEntry(window_.RadioItemIndex()).function;
 }
