@@ -26,10 +26,15 @@ struct TWorkload {
 using TSubBenchmark1Workload = TWorkload<1, 2, 3, 4>;
 using TSubBenchmark2Workload = TWorkload<1, 2, 3, 4, 5, 7, 11>;
 
+[[gnu::always_inline]] inline void Keep(volatile uint32_t& slot, int32_t result) {
+  slot = static_cast<uint32_t>(result);
+}
+
+// One call per offset, left to right, each result into its own slot.
 template <int32_t... Offsets, std::size_t... Slot>
-inline __attribute__((always_inline)) void CallAtOffsets(CountedString subStr, CountedString s,
-                                                         volatile uint32_t* slots, std::index_sequence<Slot...>) {
-  ((slots[Slot] = static_cast<uint32_t>(PosExFunction(subStr, s, Offsets))), ...);
+[[gnu::always_inline]] inline void CallAtOffsets(CountedString subStr, CountedString s, volatile uint32_t* slots,
+                                                 std::index_sequence<Slot...>) {
+  (Keep(slots[Slot], PosExFunction(subStr, s, Offsets)), ...);
 }
 
 // The timed part of one run: nothing but the candidate calls. The entries

@@ -36,11 +36,6 @@ constexpr TButtonBinding BUTTON_BINDINGS[] = {
 
 }  // namespace
 
-TMainForm::TMainForm(IMainWindow& window) : TMainForm(window, SystemEnvironment()) {}
-
-TMainForm::TMainForm(IMainWindow& window, IHarnessEnvironment& environment)
-    : window_(window), environment_(environment) {}
-
 void TMainForm::RunHandler(const std::function<void()>& handler) {
   if (handlerDepth_ > 0) {
     handler();

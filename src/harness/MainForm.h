@@ -48,6 +48,12 @@ class TMainForm {
   std::string CurrentFunctionName() const;
   std::string CurrentFunctionAddressText() const;
 
+  // ---- Validation ------------------------------------------------------
+  void ValidateButtonClick();
+  void ValidateCurrentCandidate();
+  void FillTestSetArray();
+  void FillTestStringArrays();
+
   // ---- Events: what the window's bindings call -------------------------
   // Each runs its handler under the default error display: an exception
   // that escapes the outermost handler is shown in a message box captioned

@@ -8,7 +8,9 @@
 namespace quarvel {
 
 void TMainForm::AppendReportBlock(const std::string& fileName, TReportKind kind) {
-  if (platform::FileExists(fileName))
+  // Whatever stands under the name is read: a folder or an unreadable file
+  // ends the append with the read error and stays as it is.
+  if (platform::PathExists(fileName))
     FResultList = SplitTextLines(platform::ReadFileContents(fileName));
   else
     FResultList.clear();

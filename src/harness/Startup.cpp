@@ -38,7 +38,7 @@ std::string HeaderLine1(IHarnessEnvironment& environment, const char* format) {
   const std::string program = environment.ProgramFileName();
   const std::string version = environment.GetFormattedVersion();
   const std::string settings = environment.SystemInfoCompilerSettings();
-  return FormatText(format, {date, time, program, version, settings});
+  return FillPlaceholders(format, {date, time, program, version, settings});
 }
 
 }  // namespace
@@ -57,9 +57,9 @@ void TMainForm::FormCreate() {
   window_.SetCaption(ExtendedCaption(window_.Caption()));
 
   const std::string cpuString = environment_.CpuString();
-  FValidationFileName = FormatText(VALIDATION_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
-  FBenchmarkFileName = FormatText(BENCHMARK_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
-  FResultsFileName = FormatText(RESULTS_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
+  FValidationFileName = FillPlaceholders(VALIDATION_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
+  FBenchmarkFileName = FillPlaceholders(BENCHMARK_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
+  FResultsFileName = FillPlaceholders(RESULTS_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
   FResultList.clear();
 
   if (!environment_.CommandLineArguments().empty()) window_.PostMessage(WM_POSTPROCESSING);
@@ -80,7 +80,7 @@ std::string TMainForm::ExtendedCaption(const std::string& designCaption) {
   const std::string settings = environment_.SystemInfoCompilerSettings();
   const std::string target = environment_.TargetName();
   const std::string details = environment_.SystemInfoCPUDetails();
-  return FormatText(CAPTION_FORMAT, {designCaption, compiler, settings, target, details});
+  return FillPlaceholders(CAPTION_FORMAT, {designCaption, compiler, settings, target, details});
 }
 
 std::string TMainForm::ValidationHeaderLine1() { return HeaderLine1(environment_, VALIDATION_HEADER_FORMAT); }
@@ -91,7 +91,7 @@ std::string TMainForm::HeaderLine2() {
   const std::string windows = environment_.SystemInfoWindows();
   const std::string cpu = environment_.SystemInfoCPU();
   const std::string details = environment_.SystemInfoCPUDetails();
-  return FormatText(HEADER_LINE2_FORMAT, {windows, cpu, details});
+  return FillPlaceholders(HEADER_LINE2_FORMAT, {windows, cpu, details});
 }
 
 }  // namespace quarvel

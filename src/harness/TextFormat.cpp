@@ -96,7 +96,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string FormatText(std::string_view Format, std::initializer_list<std::string_view> Arguments) {
+std::string FillPlaceholders(std::string_view Format, std::initializer_list<std::string_view> Arguments) {
   std::string text;
   auto argument = Arguments.begin();
   for (std::size_t i = 0; i < Format.size(); ++i) {
@@ -166,7 +166,7 @@ bool TryParseFloat(std::string_view Text, char DecimalSeparator, long double& Va
 long double StrToFloat(std::string_view Text, char DecimalSeparator) {
   long double value = 0;
   if (!TryParseFloat(Text, DecimalSeparator, value))
-    throw NumberConversionError(FormatText("'%s' is not a valid floating point value", {Text}));
+    throw NumberConversionError(FillPlaceholders("'%s' is not a valid floating point value", {Text}));
   return value;
 }
 

@@ -19,7 +19,7 @@ class NumberConversionError : public std::runtime_error {
 
 // Replaces each "%s" of Format, left to right, by the next argument; the
 // arguments are copied as they are (a "%" inside them is not a directive).
-std::string FormatText(std::string_view Format, std::initializer_list<std::string_view> Arguments);
+std::string FillPlaceholders(std::string_view Format, std::initializer_list<std::string_view> Arguments);
 
 // Fixed-point text of Value with at most Precision significant digits and
 // exactly Decimals digits after the separator (none and no separator for 0),

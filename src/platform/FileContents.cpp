@@ -79,6 +79,11 @@ bool FileExists(const std::string& Name) {
   return stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+bool PathExists(const std::string& Name) {
+  struct stat status{};
+  return lstat(Name.c_str(), &status) == 0;
+}
+
 bool DeleteFile(const std::string& Name) { return unlink(Name.c_str()) == 0; }
 
 std::string ReadFileContents(const std::string& Name) {

@@ -12,6 +12,8 @@ namespace quarvel::platform {
 
 // True when Name exists and is not a folder.
 bool FileExists(const std::string& Name);
+// True when anything (a file, a folder, a link) exists under Name.
+bool PathExists(const std::string& Name);
 // Removes Name; false when it could not be removed.
 bool DeleteFile(const std::string& Name);
 
