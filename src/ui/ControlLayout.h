@@ -61,26 +61,27 @@ struct TLabelRow {
   const char* text;
   int left;
   int top;
+  bool columnHeading;  // set in the report's face, above its columns
 };
 
 inline constexpr TLabelRow LABELS[] = {
-    {"Label2", "Function Address", 8, 256},
+    {"Label2", "Function Address", 8, 256, false},
     // Column headings above the report area.
-    {"Label7", "Function Name", 456, 56},
-    {"Label6", "Align", 560, 56},
-    {"Label3", "SubBench1", 600, 56},
-    {"Label4", "SubBench2", 664, 56},
-    {"Label5", "Bench", 752, 56},
+    {"Label7", "Function Name", 456, 56, true},
+    {"Label6", "Align", 560, 56, true},
+    {"Label3", "SubBench1", 600, 56, true},
+    {"Label4", "SubBench2", 664, 56, true},
+    {"Label5", "Bench", 752, 56, true},
     // Right column, each above its text box.
-    {"Label8", "Benchmark 1", 872, 56},
-    {"Label13", "Benchmark 2", 872, 96},
-    {"Label17", "Function Name", 872, 136},
-    {"Label18", "Max Spread [%]", 872, 176},
-    {"Label1", "Benchmark 1", 872, 232},
-    {"Label9", "Benchmark 2", 872, 272},
-    {"Label14", "Alignment Max Spread", 872, 312},
-    {"Label15", "Function Name 1", 872, 352},
-    {"Label16", "Function Name 2", 872, 392},
+    {"Label8", "Benchmark 1", 872, 56, false},
+    {"Label13", "Benchmark 2", 872, 96, false},
+    {"Label17", "Function Name", 872, 136, false},
+    {"Label18", "Max Spread [%]", 872, 176, false},
+    {"Label1", "Benchmark 1", 872, 232, false},
+    {"Label9", "Benchmark 2", 872, 272, false},
+    {"Label14", "Alignment Max Spread", 872, 312, false},
+    {"Label15", "Function Name 1", 872, 352, false},
+    {"Label16", "Function Name 2", 872, 392, false},
 };
 
 struct TEditRow {

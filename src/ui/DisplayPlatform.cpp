@@ -1,5 +1,6 @@
 #include "ui/DisplayPlatform.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace quarvel::ui {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "candidates/CandidateTable.h"
 #include "ui/ControlLayout.h"
 #include "ui/Latin1Text.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
 #include "ui/ToolIcons.h"
@@ -84,12 +86,11 @@ void MainWindow::BuildBands() {
   statusBar_->setSizeGripEnabled(false);
   Place(*statusBar_, STATUS_BAR_PLACE);
 
-  progressBar_ = new QProgressBar(this);
-  progressBar_->setObjectName("ProgressBar1");
-  progressBar_->setTextVisible(false);
-  progressBar_->setRange(0, 100);
-  progressBar_->setValue(0);
-  Place(*progressBar_, PROGRESS_BAR_PLACE);
+  auto* progressBar = new QProgressBar(this);
+  progressBar->setObjectName("ProgressBar1");
+  progressBar->setTextVisible(false);
+  Place(*progressBar, PROGRESS_BAR_PLACE);
+  progress_ = std::make_unique<ProgressIndicator>(*progressBar);
 }
 
 void MainWindow::BuildSelection() {
@@ -120,6 +121,7 @@ void MainWindow::BuildLabels() {
   for (const TLabelRow& row : LABELS) {
     auto* label = new QLabel(row.text, this);
     label->setObjectName(row.name);
+    if (row.columnHeading) label->setFont(ReportFont());
     label->move(row.left, row.top);
     label->adjustSize();
   }

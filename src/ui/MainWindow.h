@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <memory>
 
 #include "harness/MainWindowInterface.h"
 #include "ui/ReportPrinting.h"
@@ -18,7 +19,6 @@
 class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
-class QProgressBar;
 class QStatusBar;
 
 namespace quarvel {
@@ -27,6 +27,7 @@ class TMainForm;
 
 namespace quarvel::ui {
 
+class ProgressIndicator;
 class RadioGroup;
 class ReportArea;
 
@@ -109,7 +110,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   ReportArea* report_ = nullptr;
   QCheckBox* showErrorDialogCheckBox_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
-  QProgressBar* progressBar_ = nullptr;
+  std::unique_ptr<ProgressIndicator> progress_;
   std::array<QLineEdit*, EDIT_BOX_COUNT> edits_{};
   std::map<TButton, QAbstractButton*> buttons_;
 };

@@ -5,6 +5,7 @@
 
 #include "harness/MainForm.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressIndicator.h"
 
 namespace quarvel::ui {
 namespace {
@@ -31,6 +32,7 @@ void MainWindow::Dispatch(Binding&& binding) {
     DepthScope scope(handlerDepth_);
     binding();
   }
+  if (handlerDepth_ == 0) progress_->Draw(true);
   if (handlerDepth_ == 0 && closePending_) {
     closePending_ = false;
     close();

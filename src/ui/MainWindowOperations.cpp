@@ -6,14 +6,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QProgressBar>
 #include <QStatusBar>
-#include <algorithm>
 #include <stdexcept>
 
 #include "harness/TextLines.h"
 #include "platform/FileContents.h"
 #include "ui/Latin1Text.h"
+#include "ui/ProgressIndicator.h"
 #include "ui/MainWindow.h"
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
@@ -51,7 +50,10 @@ void MainWindow::Show() {
 
 void MainWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
 
-void MainWindow::RepaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void MainWindow::RepaintNow() {
+  progress_->Draw(false);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // A private message is an event whose type is the message number.
 void MainWindow::PostMessage(int message) {
@@ -119,13 +121,21 @@ void MainWindow::SetStatusText(const std::string& text) {
   EchoInBatchMode(text);
 }
 
-void MainWindow::SetProgressMin(int value) { progressBar_->setMinimum(value); }
+// Inside a handler the bar is drawn when the harness repaints (and once
+// more when the handler ends); outside one at once.
+void MainWindow::SetProgressMin(int value) {
+  progress_->SetMinimum(value);
+  if (handlerDepth_ == 0) progress_->Draw(true);
+}
 
-void MainWindow::SetProgressMax(int value) { progressBar_->setMaximum(value); }
+void MainWindow::SetProgressMax(int value) {
+  progress_->SetMaximum(value);
+  if (handlerDepth_ == 0) progress_->Draw(true);
+}
 
-// Like a progress control, a position outside the range shows as its end.
 void MainWindow::SetProgressPosition(int value) {
-  progressBar_->setValue(std::clamp(value, progressBar_->minimum(), progressBar_->maximum()));
+  progress_->SetPosition(value);
+  if (handlerDepth_ == 0) progress_->Draw(true);
 }
 
 void MainWindow::SetButtonCaption(TButton button, const std::string& caption) {

@@ -30,6 +30,13 @@ class SmallIndicatorStyle : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
+
+  // The label rectangle of a row this low is shorter than the text with its
+  // descent; drawing unclipped keeps the underscores of the names visible.
+  void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                    const QString& text, QPalette::ColorRole textRole) const override {
+    QProxyStyle::drawItemText(painter, rect, flags | Qt::TextDontClip, palette, enabled, text, textRole);
+  }
 };
 
 }  // namespace

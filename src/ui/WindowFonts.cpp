@@ -6,7 +6,7 @@ namespace quarvel::ui {
 namespace {
 
 constexpr int FORM_FONT_PIXELS = 11;
-constexpr int RADIO_ITEM_FONT_PIXELS = 10;
+constexpr int RADIO_ITEM_FONT_PIXELS = 9;
 
 // The first family the system has wins; the style hint covers a system with
 // none of them.
@@ -32,7 +32,7 @@ QFont FormFont() { return FontOf(SansFamilies(), QFont::SansSerif, FORM_FONT_PIX
 
 QFont ReportFont() { return FontOf(CondensedFamilies(), QFont::SansSerif, FORM_FONT_PIXELS); }
 
-QFont RadioItemFont() { return FontOf(CondensedFamilies(), QFont::SansSerif, RADIO_ITEM_FONT_PIXELS); }
+QFont RadioItemFont() { return FontOf(SansFamilies(), QFont::SansSerif, RADIO_ITEM_FONT_PIXELS); }
 
 QFont ValidateAllButtonFont() { return FontOf(SerifFamilies(), QFont::Serif, FORM_FONT_PIXELS); }
 

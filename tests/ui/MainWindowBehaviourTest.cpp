@@ -1,0 +1,184 @@
+// The window driven as a user drives it: start-up state, selecting an item,
+// the buttons of one candidate, the error message box, clearing, closing
+// while a handler runs, and the posted private message.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ModalAnswerer.h"
+#include "WindowFixture.h"
+#include "candidates/CandidateTable.h"
+#include "harness/HarnessGlobals.h"
+
+namespace quarvel::testing {
+namespace {
+
+const char* const EDIT_NAMES[] = {
+    "AddressEdit",           "ResultEdit",           "SpreadBench1Edit",
+    "SpreadBench2Edit",      "FunctionNameEdit",     "MaxSpreadBenchPercentageEdit",
+    "AlignSpreadBench1Edit", "AlignSpreadBench2Edit", "AlignMaxSpreadBenchPercentageEdit",
+    "AlignFunctionName1Edit", "AlignFunctionName2Edit",
+};
+
+// Finds nothing anywhere: every validation test fails on it.
+int32_t FindsNothing(CountedString, CountedString, int32_t) { return 0; }
+
+std::string ReportText(const QPlainTextEdit& report) { return report.toPlainText().toStdString(); }
+
+class MainWindowBehaviourTest : public WindowTest {};
+
+TEST_F(MainWindowBehaviourTest, DesignTimeTextsAreThereBeforeStartUp) {
+  EXPECT_EQ(EditText("SpreadBench1Edit"), "SpreadBench1Edit");
+  EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), "BenchmarkResultsRichEdit");
+  EXPECT_EQ(window->Caption(), "Quarvel for Tarnwick Version 1.6.4");
+}
+
+TEST_F(MainWindowBehaviourTest, StartUpEmptiesTheBoxesAndTheReportAndSelectsTheReference) {
+  Start();
+  for (const char* name : EDIT_NAMES) EXPECT_EQ(EditText(name), "") << name;
+  EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), "");
+  EXPECT_EQ(window->ReportLineCount(), 0);
+  EXPECT_TRUE(RadioItem(0).isChecked());
+  EXPECT_EQ(RadioItem(0).text().toStdString(), "PosEx_RTLFixed");
+  EXPECT_EQ(PosExFunction, CandidateEntry(0).function);
+  EXPECT_EQ(window->Caption(), "Quarvel for Tarnwick Version 1.6.4   (" + environment.compiler + " with " +
+                                   environment.compilerSettings + ") (" + environment.target + " : " +
+                                   environment.cpuDetails + ")");
+  EXPECT_EQ(window->windowTitle().toStdString(), window->Caption());
+  EXPECT_EQ(StatusText(), "");
+}
+
+TEST_F(MainWindowBehaviourTest, ClickingAnItemSelectsItsCandidateAndWritesNothing) {
+  Start();
+  const int index = 42;
+  QTest::mouseClick(&RadioItem(index), Qt::LeftButton);
+  EXPECT_TRUE(RadioItem(index).isChecked());
+  EXPECT_FALSE(RadioItem(0).isChecked());
+  EXPECT_EQ(window->RadioItemIndex(), index);
+  EXPECT_EQ(PosExFunction, CandidateEntry(index).function);
+  EXPECT_EQ(window->ReportLineCount(), 0);
+  EXPECT_EQ(StatusText(), "");
+  for (const char* name : EDIT_NAMES) EXPECT_EQ(EditText(name), "") << name;
+}
+
+TEST_F(MainWindowBehaviourTest, SettingTheIndexFromCodeSelectsLikeAClick) {
+  Start();
+  window->SetRadioItemIndex(80);
+  EXPECT_TRUE(RadioItem(80).isChecked());
+  EXPECT_EQ(PosExFunction, CandidateEntry(80).function);
+  window->SetRadioItemIndex(-1);
+  EXPECT_EQ(window->RadioItemIndex(), -1);
+  EXPECT_FALSE(RadioItem(80).isChecked());
+  EXPECT_EQ(PosExFunction, CandidateEntry(80).function);
+}
+
+TEST_F(MainWindowBehaviourTest, ValidateAppendsOnePassedLineAndCompletes) {
+  Start();
+  QTest::mouseClick(&Button("ValidateButton"), Qt::LeftButton);
+  ASSERT_EQ(window->ReportLineCount(), 1);
+  const std::string line = window->ReportLine(0);
+  EXPECT_EQ(line, "PosEx_RTLFixed\t" + std::string(1, form->CurrentFunctionAddressText().back()) + "\tPassed");
+  EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), line);
+  EXPECT_EQ(StatusText(), "Validate Completed");
+}
+
+TEST_F(MainWindowBehaviourTest, TickedCheckBoxMakesErrorTrapShowTheModalErrorBox) {
+  Start();
+  QTest::mouseClick(&Find<QCheckBox>("ShowErrorDialogCheckBox"), Qt::LeftButton);
+  ASSERT_TRUE(window->ShowErrorDialogChecked());
+  PosExFunction = FindsNothing;
+  ModalAnswerer answerer;
+  Button("ValidateButton").click();
+  ASSERT_FALSE(answerer.seen.empty());
+  EXPECT_EQ(answerer.seen.front().kind, "QMessageBox");
+  EXPECT_EQ(answerer.seen.front().title, "Error");
+  EXPECT_EQ(answerer.seen.front().text.rfind("Function failed in Validate1 SubString: ", 0), 0u)
+      << answerer.seen.front().text;
+  ASSERT_EQ(window->ReportLineCount(), 1);
+  EXPECT_EQ(window->ReportLine(0).substr(window->ReportLine(0).rfind('\t') + 1), "Failed");
+}
+
+TEST_F(MainWindowBehaviourTest, UntickedCheckBoxKeepsFailuresQuiet) {
+  Start();
+  PosExFunction = FindsNothing;
+  ModalAnswerer answerer;
+  Button("ValidateButton").click();
+  EXPECT_TRUE(answerer.seen.empty());
+  ASSERT_EQ(window->ReportLineCount(), 1);
+  EXPECT_EQ(window->ReportLine(0).substr(window->ReportLine(0).rfind('\t') + 1), "Failed");
+}
+
+TEST_F(MainWindowBehaviourTest, BenchmarkAppendsAScoreLineAndShowsTheAddress) {
+  Start();
+  QTest::mouseClick(&RadioItem(5), Qt::LeftButton);
+  Button("BenchmarkButton").click();
+  ASSERT_EQ(window->ReportLineCount(), 1);
+  const std::string line = window->ReportLine(0);
+  EXPECT_EQ(line.rfind(CandidateEntry(5).name + "\t", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+  EXPECT_EQ(EditText("AddressEdit"), form->CurrentFunctionAddressText());
+  EXPECT_EQ(EditText("AddressEdit").back(), line[line.find('\t') + 1]);
+}
+
+TEST_F(MainWindowBehaviourTest, ClearEmptiesTheReport) {
+  Start();
+  window->ReportAppend("PosEx_RTLFixed\t0\tPassed");
+  window->ReportAppend("PosEx_Vell_IA32_6_a\t0\tPassed");
+  QTest::mouseClick(&Button("ClearButton"), Qt::LeftButton);
+  EXPECT_EQ(window->ReportLineCount(), 0);
+  EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), "");
+}
+
+TEST_F(MainWindowBehaviourTest, CloseButtonClosesTheWindow) {
+  Start();
+  ASSERT_TRUE(window->isVisible());
+  QTest::mouseClick(&Button("CloseBitBtn"), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// A close request while a handler runs waits for the handler to finish.
+TEST_F(MainWindowBehaviourTest, ClosingDuringAHandlerWaitsForItsEnd) {
+  Start();
+  bool visibleAfterRequest = false;
+  QTimer::singleShot(0, window.get(), [this, &visibleAfterRequest] {
+    window->close();
+    visibleAfterRequest = window->isVisible();
+  });
+  Button("ValidateButton").click();
+  EXPECT_TRUE(visibleAfterRequest);
+  EXPECT_EQ(window->ReportLineCount(), 1);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// Start-up posts message 1025 when there are arguments; the event loop hands
+// it to the form, whose "/c" deletes both cumulative files and leaves the
+// window open.
+TEST_F(MainWindowBehaviourTest, PostedMessageReachesTheFormThroughTheEventLoop) {
+  const std::string validation = "PosEx_1.6.4_Validation_" + environment.cpuString + ".txt";
+  const std::string benchmark = "PosEx_1.6.4_Benchmark_" + environment.cpuString + ".txt";
+  WriteBytes(validation, "old\r\n");
+  WriteBytes(benchmark, "old\r\n");
+  Start({"/c"});
+  QApplication::processEvents();
+  EXPECT_FALSE(Exists(validation));
+  EXPECT_FALSE(Exists(benchmark));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowBehaviourTest, NoArgumentsPostNothing) {
+  const std::string validation = "PosEx_1.6.4_Validation_" + environment.cpuString + ".txt";
+  WriteBytes(validation, "old\r\n");
+  Start({});
+  QApplication::processEvents();
+  EXPECT_TRUE(Exists(validation));
+}
+
+}  // namespace
+}  // namespace quarvel::testing
