@@ -2,24 +2,27 @@
 // vector candidate, and the share of it that the harness spends outside the
 // candidate's own calls.
 //
-// Method: marginal cost of the candidate's calls. Every call of the battery
-// goes through PosExFunction. Besides the plain run, the battery runs twice
-// more with PosExFunction set to a wrapper: CallOnce calls the candidate
-// once, CallTwice calls it twice on the same arguments and returns the
-// second result. Both wrappers add the same call overhead, so
-//   candidate time C = T(CallTwice) - T(CallOnce)
-//   harness time   H = T(CallOnce) - C
-// and the harness share is H / T(CallOnce). The random generator is reset
-// before every run, so all runs search the same texts. The wrapper's own
-// overhead counts as harness time, and so does whatever only the first of two
-// back-to-back calls pays (a store of the harness still in flight when the
-// candidate loads the same bytes, a branch history the second call reuses):
-// the share is an upper bound.
+// Method: replay. One untimed run records every result the candidate gives,
+// in call order. Each iteration then times the battery twice: with the real
+// candidate (T), and with a replaying stand-in that returns the recorded
+// results in order without searching (R). The random generator is reset
+// before every run, so every run makes the same calls on the same texts and
+// the replay stays in step (checked at the end). R is all the harness's work
+// (building strings, reference calls, loops, guards, window calls) plus the
+// stand-in's array read per call, which counts against the harness, so
+// R / T is an upper bound of the harness share. The stand-in's calls alone
+// are timed too (S: the same number of calls through a function pointer in
+// a bare loop); (R - S) / T is the share without them, that is without the
+// cost of making the calls at all. The fastest iteration of each kind is
+// taken, which keeps other load on the machine out of the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
@@ -30,19 +33,35 @@ namespace {
 
 using namespace quarvel;
 
-TPosExFunction wrappedCandidate = nullptr;
+TPosExFunction recordedCandidate = nullptr;
+std::vector<int32_t> recordedResults;
+std::size_t replayed = 0;
 
-extern "C" int32_t CallOnce(CountedString SubStr, CountedString S, int32_t Offset) {
-  return wrappedCandidate(SubStr, S, Offset);
+extern "C" int32_t RecordResult(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t result = recordedCandidate(SubStr, S, Offset);
+  recordedResults.push_back(result);
+  return result;
 }
 
-extern "C" int32_t CallTwice(CountedString SubStr, CountedString S, int32_t Offset) {
-  benchmark::DoNotOptimize(wrappedCandidate(SubStr, S, Offset));
-  return wrappedCandidate(SubStr, S, Offset);
+extern "C" int32_t ReplayResult(CountedString, CountedString, int32_t) {
+  return replayed < recordedResults.size() ? recordedResults[replayed++] : -1;
 }
 
-// One validation of `function`; its duration in seconds, or a negative
-// value when the candidate did not pass.
+// The stand-in's calls alone: every recorded result replayed once through a
+// function pointer, in seconds.
+double TimedStandInCalls() {
+  TPosExFunction volatile standIn = ReplayResult;
+  replayed = 0;
+  int32_t sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t call = 0; call < recordedResults.size(); ++call) sum += standIn(nullptr, nullptr, 1);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  benchmark::DoNotOptimize(sum);
+  return elapsed.count();
+}
+
+// One validation run with `function` as the candidate; its duration in
+// seconds, or a negative value when it did not pass.
 double TimedValidation(testing::ValidationFixture& fixture, TPosExFunction function) {
   ValidationRandom = TRandomGenerator();
   PosExFunction = function;
@@ -56,27 +75,37 @@ double TimedValidation(testing::ValidationFixture& fixture, TPosExFunction funct
 
 void ValidateCandidate(benchmark::State& state, const TCandidateEntry* entry) {
   testing::ValidationFixture fixture({entry->name});
-  wrappedCandidate = entry->function;
-  double once = 0, twice = 0;
+  recordedCandidate = entry->function;
+  recordedResults.clear();
+  if (TimedValidation(fixture, RecordResult) < 0) {
+    state.SkipWithError("the candidate does not pass the validation");
+    return;
+  }
+  double fastestReal = std::numeric_limits<double>::infinity();
+  double fastestReplay = fastestReal;
+  double fastestStandIn = fastestReal;
   for (auto _ : state) {
-    const double plain = TimedValidation(fixture, entry->function);
+    const double real = TimedValidation(fixture, entry->function);
     state.PauseTiming();
-    const double onceRun = TimedValidation(fixture, CallOnce);
-    const double twiceRun = TimedValidation(fixture, CallTwice);
+    replayed = 0;
+    const double replay = TimedValidation(fixture, ReplayResult);
     state.ResumeTiming();
-    if (plain < 0 || onceRun < 0 || twiceRun < 0) {
-      state.SkipWithError("the candidate does not pass the validation");
+    if (real < 0 || replay < 0 || replayed != recordedResults.size()) {
+      state.SkipWithError("the replay left the recorded sequence of calls");
       return;
     }
-    once += onceRun;
-    twice += twiceRun;
+    fastestReal = std::min(fastestReal, real);
+    fastestReplay = std::min(fastestReplay, replay);
+    state.PauseTiming();
+    fastestStandIn = std::min(fastestStandIn, TimedStandInCalls());
+    state.ResumeTiming();
   }
-  const double candidate = twice - once;
-  const double harness = once - candidate;
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["candidate_ms"] = 1e3 * candidate / runs;
-  state.counters["harness_ms"] = 1e3 * harness / runs;
-  state.counters["harness_share_%"] = 100.0 * harness / once;
+  state.counters["calls"] = static_cast<double>(recordedResults.size());
+  state.counters["fastest_ms"] = 1e3 * fastestReal;
+  state.counters["harness_ms"] = 1e3 * fastestReplay;
+  state.counters["stand_in_calls_ms"] = 1e3 * fastestStandIn;
+  state.counters["harness_share_%"] = 100.0 * fastestReplay / fastestReal;
+  state.counters["harness_share_net_%"] = 100.0 * (fastestReplay - fastestStandIn) / fastestReal;
 }
 
 // The vector candidate to time: PosEx_Pirl_SSE2_1_a when present, else the
@@ -95,7 +124,7 @@ const bool registered = [] {
     if (entry == nullptr) continue;
     benchmark::RegisterBenchmark(("Validate/" + entry->name).c_str(), ValidateCandidate, entry)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(5);
   }
   return true;
 }();
