@@ -94,6 +94,16 @@ int32_t TrapsOnEmptiedPattern(CountedString SubStr, CountedString S, int32_t Off
   return PosEx_RTLFixed(SubStr, S, Offset);
 }
 
+// Executes an invalid instruction for three pairs of test 2: two in one
+// sweep over J, one in a later sweep.
+int32_t TrapsOnThreePairs(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (LengthOf(SubStr) == 1 && LengthOf(S) == 1) {
+    const auto k = static_cast<unsigned char>(SubStr[0]), j = static_cast<unsigned char>(S[0]);
+    if ((k == 100 && (j == 150 || j == 151)) || (k == 200 && j == 5)) __builtin_trap();
+  }
+  return PosEx_RTLFixed(SubStr, S, Offset);
+}
+
 // Reads the byte 9 places in front of the pattern, one beyond its header.
 __attribute__((no_sanitize("address", "undefined"))) int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
                                                                              CountedString S, int32_t Offset) {
@@ -247,6 +257,21 @@ TEST(BrokenCandidate, EveryFaultingRowOfTest1IsReported) {
                    }));
   EXPECT_EQ(run.report, Report("DereferencesEmptyStrings", DereferencesEmptyStrings, "Failed"));
   EXPECT_EQ(run.lastRunningTest, "Running Validate1");
+}
+
+// A fault inside a guarded sweep is reported for its own input, and the
+// sweep goes on with the next input; the test fails at its end.
+TEST(BrokenCandidate, FaultsInsideASweepAreReportedOneByOne) {
+  const RunRecord run = Validate("TrapsOnThreePairs", TrapsOnThreePairs, true);
+  std::vector<std::string> texts;
+  for (const auto& box : run.messageBoxes) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       Message("2 SubString: d String: \x96 Offset: 1"),
+                       Message("2 SubString: d String: \x97 Offset: 1"),
+                       Message("2 SubString: \xC8 String: \x05 Offset: 1"),
+                   }));
+  EXPECT_EQ(run.lastRunningTest, "Running Validate2");
+  EXPECT_EQ(run.report, Report("TrapsOnThreePairs", TrapsOnThreePairs, "Failed"));
 }
 
 // Test 18 passes the same object twice: the first failing input is Offset 2
