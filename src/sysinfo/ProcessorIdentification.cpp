@@ -38,6 +38,13 @@ constexpr TExtendedFeatureToInstruction EXTENDED_INSTRUCTIONS[] = {
     {cefLM, isX64}, {cefExMMX, isExMMX}, {cefEx3DNow, isEx3DNow}, {cef3DNow, is3DNow},
 };
 
+// One query's result as a value.
+TRegisters GetCPUID(ProcessorSource& Source, uint32_t Param) {
+  TRegisters registers{};
+  GetCPUID(Source, Param, registers);
+  return registers;
+}
+
 uint32_t Bits(uint32_t value, unsigned low, unsigned count) { return (value >> low) & ((1u << count) - 1); }
 
 }  // namespace
@@ -63,6 +70,8 @@ TVendor VendorOfString(const std::string& VendorString) {
   return cvUnknown;
 }
 
+void GetCPUID(ProcessorSource& Source, uint32_t Param, TRegisters& Registers) { Registers = Source.CpuId(Param); }
+
 bool IsCPUID_Available(ProcessorSource& Source) {
   const uint64_t original = Source.ReadFlags();
   Source.WriteFlags(original ^ ID_FLAG);
@@ -77,10 +86,10 @@ bool IsFPU_Available(ProcessorSource& Source) {
   return (words.ControlWord & FPU_CONTROL_MASK) == FPU_CONTROL_AFTER_INIT;
 }
 
-void GetCPUVendor(ProcessorSource& Source, TCPU& Cpu) { Cpu.Vendor = VendorOfString(VendorStringOf(Source.CpuId(0))); }
+void GetCPUVendor(ProcessorSource& Source, TCPU& Cpu) { Cpu.Vendor = VendorOfString(VendorStringOf(GetCPUID(Source, 0))); }
 
 void GetCPUFeatures(ProcessorSource& Source, TCPU& Cpu) {
-  const TRegisters leaf1 = Source.CpuId(1);
+  const TRegisters leaf1 = GetCPUID(Source, 1);
   Cpu.Signature = leaf1.EAX;
   Cpu.EffFamily = static_cast<uint8_t>(Bits(leaf1.EAX, 8, 4));
   Cpu.EffModel = Cpu.EffModelBasic = static_cast<uint8_t>(Bits(leaf1.EAX, 4, 4));
@@ -100,29 +109,29 @@ void GetCPUFeatures(ProcessorSource& Source, TCPU& Cpu) {
 }
 
 void GetCPUExtendedFeatures(ProcessorSource& Source, TCPU& Cpu) {
-  const TCpuExtendedFeatureSet features = TCpuExtendedFeatureSet::FromBits(Source.CpuId(EXTENDED_FEATURES_LEAF).EDX);
+  const TCpuExtendedFeatureSet features = TCpuExtendedFeatureSet::FromBits(GetCPUID(Source, EXTENDED_FEATURES_LEAF).EDX);
   for (const TExtendedFeatureToInstruction& row : EXTENDED_INSTRUCTIONS)
     if (features.Contains(row.Feature)) Cpu.InstructionSupport.Include(row.Instruction);
 }
 
 void GetProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
-  TConfigDescriptor descriptors = ToConfigDescriptor(Source.CpuId(2));
+  TConfigDescriptor descriptors = ToConfigDescriptor(GetCPUID(Source, 2));
   const uint8_t queryCount = descriptors[0];
   for (uint8_t pass = 1; pass <= queryCount; ++pass) {
     // Byte 0 is the query count; every other byte is a descriptor.
     for (std::size_t i = 1; i < descriptors.size(); ++i) ApplyCacheDescriptor(descriptors[i], Cpu);
-    if (pass < queryCount) descriptors = ToConfigDescriptor(Source.CpuId(2));
+    if (pass < queryCount) descriptors = ToConfigDescriptor(GetCPUID(Source, 2));
   }
 }
 
 void GetExtendedProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
-  const TRegisters level1 = Source.CpuId(L1_CACHE_LEAF);
+  const TRegisters level1 = GetCPUID(Source, L1_CACHE_LEAF);
   if (Cpu.Vendor != cvCyrix && Cpu.Vendor != cvIntel) {
     Cpu.CodeL1CacheSize = static_cast<uint16_t>(level1.EDX >> 24);
     Cpu.DataL1CacheSize = static_cast<uint16_t>(level1.ECX >> 24);
   }
 
-  const TRegisters level2 = Source.CpuId(L2_CACHE_LEAF);
+  const TRegisters level2 = GetCPUID(Source, L2_CACHE_LEAF);
   if (Cpu.Vendor == cvAMD && (Cpu.Signature & LOW_SIGNATURE_MASK) == K7DuronA0Signature) {
     Cpu.L2CacheSize = 64;  // the first Duron stepping reports its L2 size wrongly
   } else if (Cpu.Vendor == cvCentaur && Cpu.EffFamily == 6 &&
@@ -152,11 +161,11 @@ TCPU GetCPUInfo(ProcessorSource& Source) {
       if (IsFPU_Available(Source)) cpu.InstructionSupport.Include(isFPU);
       return cpu;
     }
-    const uint32_t maxCPUID = Source.CpuId(0).EAX;
+    const uint32_t maxCPUID = GetCPUID(Source, 0).EAX;
     GetCPUVendor(Source, cpu);
     if (maxCPUID >= 1) GetCPUFeatures(Source, cpu);
     if (maxCPUID >= 2) GetProcessorCacheInfo(Source, cpu);
-    const uint32_t maxExCPUID = Source.CpuId(EXTENDED_LEAVES).EAX;
+    const uint32_t maxExCPUID = GetCPUID(Source, EXTENDED_LEAVES).EAX;
     if (maxExCPUID >= EXTENDED_FEATURES_LEAF) GetCPUExtendedFeatures(Source, cpu);
     if (cpu.InstructionSupport.Contains(isSSE)) VerifyOSSupportForXMMRegisters(Source, cpu);
     if (maxExCPUID >= L2_CACHE_LEAF) GetExtendedProcessorCacheInfo(Source, cpu);

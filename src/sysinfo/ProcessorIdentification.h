@@ -9,6 +9,9 @@ namespace quarvel {
 
 inline constexpr uint64_t ID_FLAG = 0x200000;  // bit 21 of the flags register
 
+// CPUID with EAX = Param and ECX = 0.
+void GetCPUID(ProcessorSource& Source, uint32_t Param, TRegisters& Registers);
+
 bool IsCPUID_Available(ProcessorSource& Source);
 bool IsFPU_Available(ProcessorSource& Source);
 void GetCPUVendor(ProcessorSource& Source, TCPU& Cpu);

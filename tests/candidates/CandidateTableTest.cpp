@@ -26,6 +26,28 @@ TEST(CandidateTable, EntryZeroIsTheReferenceAndGroupsFollowInCopyOrder) {
   EXPECT_EQ(distinct.size(), CandidateEntries().size()) << "every entry is its own code";
 }
 
+// The radio-group order: each group's first index and name.
+struct TExpectedGroup {
+  int firstIndex;
+  const char* name;
+};
+constexpr TExpectedGroup EXPECTED_ORDER[] = {
+    {1, "PosEx_Vell_IA32_6"},   {5, "PosEx_Tarq_Pas_2"},    {9, "PosEx_Tarq_IA32_3"},  {13, "PosEx_Tarq_IA32_4"},
+    {17, "PosEx_Mox_IA32_1"},   {21, "PosEx_Mox_IA32_2"},   {25, "PosEx_Mox_IA32_3"},  {29, "PosEx_Pirl_Pas_1"},
+    {33, "PosEx_Pirl_Pas_2"},   {37, "PosEx_Pirl_IA32_1"},  {41, "PosEx_Pirl_IA32_2"}, {45, "PosEx_Pirl_SSE_1"},
+    {49, "PosEx_Pirl_SSE2_1"},  {53, "PosEx_Nolt_Pas_5"},   {57, "PosEx_Nolt_IA32_60"}, {61, "PosEx_Nolt_IA32_61"},
+    {65, "PosEx_Nolt_IA32_62"}, {69, "PosEx_Nolt_IA32_63"}, {73, "PosEx_Vell_IA32_7"}, {77, "PosEx_Vell_IA32_8"},
+};
+
+TEST(CandidateTable, HoldsAll81EntriesInRadioGroupOrder) {
+  ASSERT_EQ(CandidateEntries().size(), 81u);
+  for (const TExpectedGroup& group : EXPECTED_ORDER)
+    for (int copy = 0; copy < COPIES_PER_GROUP; ++copy)
+      EXPECT_EQ(CandidateEntry(group.firstIndex + copy).name, std::string(group.name) + "_" + COPY_SUFFIXES[copy]);
+  EXPECT_EQ(CandidateEntry(1).name, "PosEx_Vell_IA32_6_a");
+  EXPECT_EQ(CandidateEntry(80).name, "PosEx_Vell_IA32_8_d");
+}
+
 TEST(CandidateTable, LookupOutsideTheTableRaises) {
   const int count = static_cast<int>(CandidateEntries().size());
   for (int index : {-1, count, count + 1}) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace quarvel::testing {
@@ -25,9 +26,21 @@ int32_t OffByOneAtTheEnd(CountedString SubStr, CountedString S, int32_t Offset) 
 
 // Peeks at the 4 bytes in front of the pattern's header. Like every
 // candidate it is not instrumented, so the checker, not a sanitizer, finds it.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsBeforeThePattern(CountedString SubStr, CountedString S, int32_t Offset) {
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsBeforeThePattern(CountedString SubStr, CountedString S, int32_t Offset) {
   if (SubStr != nullptr) {
     volatile char peek = SubStr[-12];
+    (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
+// Peeks at the first byte of the 16-byte block after the one that holds the
+// last character of S: a page beyond the text whenever it ends a page.
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsTheBlockAfterTheText(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t m = LengthOf(S);
+  if (m > 0) {
+    const std::uintptr_t lastBlockEnd = (reinterpret_cast<std::uintptr_t>(S) + static_cast<std::uintptr_t>(m) - 1) | 15;
+    volatile char peek = *reinterpret_cast<const char*>(lastBlockEnd + 1);
     (void)peek;
   }
   return Model(SubStr, S, Offset);
@@ -58,6 +71,7 @@ const BrokenCandidate BROKEN[] = {
     {"reads before the pattern", ReadsBeforeThePattern, CheckPageLayouts},
     {"stops at a zero byte", StopsAtAZeroByte, CheckExhaustiveShortStrings},
     {"ignores the length field", IgnoresTheLengthField, CheckZeroLengthFields},
+    {"reads the block after the text", ReadsTheBlockAfterTheText, CheckAddressResidues},
 };
 
 TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {

@@ -9,7 +9,7 @@
 
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
-#include "platform/ProtectedPages.h"
+#include "support/PagedString.h"
 
 namespace quarvel::testing {
 namespace {
@@ -77,37 +77,6 @@ std::vector<string> AllStrings(string_view alphabet, int minLength, int maxLengt
   return result;
 }
 
-// A counted string written by hand into its own page, with inaccessible pages
-// in front of and behind it. The page is made read-only before any call, so
-// a candidate that writes to its argument faults.
-class PagedString {
- public:
-  enum class Place { HeaderAtPageStart, TerminatorEndsPage, LastCharacterEndsPage };
-
-  PagedString(string_view chars, Place place, char terminator) : pages_(3) {
-    const std::size_t pageSize = platform::ProtectedPages::PageSize();
-    char* page = pages_.Page(1);
-    std::size_t charsAt = HEADER_SIZE;
-    if (place == Place::TerminatorEndsPage) charsAt = pageSize - 1 - chars.size();
-    if (place == Place::LastCharacterEndsPage) charsAt = pageSize - chars.size();
-    char* handle = page + charsAt;
-    const int32_t header[2] = {CONSTANT_REFCOUNT, static_cast<int32_t>(chars.size())};
-    std::memcpy(handle - HEADER_SIZE, header, sizeof header);
-    std::memcpy(handle, chars.data(), chars.size());
-    if (place != Place::LastCharacterEndsPage) handle[chars.size()] = terminator;
-    pages_.Protect(0, 1, platform::PageAccess::None);
-    pages_.Protect(1, 1, platform::PageAccess::Read);
-    pages_.Protect(2, 1, platform::PageAccess::None);
-    handle_ = handle;
-  }
-
-  CountedString Handle() const { return handle_; }
-
- private:
-  platform::ProtectedPages pages_;
-  CountedString handle_ = nullptr;
-};
-
 string RandomText(std::mt19937& random, std::size_t length, int alphabetSize) {
   std::uniform_int_distribution<int> pick(0, alphabetSize - 1);
   string text(length, '\0');
@@ -116,7 +85,16 @@ string RandomText(std::mt19937& random, std::size_t length, int alphabetSize) {
   return text;
 }
 
+// Bytes that never occur in the sweep's texts: BAIT fills the page after a
+// text, MISMATCH ends patterns whose first character hits but which fail.
+constexpr char BAIT = '!';
+constexpr char MISMATCH = '#';
+
 }  // namespace
+
+bool LastCharacterMayEndPage(const CheckOptions& options) {
+  return !options.mayReadTerminator || options.staysInLastCharacterPage;
+}
 
 int32_t ModelPosEx(string_view SubStr, string_view S, int32_t Offset) {
   if (Offset < 1 || SubStr.empty() || S.empty()) return 0;
@@ -190,13 +168,17 @@ const std::vector<ContractCase>& ContractEdgeCases() {
   return cases;
 }
 
-Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases, const CheckOptions& options) {
   FailureLog log(options);
-  for (const ContractCase& row : ContractEdgeCases()) {
+  for (const ContractCase& row : cases) {
     SharedString SubStr(row.SubStr), S(row.S);
     log.Expect(candidate, SubStr.Handle(), S.Handle(), row.Offset, row.expected, row.why);
   }
   return log.Take();
+}
+
+Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options) {
+  return CheckCases(candidate, ContractEdgeCases(), options);
 }
 
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options) {
@@ -288,7 +270,6 @@ Failures CheckSameObject(TPosExFunction candidate, const CheckOptions& options) 
 }
 
 Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options) {
-  using Place = PagedString::Place;
   FailureLog log(options);
   std::mt19937 random(options.seed);
 
@@ -299,7 +280,7 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options)
     for (std::size_t at = 0; at + length <= text.size(); at += 5) {
       const string pattern = text.substr(at, length);
       const char next = at + length < text.size() ? text[at + length] : 'q';
-      PagedString paged(pattern, Place::HeaderAtPageStart, next);
+      PagedString paged(pattern, PagedString::HeaderAtPageStart(), string(1, next));
       SharedString S(text);
       for (int32_t offset : {1, static_cast<int32_t>(at) + 1})
         log.Expect(candidate, paged.Handle(), S.Handle(), offset, ModelPosEx(pattern, text, offset),
@@ -309,9 +290,16 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options)
 
   // The text at both ends of its page: header right after an inaccessible
   // page, and its end right before one, with a terminator that is not zero.
-  std::vector<Place> places{Place::HeaderAtPageStart, Place::TerminatorEndsPage};
-  if (!options.mayReadTerminator) places.push_back(Place::LastCharacterEndsPage);
-  for (Place place : places) {
+  struct Layout {
+    std::size_t (*charsAt)(std::size_t length);
+    const char* what;
+  };
+  std::vector<Layout> layouts{
+      {[](std::size_t) { return PagedString::HeaderAtPageStart(); }, "text header after an inaccessible page"},
+      {PagedString::TerminatorEndsPage, "text terminator ends a page"}};
+  if (LastCharacterMayEndPage(options))
+    layouts.push_back({PagedString::LastCharacterEndsPage, "text's last character ends a page"});
+  for (const Layout& layout : layouts) {
     for (std::size_t length = 1; length <= 40 && !log.Full(); ++length) {
       const string text = RandomText(random, length, 3);
       std::vector<string> patterns{"q", "qq", "abcabcabcq"};
@@ -319,16 +307,47 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options)
       for (std::size_t l = 1; l <= std::min<std::size_t>(length, 3); ++l)
         patterns.push_back(text.substr(length - l) + 'q');
       for (const string& pattern : patterns) {
-        // The terminator byte equals the pattern's last character, so a
-        // candidate that lets it decide the result finds a false match.
-        PagedString paged(text, place, pattern.back());
+        // The bytes after the text first repeat the pattern's last character,
+        // so a candidate that lets them decide the result finds a false match;
+        // then they differ from it, so a last-character hunt that overruns
+        // the terminator does not stop there and reaches the next page.
         SharedString SubStr(pattern);
-        for (int32_t offset : {1, 2, static_cast<int32_t>(length / 2) + 1, static_cast<int32_t>(length)})
-          log.Expect(candidate, SubStr.Handle(), paged.Handle(), offset, ModelPosEx(pattern, text, offset),
-                     place == Place::HeaderAtPageStart    ? "text header after an inaccessible page"
-                     : place == Place::TerminatorEndsPage ? "text terminator ends a page"
-                                                          : "text's last character ends a page");
+        for (char after : {pattern.back(), 'Z'}) {
+          PagedString paged(text, layout.charsAt(length), string(1, after));
+          for (int32_t offset : {1, 2, static_cast<int32_t>(length / 2) + 1, static_cast<int32_t>(length)})
+            log.Expect(candidate, SubStr.Handle(), paged.Handle(), offset, ModelPosEx(pattern, text, offset),
+                       layout.what);
+        }
       }
+    }
+  }
+  return log.Take();
+}
+
+Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& options) {
+  FailureLog log(options);
+  const bool keepTerminator = !LastCharacterMayEndPage(options);
+  for (std::size_t length = 1; length <= 40 && !log.Full(); ++length) {
+    // Characters that recur only every 26 bytes, so each pattern below has
+    // few matches and a hit in each byte of a word is told apart.
+    string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+    std::vector<string> patterns{string(1, BAIT), string(1, text.back()) + BAIT, text.substr(length - 1) + text[0]};
+    for (std::size_t i = 0; i < length; ++i) {
+      patterns.push_back(text.substr(i, 1));
+      patterns.push_back(text.substr(i, 1) + MISMATCH);
+      if (i + 2 <= length) patterns.push_back(text.substr(i, 2));
+      if (length - i <= 9) patterns.push_back(text.substr(i));
+    }
+    std::vector<SharedString> handles(patterns.begin(), patterns.end());
+    const int32_t n = static_cast<int32_t>(length);
+    for (std::size_t residue = 0; residue < 16 && !log.Full(); ++residue) {
+      PagedString paged(text, PagedString::LatestStartAtResidue(length, residue, keepTerminator), string(1, BAIT));
+      const string what = "text at residue " + std::to_string(residue) + " modulo 16, as late in its page as allowed";
+      for (std::size_t p = 0; p < patterns.size(); ++p)
+        for (int32_t offset : {1, 2, 3, 4, 5, 6, n - 1, n, n + 1})
+          log.Expect(candidate, handles[p].Handle(), paged.Handle(), offset, ModelPosEx(patterns[p], text, offset),
+                     what);
     }
   }
   return log.Take();
@@ -338,7 +357,7 @@ Failures CheckContract(TPosExFunction candidate, const CheckOptions& options) {
   using Check = Failures (*)(TPosExFunction, const CheckOptions&);
   const Check checks[] = {CheckEdgeCases,         CheckZeroLengthFields, CheckSameObject,
                           CheckExtremeOffsets,    CheckExhaustiveShortStrings, CheckRandomCases,
-                          CheckPageLayouts};
+                          CheckPageLayouts,       CheckAddressResidues};
   Failures all;
   for (Check check : checks) {
     Failures found = check(candidate, options);

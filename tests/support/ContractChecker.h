@@ -1,13 +1,14 @@
 // A checker that runs any candidate against the PosEx contract: the table of
 // contract edge cases, exhaustive short strings over small alphabets, random
 // cases, offsets at both ends of the 32-bit range, non-null strings with a
-// length field of 0, one object as both arguments, and strings placed next
-// to inaccessible pages. Every call runs under the fault guard, so a fault is
+// length field of 0, one object as both arguments, strings placed next to
+// inaccessible pages, and texts at every address residue modulo 16. Every call runs under the fault guard, so a fault is
 // reported as a failure. Each check returns the descriptions of its first
 // failures; an empty list means the candidate passed.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,22 @@ struct CheckOptions {
   // False for candidates that never read the terminator: they are also run on
   // texts whose last character ends a page followed by an inaccessible page.
   bool mayReadTerminator = true;
+  // True for candidates that read past the last character of S only within
+  // naturally aligned blocks that begin at or before it, so never in another
+  // page: they are run on the same page layouts as strict readers.
+  bool staysInLastCharacterPage = false;
   std::size_t maxFailures = 5;
   uint32_t seed = 20261221;
 };
 
 using Failures = std::vector<std::string>;
+
+// Runs the given cases, each on fresh heap strings.
+Failures CheckCases(TPosExFunction candidate, std::span<const ContractCase> cases,
+                    const CheckOptions& options = {});
+
+// Whether the options allow a text whose last character ends its page.
+bool LastCharacterMayEndPage(const CheckOptions& options);
 
 Failures CheckEdgeCases(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckExhaustiveShortStrings(TPosExFunction candidate, const CheckOptions& options = {});
@@ -47,6 +59,12 @@ Failures CheckExtremeOffsets(TPosExFunction candidate, const CheckOptions& optio
 Failures CheckZeroLengthFields(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckSameObject(TPosExFunction candidate, const CheckOptions& options = {});
 Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options = {});
+// Texts of lengths 1 to 40 starting at every residue modulo 16, each as late
+// in its page as the candidate's reads allow (the last character or the
+// terminator ending the page where the residue permits), an inaccessible page
+// behind; a match in each byte and at the last start position, failed hits
+// and hits beyond the last start position, from Offsets 1 to 6 and the end.
+Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& options = {});
 
 // Every check above, in this order.
 Failures CheckContract(TPosExFunction candidate, const CheckOptions& options = {});

@@ -1,0 +1,147 @@
+// Candidates against the search routines a user would otherwise pick, on the
+// same inputs in one run: copy _a of every algorithm, the reference, the
+// peers of PeerSearches.h and an empty candidate (the floor of the calling
+// loop). Every contestant is checked against the reference on every input
+// before anything is timed. After Google Benchmark's own table a summary
+// names, per workload, the best candidate, the best peer and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/PeerSearches.h"
+#include "bench/PeerWorkloads.h"
+#include "candidates/CandidateTable.h"
+#include "candidates/PosExRTLUnit.h"
+
+namespace quarvel::bench {
+namespace {
+
+enum class TContestantKind { Reference, Candidate, Peer, Floor };
+
+struct TContestant {
+  std::string name;
+  TPosExFunction function;
+  TContestantKind kind;
+};
+
+std::vector<TContestant> Contestants() {
+  std::vector<TContestant> all{{"PosEx_RTLFixed", PosEx_RTLFixed, TContestantKind::Reference}};
+  for (const TCandidateGroup& group : CandidateGroups())
+    all.push_back({std::string(group.name) + "_a", group.copies[0], TContestantKind::Candidate});
+  for (const TPeer& peer : PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
+  all.push_back({"empty candidate", EmptyCandidate, TContestantKind::Floor});
+  return all;
+}
+
+// One pass over the workload's calls, through the function pointer, every
+// result kept.
+int64_t RunPass(TPosExFunction candidate, const TWorkload& workload) {
+  int64_t sink = 0;
+  for (const TCall& call : workload.calls) sink += candidate(call.SubStr, call.S, call.Offset);
+  return sink;
+}
+
+void TimeContestant(benchmark::State& state, TPosExFunction candidate, const TWorkload* workload) {
+  for (auto _ : state) benchmark::DoNotOptimize(RunPass(candidate, *workload));
+  const auto passes = static_cast<double>(state.iterations());
+  if (workload->perCall) {
+    state.counters["ns_per_call"] = benchmark::Counter(
+        passes * static_cast<double>(workload->calls.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"].value *= 1e9;
+  } else {
+    state.SetBytesProcessed(static_cast<int64_t>(passes) * workload->bytesPerPass);
+  }
+}
+
+// Every contestant gives the reference's result on every call of every workload.
+bool ContestantsAgree(const std::vector<TContestant>& contestants, const std::vector<TWorkload>& workloads) {
+  bool agree = true;
+  for (const TWorkload& workload : workloads)
+    for (const TContestant& contestant : contestants) {
+      if (contestant.kind == TContestantKind::Floor) continue;
+      for (const TCall& call : workload.calls) {
+        const int32_t expected = PosEx_RTLFixed(call.SubStr, call.S, call.Offset);
+        const int32_t got = contestant.function(call.SubStr, call.S, call.Offset);
+        if (got != expected) {
+          std::fprintf(stderr, "%s gives %d instead of %d on workload %s (Offset %d)\n", contestant.name.c_str(),
+                       got, expected, workload.name.c_str(), call.Offset);
+          agree = false;
+          break;
+        }
+      }
+    }
+  return agree;
+}
+
+// Keeps the console table and collects each run's figure for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  struct TFigure {
+    std::string workload, contestant;
+    TContestantKind kind;
+    double secondsPerPass;
+  };
+  // Benchmark name -> (workload, contestant), and each contestant's kind.
+  std::map<std::string, std::pair<std::string, std::string>> owners;
+  std::map<std::string, TContestantKind> kinds;
+  std::vector<TFigure> figures;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto owner = owners.find(run.run_name.function_name);
+      if (owner == owners.end() || run.iterations == 0) continue;
+      figures.push_back({owner->second.first, owner->second.second, kinds[owner->second.second],
+                         run.GetAdjustedRealTime() / 1e9});
+    }
+  }
+};
+
+void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
+  using TFigure = SummaryReporter::TFigure;
+  std::printf("\nPer workload: the fastest algorithm (copy _a), the fastest peer, and how many times\n"
+              "longer the peer (and the reference) take than that algorithm.\n");
+  std::printf("%-34s %-24s %-36s %10s %10s\n", "workload", "best algorithm", "best peer", "peer/alg", "ref/alg");
+  for (const TWorkload& workload : workloads) {
+    const TFigure* best[4] = {};
+    for (const TFigure& figure : reporter.figures) {
+      if (figure.workload != workload.name) continue;
+      const TFigure*& slot = best[static_cast<int>(figure.kind)];
+      if (slot == nullptr || figure.secondsPerPass < slot->secondsPerPass) slot = &figure;
+    }
+    const TFigure* reference = best[static_cast<int>(TContestantKind::Reference)];
+    const TFigure* algorithm = best[static_cast<int>(TContestantKind::Candidate)];
+    const TFigure* peer = best[static_cast<int>(TContestantKind::Peer)];
+    if (algorithm == nullptr || peer == nullptr || reference == nullptr) continue;
+    std::printf("%-34s %-24s %-36s %10.2f %10.2f\n", workload.name.c_str(), algorithm->contestant.c_str(),
+                peer->contestant.c_str(), peer->secondsPerPass / algorithm->secondsPerPass,
+                reference->secondsPerPass / algorithm->secondsPerPass);
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::bench
+
+int main(int argc, char** argv) {
+  using namespace quarvel::bench;
+  benchmark::Initialize(&argc, argv);
+  const std::vector<TWorkload> workloads = BuildWorkloads();
+  const std::vector<TContestant> contestants = Contestants();
+  if (!ContestantsAgree(contestants, workloads)) return 1;
+
+  SummaryReporter reporter;
+  for (const TWorkload& workload : workloads)
+    for (const TContestant& contestant : contestants) {
+      const std::string name = workload.name + "/" + contestant.name;
+      reporter.owners[name] = {workload.name, contestant.name};
+      reporter.kinds[contestant.name] = contestant.kind;
+      benchmark::RegisterBenchmark(name.c_str(), TimeContestant, contestant.function, &workload)->MinTime(0.05);
+    }
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter, workloads);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "bench/PeerWorkloads.h"
+
+#include <random>
+
+namespace quarvel::bench {
+namespace {
+
+constexpr std::size_t TEXT_SIZES[] = {64 * 1024, 1024 * 1024};
+constexpr std::size_t PATTERN_LENGTHS[] = {1, 2, 4, 8, 16, 64};
+
+std::string RandomLetters(std::mt19937& random, std::size_t length) {
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::string text(length, ' ');
+  for (char& c : text) c = static_cast<char>(letter(random));
+  return text;
+}
+
+TWorkload SingleSearch(std::string name, const std::string& pattern, const std::string& text) {
+  TWorkload workload{std::move(name), {}, false, static_cast<int64_t>(text.size()), {}};
+  workload.strings = {SharedString(pattern), SharedString(text)};
+  workload.calls.push_back({workload.strings[0].Handle(), workload.strings[1].Handle(), 1});
+  return workload;
+}
+
+}  // namespace
+
+std::vector<TWorkload> BuildWorkloads() {
+  std::vector<TWorkload> workloads;
+  std::mt19937 random(1);
+
+  // Patterns that occur only at the end: they start with an upper-case
+  // letter, which the random lower-case text never holds.
+  for (std::size_t size : TEXT_SIZES)
+    for (std::size_t length : PATTERN_LENGTHS) {
+      const std::string pattern = "Q" + RandomLetters(random, length - 1);
+      const std::string text = RandomLetters(random, size - length) + pattern;
+      workloads.push_back(SingleSearch("text " + std::to_string(size / 1024) + "KiB, pattern " +
+                                           std::to_string(length),
+                                       pattern, text));
+    }
+
+  // Every position is a first-character hit that fails on the second byte.
+  workloads.push_back(SingleSearch("one repeated byte, 64KiB, \"ab\"", "ab", std::string(64 * 1024, 'a')));
+  return workloads;
+}
+
+}  // namespace quarvel::bench

@@ -1,0 +1,30 @@
+// The inputs of the side-by-side comparison, built once: long random texts
+// with patterns found only at their end, and a worst case for
+// first-character hunters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "candidates/SharedString.h"
+
+namespace quarvel::bench {
+
+struct TCall {
+  CountedString SubStr;
+  CountedString S;
+  int32_t Offset;
+};
+
+struct TWorkload {
+  std::string name;
+  std::vector<TCall> calls;   // one pass
+  bool perCall;               // report ns per call, else bytes per second
+  int64_t bytesPerPass;
+  std::vector<SharedString> strings;  // owns what the calls point to
+};
+
+std::vector<TWorkload> BuildWorkloads();
+
+}  // namespace quarvel::bench

@@ -1,0 +1,81 @@
+// The forward-scan family's own edge cases, over every algorithm and copy: a
+// hit beyond the last start position, the scan bound kept across failed
+// verifications, matches that end on byte N, a pattern whose last character
+// is the zero byte, bytes 0 and 255 as ordinary characters, and one string
+// object passed as both arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "candidates/SharedString.h"
+#include "platform/FaultGuard.h"
+#include "support/ContractChecker.h"
+#include "support/FamilyEntries.h"
+
+namespace quarvel {
+namespace {
+
+using namespace std::string_literals;
+using testing::ContractCase;
+
+const std::vector<ContractCase> NOLT_CASES = {
+    {"ZZ", "AZBZZ", 0, 0, "Offset 0, although SubStr occurs"},
+    {"ZZ", "AZBZZ", -22, 0, "negative Offset, although SubStr occurs"},
+    {"C", "ABC", 4, 0, "Offset greater than N"},
+    {"abc", "xxab", 1, 0, "SubStr longer than the rest of S"},
+    {"kip", "abcdefghkip", 10, 0, "the first candidate would end beyond byte N"},
+
+    {"ab", "xxxxa", 1, 0, "a hit beyond the last start position"},
+    {"ab", "xxxxx", 1, 0, "no hit up to byte N"},
+    {"ZZ", "AZBZZ", 1, 4, "a failed verification resumes at the next position"},
+    {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "a failed verification resumes at the next position"},
+    {"ab", "aXaXaXab", 1, 7, "failed verifications, then a match at the last start position"},
+    {"abc", "abXxxxxxxxxabc", 1, 12, "the scan bound survives a failed verification"},
+    {"aab", "aaaaaab", 1, 5, "c survives repeated failed verifications"},
+
+    {"cd", "abcd", 1, 3, "a match ending on byte N"},
+    {"cd", "abcd", 3, 3, "a match ending on byte N, from the last start position"},
+    {"d", "abcd", 1, 4, "one character on byte N"},
+    {"d", "abcd", 2, 4, "one character on byte N"},
+    {"d", "abcd", 3, 4, "one character on byte N"},
+    {"d", "abcd", 4, 4, "one character on byte N, from N"},
+    {"a", "abcd", 2, 0, "one character, occurrence before Offset"},
+    {"A\0"s, "xA", 1, 0, "a pattern ending in the zero byte, its rest ending S"},
+    {"\0"s, "ABC", 1, 0, "a zero byte is not found in the terminator"},
+
+    {"\xff", "\0\xff"s, 1, 2, "byte 255 in S after byte 0"},
+    {"\0"s, "\xff\0"s, 1, 2, "byte 0 in S after byte 255"},
+    {"\0\xff"s, "\xff\0\xff\0\xff"s, 1, 2, "bytes 0 and 255 in SubStr"},
+    {"\xff\xff", "\xff\0\xff\xff"s, 1, 3, "a hit of byte 255 failing on byte 0"},
+    {"\xff\0"s, "\0\xff\0"s, 2, 2, "bytes 255 and 0 ending S"},
+    {"\0\0"s, "\xff\0"s, 1, 0, "zeros against a text ending in zero"},
+};
+
+class NoltFamilyTest : public ::testing::TestWithParam<TCandidateEntry> {};
+
+TEST_P(NoltFamilyTest, MeetsTheFamilysEdgeCases) {
+  for (const std::string& failure : testing::CheckCases(GetParam().function, NOLT_CASES)) ADD_FAILURE() << failure;
+}
+
+TEST_P(NoltFamilyTest, SameObjectAsBothArgumentsMatchesOnlyFromOffsetOne) {
+  const TPosExFunction candidate = GetParam().function;
+  for (const SharedString& same : {SharedString("a"), SharedString("abcd"), SharedString("\xff\0\xff"s)}) {
+    const CountedString handle = same.Handle();
+    EXPECT_EQ(platform::CallGuarded([&] { return candidate(handle, handle, 1); }), 1)
+        << testing::DescribeBytes(same.View());
+    for (int32_t offset = 2; offset <= same.Length() + 1; ++offset)
+      EXPECT_EQ(platform::CallGuarded([&] { return candidate(handle, handle, offset); }), 0)
+          << testing::DescribeBytes(same.View()) << " from " << offset;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nolt, NoltFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Nolt_")),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(NoltFamily, HasFiveAlgorithmsOfFourCopies) {
+  EXPECT_EQ(testing::FamilyEntries("PosEx_Nolt_").size(), 5u * COPIES_PER_GROUP);
+}
+
+}  // namespace
+}  // namespace quarvel

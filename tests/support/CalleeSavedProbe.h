@@ -1,0 +1,37 @@
+// Calls a candidate with known values in the registers the System V ABI makes
+// callee-saved, so a test can see whether the candidate gave them back. The
+// upper half of rdx carries a mark too: the ABI leaves it undefined for the
+// 32-bit Offset, and a candidate must not let it matter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "candidates/CountedString.h"
+
+namespace quarvel::testing {
+
+// rbx, rbp, r12, r13, r14, r15 in this order.
+inline constexpr int CALLEE_SAVED_COUNT = 6;
+inline constexpr const char* CALLEE_SAVED_NAMES[CALLEE_SAVED_COUNT] = {"rbx", "rbp", "r12",
+                                                                      "r13", "r14", "r15"};
+
+struct TRegisterMarks {
+  std::array<uint64_t, CALLEE_SAVED_COUNT> calleeSaved;  // loaded before the call
+  uint32_t offsetUpperHalf;                              // the upper half of rdx at the call
+};
+
+struct TCalleeSavedRecord {
+  std::array<uint64_t, CALLEE_SAVED_COUNT> after;  // the registers after the call
+  uint64_t stackBefore;                            // rsp right before the call
+  uint64_t stackAfter;                             // rsp right after the return
+};
+
+}  // namespace quarvel::testing
+
+// Loads the marks, calls candidate(SubStr, S, Offset) and fills record; the
+// caller's own registers are restored before it returns the candidate's result.
+extern "C" int32_t CallWithMarkedRegisters(quarvel::TPosExFunction candidate, quarvel::CountedString SubStr,
+                                           quarvel::CountedString S, int32_t Offset,
+                                           const quarvel::testing::TRegisterMarks* marks,
+                                           quarvel::testing::TCalleeSavedRecord* record);
