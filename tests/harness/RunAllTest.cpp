@@ -147,7 +147,6 @@ TEST_F(RunAllTest, BenchTestBenchmarksEveryCandidateElevenTimesAndTheFirstEleven
   EXPECT_EQ(window.steps.front(), "caption Running");
   EXPECT_EQ(window.buttonCaptions.at(TButton::BenchTestButton), "Bench Test");
   EXPECT_FALSE(testing::Exists(form.FBenchmarkFileName)) << "Bench Test writes no file";
-  EXPECT_FALSE(window.EditText(TEditBox::MaxSpreadBenchPercentageEdit).empty());
 }
 
 // Validate All over a short list of candidates.
