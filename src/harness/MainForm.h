@@ -4,7 +4,9 @@
 // implemented in one file per concern:
 //   Selection.cpp        FunctionSelectionRadioGroupClick, address text
 //   Events.cpp           OnCreate .. OnMessage, the default error display
-//   Validation*.cpp      ValidateButtonClick, ErrorTrap, Validate1..Validate20
+//   Validation*.cpp      ValidateButtonClick, ErrorTrap, Validate1..Validate20,
+//                        FillTestSetArray
+//   BenchmarkData.cpp    FillTestStringArrays
 //   Startup.cpp          FormCreate, FormDestroy, ClearAllEditBoxes, headers
 //   BenchmarkEngine.cpp  SubBenchmark1/2, BenchmarkPosEX
 //   SpreadDisplays.cpp   BenchmarkTest, AlignmentTest
@@ -19,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "candidates/CountedString.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
+#include "harness/ValidationTestSet.h"
 
 namespace quarvel {
 
@@ -48,11 +52,46 @@ class TMainForm {
   std::string CurrentFunctionName() const;
   std::string CurrentFunctionAddressText() const;
 
-  // ---- Validation ------------------------------------------------------
+  // ---- Validation --------------------------------------------------------
+  // The "Validate" button: the single-candidate run, then the status line
+  // "Validate Completed".
   void ValidateButtonClick();
+  // The single-candidate run (also run by Validate All once per entry):
+  // Validate1..Validate20 in order until one fails, then the report line
+  // name TAB alignment digit TAB "Passed" or "Failed". An exception out of
+  // the tests gives "Failed" without a message box.
   void ValidateCurrentCandidate();
+  // Reports a failing input in a message box when ShowErrorDialogCheckBox
+  // is ticked; does nothing otherwise.
+  void ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset);
+  // The twenty tests of PosExFunction; true when it passed.
+  bool Validate1();
+  bool Validate2();
+  bool Validate3();
+  bool Validate4();
+  bool Validate5();
+  bool Validate6();
+  bool Validate7();
+  bool Validate8();
+  bool Validate9();
+  bool Validate10();
+  bool Validate11();
+  bool Validate12();
+  bool Validate13();
+  bool Validate14();
+  bool Validate15();
+  bool Validate16();
+  bool Validate17();
+  bool Validate18();
+  bool Validate19();
+  bool Validate20();
+  // Start-up builders: the 43 rows of test 1, and the benchmark table
+  // (SubStrArray, StringArray) that test 16 and the benchmarks read.
   void FillTestSetArray();
   void FillTestStringArrays();
+
+  std::vector<TTestSet> TestSetArray;
+  // ---- end of Validation -------------------------------------------------
 
   // ---- Events: what the window's bindings call -------------------------
   // Each runs its handler under the default error display: an exception
@@ -145,6 +184,15 @@ class TMainForm {
   bool BatchRunActive() const { return batchRunActive_; }
 
  private:
+  // ---- Validation helpers ------------------------------------------------
+  // Status line "Running ValidateN" and a repaint.
+  void BeginValidate(int ValidateNo);
+  // Maximum 2147483647 first, then the minimum, then the maximum, so the
+  // minimum never exceeds the maximum on the way.
+  void SetProgressRange(int32_t minimum, int32_t maximum);
+  void AppendValidationLine(const std::string& name, const std::string& addressText, bool passed);
+  // ---- end of Validation helpers -----------------------------------------
+
   IMainWindow& window_;
   IHarnessEnvironment& environment_;
   int handlerDepth_ = 0;
