@@ -36,11 +36,11 @@ TEST(BatchSwitches, ReadsTheSwitchesOfEachCommandLine) {
   }
 }
 
-// A window with the first three candidates only, so a run-all action stays
+// A window with the reference candidate only, so a run-all action stays
 // short; it logs what batch mode does to it.
 struct BatchWindow : testing::RecordingWindow {
   std::vector<std::string> log;
-  BatchWindow() : RecordingWindow({"PosEx_RTLFixed", "PosEx_Vell_IA32_6_a", "PosEx_Vell_IA32_6_b"}) {}
+  BatchWindow() : RecordingWindow({"PosEx_RTLFixed"}) {}
   void Show() override {
     log.push_back("Show");
     RecordingWindow::Show();

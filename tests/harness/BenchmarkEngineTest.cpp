@@ -204,3 +204,19 @@ TEST_F(BenchmarkEngineTest, RealCounterGivesIntegerScoresThatAddUp) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+struct BenchmarkTableTest : ::testing::Test, testing::HarnessFixture {};
+
+TEST_F(BenchmarkTableTest, TheResultBoxEndsWithTheResultAtOffset11OfEntry85) {
+  form.OnCreate();
+  form.SetBenchmarkPassesForTesting({1, 1});
+  ASSERT_EQ(StringArray.size(), 86u);
+  window.ClickButton(TButton::BenchmarkButton);
+  EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "77");
+}
+
+}  // namespace
+}  // namespace quarvel

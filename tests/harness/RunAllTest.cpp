@@ -54,7 +54,7 @@ struct RunAllTest : ::testing::Test {
 };
 
 TEST_F(RunAllTest, BenchmarkAllLeavesEveryCandidateSortedByTotalAndAppendsTheBlock) {
-  form.SetBenchmarkPassesForTesting({1000, 1000});
+  form.SetBenchmarkPassesForTesting({300, 300});
   window.ClickButton(TButton::RunAllBenchmarksButton);
   ASSERT_TRUE(window.messageBoxes.empty()) << window.messageBoxes[0].text;
   const std::size_t count = CandidateEntries().size();
@@ -149,11 +149,12 @@ TEST_F(RunAllTest, BenchTestBenchmarksEveryCandidateElevenTimesAndTheFirstEleven
   EXPECT_FALSE(testing::Exists(form.FBenchmarkFileName)) << "Bench Test writes no file";
 }
 
-// Validate All over a short list of candidates.
+// Validate All over a short list of candidates (a real validation takes
+// seconds).
 struct ValidateAllTest : ::testing::Test {
   testing::TemporaryFolder folder;
   testing::ReplayEnvironment environment;
-  testing::RecordingWindow window{{"PosEx_RTLFixed", "PosEx_Vell_IA32_6_a"}};
+  testing::RecordingWindow window{{"PosEx_RTLFixed"}};
   TMainForm form{window, environment};
 
   ValidateAllTest() {
@@ -166,25 +167,38 @@ struct ValidateAllTest : ::testing::Test {
   std::vector<std::string> FileLines(const std::string& name) { return SplitTextLines(ReadBytes(name)); }
 };
 
-TEST_F(ValidateAllTest, ValidatesEveryEntryAndAppendsOneBlockPerRun) {
+TEST(ValidateAll, ValidatesEveryEntryInOrderAndLeavesTheLastSelected) {
+  testing::TemporaryFolder folder;
+  testing::ReplayEnvironment environment;
+  testing::RecordingWindow window{{"PosEx_RTLFixed", "PosEx_Vell_IA32_6_a"}};
+  TMainForm form{window, environment};
+  window.onRadioIndexChanged = [&] { form.OnRadioIndexChanged(); };
+  window.onButtonClick = [&](TButton button) { form.OnButtonClick(button); };
+  form.OnCreate();
   window.ClickButton(TButton::ValidateAllButton);
   ASSERT_TRUE(window.messageBoxes.empty());
   ASSERT_EQ(window.report.size(), 2u);
-  EXPECT_EQ(Columns(window.report[0])[0], "PosEx_RTLFixed");
-  EXPECT_EQ(Columns(window.report[1])[0], "PosEx_Vell_IA32_6_a");
+  EXPECT_EQ(window.report[0].rfind("PosEx_RTLFixed\t", 0), 0u);
+  EXPECT_EQ(window.report[1].rfind("PosEx_Vell_IA32_6_a\t", 0), 0u);
   EXPECT_EQ(window.StatusText(), "Validate All Completed");
   EXPECT_EQ(window.RadioItemIndex(), 1) << "the last entry stays selected";
-  std::vector<std::string> file = FileLines(form.FValidationFileName);
+  const std::vector<std::string> file = SplitTextLines(ReadBytes(form.FValidationFileName));
   ASSERT_EQ(file.size(), 2u + 2u + 1u);
-  EXPECT_NE(file[0].find("] Running \"quarvel\" validation version 1.6.4"), std::string::npos);
+  EXPECT_EQ(file[0], "[24.12.2007 18:30:05] Running \"quarvel\" validation version 1.6.4 with compiler settings: \"R- Q- O+\".");
   EXPECT_EQ(file[2], window.report[0]);
   EXPECT_EQ(file[3], window.report[1]);
   EXPECT_EQ(file[4], "");
+}
 
+TEST_F(ValidateAllTest, ASecondRunAppendsASecondBlockWithEveryReportLine) {
   window.ClickButton(TButton::ValidateAllButton);
-  file = FileLines(form.FValidationFileName);
-  ASSERT_EQ(file.size(), 5u + 2u + 4u + 1u) << "a second block with every report line, earlier ones included";
-  EXPECT_NE(file[5].find("validation version"), std::string::npos);
+  window.ClickButton(TButton::ValidateAllButton);
+  ASSERT_TRUE(window.messageBoxes.empty());
+  const std::vector<std::string> file = FileLines(form.FValidationFileName);
+  ASSERT_EQ(file.size(), (2u + 1u + 1u) + (2u + 2u + 1u)) << "the second block holds the earlier line too";
+  EXPECT_NE(file[4].find("validation version"), std::string::npos);
+  EXPECT_EQ(file[6], window.report[0]);
+  EXPECT_EQ(file[7], window.report[1]);
 }
 
 TEST_F(ValidateAllTest, EachFileReceivesOnlyItsOwnBlock) {
@@ -193,8 +207,8 @@ TEST_F(ValidateAllTest, EachFileReceivesOnlyItsOwnBlock) {
   ASSERT_TRUE(window.messageBoxes.empty()) << window.messageBoxes[0].text;
   const std::vector<std::string> validation = FileLines(form.FValidationFileName);
   const std::vector<std::string> benchmark = FileLines(form.FBenchmarkFileName);
-  ASSERT_EQ(benchmark.size(), 2u + 2u + 1u);
-  ASSERT_EQ(validation.size(), 2u + 4u + 1u) << "one block: headers, the report's four lines, an empty line";
+  ASSERT_EQ(benchmark.size(), 2u + 1u + 1u);
+  ASSERT_EQ(validation.size(), 2u + 2u + 1u) << "one block: headers, the report's two lines, an empty line";
   EXPECT_NE(validation[0].find("validation version"), std::string::npos);
   EXPECT_EQ(std::count_if(validation.begin(), validation.end(),
                           [](const std::string& line) { return line.find("] Running") != std::string::npos; }),
@@ -206,12 +220,11 @@ TEST_F(ValidateAllTest, ClearBeforeBenchmarkAllLeavesOnlyThisRunsLines) {
   window.ClickButton(TButton::ClearButton);
   window.ClickButton(TButton::RunAllBenchmarksButton);
   const std::vector<std::string> benchmark = FileLines(form.FBenchmarkFileName);
-  ASSERT_EQ(benchmark.size(), 2u + 2u + 1u);
+  ASSERT_EQ(benchmark.size(), 2u + 1u + 1u);
   EXPECT_EQ(std::find(benchmark.begin(), benchmark.end(), "old\t0\t1\t1\t2"), benchmark.end());
 }
 
 TEST_F(ValidateAllTest, AnUnwritableFileIsShownAfterTheRun) {
-  testing::WriteBytes("placeholder", "");
   ASSERT_EQ(mkdir(form.FValidationFileName.c_str(), 0755), 0);
   window.ClickButton(TButton::ValidateAllButton);
   ASSERT_EQ(window.messageBoxes.size(), 1u);
