@@ -38,7 +38,7 @@ int32_t CaseInsensitive(CountedString SubStr, CountedString S, int32_t Offset) {
 
 // A one-character fast path that bounds its scan with strlen, so a zero
 // byte ends the text early.
-[[gnu::no_sanitize("address", "undefined")]] int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
+__attribute__((no_sanitize("address", "undefined"))) int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
                                                                      int32_t Offset) {
   const int32_t n = LengthOf(SubStr), m = LengthOf(S);
   if (n <= 0 || m <= 0 || Offset < 1 || Offset > m) return 0;
@@ -79,7 +79,7 @@ int32_t SkipsHighBytes(CountedString SubStr, CountedString S, int32_t Offset) {
 }
 
 // Reads both strings' first byte without looking at the pointers.
-[[gnu::no_sanitize("address", "undefined")]] int32_t DereferencesEmptyStrings(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t DereferencesEmptyStrings(CountedString SubStr,
                                                                               CountedString S, int32_t Offset) {
   const volatile char* pattern = SubStr;
   const volatile char* text = S;
@@ -95,7 +95,7 @@ int32_t TrapsOnEmptiedPattern(CountedString SubStr, CountedString S, int32_t Off
 }
 
 // Reads the byte 9 places in front of the pattern, one beyond its header.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
                                                                              CountedString S, int32_t Offset) {
   if (SubStr != nullptr) (void)*static_cast<const volatile char*>(SubStr - 9);
   return PosEx_RTLFixed(SubStr, S, Offset);
@@ -116,7 +116,7 @@ int32_t WritesASentinel(CountedString SubStr, CountedString S, int32_t Offset) {
 
 // Allowed reads: both headers, and the last byte of the aligned 16-byte
 // block that holds each terminator position.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
                                                                                        CountedString S,
                                                                                        int32_t Offset) {
   for (CountedString string : {SubStr, S}) {
@@ -173,6 +173,11 @@ const std::vector<BrokenCase>& BrokenCases() {
   return cases;
 }
 
+// The report of one validation: its single line.
+std::vector<std::string> Report(const char* name, TPosExFunction function, const char* verdict) {
+  return {testing::ValidationLine(name, function, verdict)};
+}
+
 struct RunRecord {
   std::vector<std::string> report;
   std::vector<testing::RecordingWindow::MessageBox> messageBoxes;
@@ -198,8 +203,7 @@ TEST_P(BrokenCandidateTest, FailsWhereItsFaultShowsFirst) {
   const RunRecord unticked = Validate(broken.name, broken.function, false);
 
   const bool passes = broken.failingTest == nullptr;
-  EXPECT_EQ(ticked.report,
-            std::vector<std::string>{testing::ValidationLine(broken.name, broken.function, passes ? "Passed" : "Failed")});
+  EXPECT_EQ(ticked.report, Report(broken.name, broken.function, passes ? "Passed" : "Failed"));
   EXPECT_EQ(ticked.lastRunningTest, passes ? "Running Validate20" : broken.failingTest);
   EXPECT_EQ(ticked.finalStatus, "Validate Completed");
 
@@ -241,8 +245,7 @@ TEST(BrokenCandidate, EveryFaultingRowOfTest1IsReported) {
                        Message("1 SubString: a String:  Offset: 1"),            // row 15
                        Message("1 SubString:  String:  Offset: 1"),             // row 20
                    }));
-  EXPECT_EQ(run.report,
-            std::vector<std::string>{testing::ValidationLine("DereferencesEmptyStrings", DereferencesEmptyStrings, "Failed")});
+  EXPECT_EQ(run.report, Report("DereferencesEmptyStrings", DereferencesEmptyStrings, "Failed"));
   EXPECT_EQ(run.lastRunningTest, "Running Validate1");
 }
 
@@ -261,8 +264,7 @@ TEST(BrokenCandidate, SameObjectFoundEverywhereFailsTest18AtOffset2) {
   EXPECT_EQ(run.lastRunningTest, "Running Validate18");
   ASSERT_EQ(run.messageBoxes.size(), 1u);
   EXPECT_EQ(run.messageBoxes.front().text, Message("18 SubString: " + shown + " String: " + shown + " Offset: 2"));
-  EXPECT_EQ(run.report, std::vector<std::string>{testing::ValidationLine("SameObjectFoundEverywhere",
-                                                                         SameObjectFoundEverywhere, "Failed")});
+  EXPECT_EQ(run.report, Report("SameObjectFoundEverywhere", SameObjectFoundEverywhere, "Failed"));
 }
 
 }  // namespace
