@@ -122,6 +122,12 @@ TEST_F(BenchmarkEngineTest, CounterErrorsRaiseTheirMessages) {
   }
 }
 
+TEST_F(BenchmarkEngineTest, ReadingsAcrossTheEndOfTheCounterRangeGiveTheirDistance) {
+  environment.counterReadings = {INT64_MAX - 4, INT64_MIN + 5, 0, 10, 0, 10};
+  form.SubBenchmark1();
+  EXPECT_EQ(form.NoOfTicksArray, (std::vector<int64_t>{10, 10, 10}));
+}
+
 TEST_F(BenchmarkEngineTest, AnyErrorGivesTheNineNineNineNineLineAndIsConsumed) {
   for (const CounterErrorCase& c : COUNTER_ERROR_CASES) {
     window.report.clear();
