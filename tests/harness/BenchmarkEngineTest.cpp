@@ -135,8 +135,8 @@ TEST_F(BenchmarkEngineTest, AnyErrorGivesTheNineNineNineNineLineAndIsConsumed) {
     form.BenchmarkPosEX();
     ASSERT_EQ(window.report.size(), 1u) << c.why;
     const std::vector<std::string> columns = Columns(window.report[0]);
-    EXPECT_EQ(columns, (std::vector<std::string>{"PosEx_RTLFixed", std::string(1, form.CurrentFunctionAddressText().back()),
-                                                 "9999", "9999", "9999"}))
+    const std::string digit(1, form.CurrentFunctionAddressText().back());
+    EXPECT_EQ(columns, (std::vector<std::string>{"PosEx_RTLFixed", digit, "9999", "9999", "9999"}))
         << c.why;
     environment.counterReadings.clear();
   }

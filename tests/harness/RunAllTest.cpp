@@ -82,7 +82,8 @@ TEST_F(RunAllTest, BenchmarkAllLeavesEveryCandidateSortedByTotalAndAppendsTheBlo
   EXPECT_EQ(window.buttonCaptions.at(TButton::RunAllBenchmarksButton), "Run All");
   const std::vector<std::string> file = FileLines(form.FBenchmarkFileName);
   ASSERT_EQ(file.size(), 2 + count + 1);
-  EXPECT_EQ(file[0], "[24.12.2007 18:30:05] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: \"R- Q- O+\".");
+  EXPECT_EQ(file[0],
+            "[24.12.2007 18:30:05] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: \"R- Q- O+\".");
   EXPECT_EQ(file[1].rfind("OS: \"", 0), 0u);
   EXPECT_TRUE(std::equal(window.report.begin(), window.report.end(), file.begin() + 2)) << "the report in its order";
   EXPECT_EQ(file.back(), "");
@@ -184,7 +185,8 @@ TEST(ValidateAll, ValidatesEveryEntryInOrderAndLeavesTheLastSelected) {
   EXPECT_EQ(window.RadioItemIndex(), 1) << "the last entry stays selected";
   const std::vector<std::string> file = SplitTextLines(ReadBytes(form.FValidationFileName));
   ASSERT_EQ(file.size(), 2u + 2u + 1u);
-  EXPECT_EQ(file[0], "[24.12.2007 18:30:05] Running \"quarvel\" validation version 1.6.4 with compiler settings: \"R- Q- O+\".");
+  EXPECT_EQ(file[0],
+            "[24.12.2007 18:30:05] Running \"quarvel\" validation version 1.6.4 with compiler settings: \"R- Q- O+\".");
   EXPECT_EQ(file[2], window.report[0]);
   EXPECT_EQ(file[3], window.report[1]);
   EXPECT_EQ(file[4], "");
