@@ -13,4 +13,8 @@ namespace quarvel {
 extern std::vector<SharedString> SubStrArray;
 extern std::vector<SharedString> StringArray;
 
+// Builds both arrays anew; the work of TMainForm::FillTestStringArrays, also
+// used by the side-by-side benchmark, which has no window.
+void FillBenchmarkTable();
+
 }  // namespace quarvel
