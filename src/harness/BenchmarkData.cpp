@@ -193,7 +193,9 @@ SharedString BuildCell(const TBenchmarkCell& cell, const SharedString& ladder) {
 
 }  // namespace
 
-void TMainForm::FillTestStringArrays() {
+void TMainForm::FillTestStringArrays() { FillBenchmarkTable(); }
+
+void FillBenchmarkTable() {
   const SharedString ladder = ByteLadder();
   SubStrArray.clear();
   StringArray.clear();

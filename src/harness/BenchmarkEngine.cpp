@@ -17,8 +17,8 @@ namespace {
 constexpr int SCORE_PRECISION = 9;
 constexpr int SCORE_DECIMALS = 0;
 
-// One workload: the table entries [first, end) and the offsets each entry is
-// called with, in order; each offset has its own result slot.
+// One workload: the offsets each table entry is called with, in order; each
+// offset has its own result slot.
 template <int32_t... Offsets>
 struct TWorkload {
   static constexpr std::size_t SLOTS = sizeof...(Offsets);
@@ -68,7 +68,8 @@ double SubBenchmark(TMainForm& form, Workload workload, uint32_t passes, std::si
     const int64_t StartCount = ReadCounter(form.Environment());
     platform::CallGuarded([&] { RunPasses(workload, passes, first, end, slots); });
     const int64_t EndCount = ReadCounter(form.Environment());
-    const int64_t NoOfTicks = EndCount - StartCount;
+    // Signed 64-bit difference, wrapping like the counter hardware would.
+    const int64_t NoOfTicks = static_cast<int64_t>(static_cast<uint64_t>(EndCount) - static_cast<uint64_t>(StartCount));
     if (NoOfTicks < 0) throw std::runtime_error("Tick counter wrapped around");
     form.NoOfTicksArray.at(run) = NoOfTicks;
   }

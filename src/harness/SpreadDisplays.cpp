@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,8 +38,9 @@ TSpreadLine ReadSpreadLine(std::string_view line, char decimalSeparator) {
   return spreadLine;
 }
 
-// Reads every line and puts it into the group GroupKey names (a line for
-// which GroupKey gives no key takes part in no pair).
+// Reads every line and puts it into the group that GroupKey names for its
+// candidate name (a line for which GroupKey gives no key takes part in no
+// pair).
 template <class GroupKey>
 std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report, char decimalSeparator,
                                           GroupKey groupKey) {
@@ -47,8 +49,8 @@ std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report
   std::unordered_map<std::string_view, int> groups;
   for (const std::string& text : report) {
     TSpreadLine line = ReadSpreadLine(text, decimalSeparator);
-    std::string_view key;
-    if (groupKey(line.Name, key)) line.Group = groups.try_emplace(key, static_cast<int>(groups.size())).first->second;
+    if (const std::optional<std::string_view> key = groupKey(line.Name))
+      line.Group = groups.try_emplace(*key, static_cast<int>(groups.size())).first->second;
     lines.push_back(line);
   }
   std::vector<int> following(groups.size(), NO_GROUP);
@@ -98,10 +100,8 @@ void TMainForm::BenchmarkTest() {
 
   const char separator = environment_.DecimalSeparator();
   const std::vector<std::string> report = window_.ReportLines();
-  const std::vector<TSpreadLine> lines = ReadGroupedLines(report, separator, [](std::string_view name, std::string_view& key) {
-    key = name;
-    return true;
-  });
+  const std::vector<TSpreadLine> lines = ReadGroupedLines(
+      report, separator, [](std::string_view name) { return std::optional<std::string_view>(name); });
   double MaxSpread = 0;
   ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
     const double Spread = SpreadOf(line1.Key, line2.Key);
@@ -128,11 +128,11 @@ void TMainForm::AlignmentTest() {
   const std::vector<std::string> report = window_.ReportLines();
   // Copies of one algorithm: the same name up to a two-character copy
   // suffix ending in a, b, c or d.
-  const std::vector<TSpreadLine> lines = ReadGroupedLines(report, separator, [](std::string_view name, std::string_view& key) {
-    if (name.empty() || !IsCopySuffix(name.back())) return false;
-    key = name.substr(0, name.size() < 2 ? 0 : name.size() - 2);
-    return true;
-  });
+  const std::vector<TSpreadLine> lines =
+      ReadGroupedLines(report, separator, [](std::string_view name) -> std::optional<std::string_view> {
+        if (name.empty() || !IsCopySuffix(name.back())) return std::nullopt;
+        return name.substr(0, name.size() < 2 ? 0 : name.size() - 2);
+      });
   double MaxSpread = 0;
   ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
     const double Spread = SpreadOf(line1.Key, line2.Key);

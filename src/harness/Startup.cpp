@@ -57,9 +57,12 @@ void TMainForm::FormCreate() {
   window_.SetCaption(ExtendedCaption(window_.Caption()));
 
   const std::string cpuString = environment_.CpuString();
-  FValidationFileName = FillPlaceholders(VALIDATION_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
-  FBenchmarkFileName = FillPlaceholders(BENCHMARK_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
-  FResultsFileName = FillPlaceholders(RESULTS_FILE_FORMAT, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
+  auto fileName = [&](const char* format) {
+    return FillPlaceholders(format, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
+  };
+  FValidationFileName = fileName(VALIDATION_FILE_FORMAT);
+  FBenchmarkFileName = fileName(BENCHMARK_FILE_FORMAT);
+  FResultsFileName = fileName(RESULTS_FILE_FORMAT);
   FResultList.clear();
 
   if (!environment_.CommandLineArguments().empty()) window_.PostMessage(WM_POSTPROCESSING);

@@ -126,7 +126,7 @@ std::string FormatFixed(double Value, int Precision, int Decimals, char DecimalS
   }
   if (Decimals > 0) {
     text.push_back(DecimalSeparator);
-    for (int i = 0; i < Decimals; ++i) text.push_back(rounded.Digits.empty() ? '0' : DigitAt(rounded, rounded.Exponent + i));
+    for (int i = 0; i < Decimals; ++i) text.push_back(DigitAt(rounded, rounded.Exponent + i));
   }
   return text;
 }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "candidates/ConstantString.h"
-#include "candidates/PosExRTLUnit.h"
 #include "harness/MainForm.h"
 #include "harness/RandomGenerator.h"
 #include "harness/ValidationConstants.h"
@@ -95,7 +94,7 @@ bool TMainForm::Validate13() {
     SharedString SubStr, S;
     for (int32_t J = VALIDATE13MIN; J <= VALIDATE13MAX; ++J) {
       GrowPatternAndText(SubStr, S, K, J);
-      const auto reference = [&](int32_t Offset) { return PosEx_RTLFixed(SubStr.Handle(), S.Handle(), Offset); };
+      TReferenceAnswers reference(SubStr.Handle(), S.Handle());
       if (!SweepOffsets(*this, VALIDATENO, SubStr.Handle(), S.Handle(), 1, 1, reference, result)) return false;
     }
   }
@@ -114,7 +113,7 @@ bool TMainForm::Validate14() {
     SharedString SubStr, S;
     for (int32_t J = VALIDATE14MIN; J <= VALIDATE14MAX; ++J) {
       GrowPatternAndText(SubStr, S, K, J);
-      const auto reference = [&](int32_t Offset) { return PosEx_RTLFixed(SubStr.Handle(), S.Handle(), Offset); };
+      TReferenceAnswers reference(SubStr.Handle(), S.Handle());
       if (!SweepOffsets(*this, VALIDATENO, SubStr.Handle(), S.Handle(), 1, S.Length(), reference, result))
         return false;
     }

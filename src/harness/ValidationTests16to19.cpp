@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "candidates/PosExRTLUnit.h"
 #include "harness/BenchmarkData.h"
 #include "harness/MainForm.h"
 #include "harness/RandomGenerator.h"
@@ -51,7 +50,7 @@ bool TMainForm::Validate16() {
     for (const SharedString& pattern : SubStrArray) {
       const CountedString SubStr = pattern.Handle();
       const CountedString S = text.Handle();
-      const auto reference = [&](int32_t Offset) { return PosEx_RTLFixed(SubStr, S, Offset); };
+      TReferenceAnswers reference(SubStr, S);
       if (!SweepOffsets(*this, VALIDATENO, SubStr, S, 1, VALIDATE16MAXOFFSET, reference, result)) return false;
     }
   }

@@ -25,6 +25,7 @@ class TScratchString {
  public:
   explicit TScratchString(int32_t length) : string_(SharedString::OfLength(length)), chars_(string_.MutableChars()) {}
   CountedString Handle() const { return string_.Handle(); }
+  char* Chars() const { return chars_; }
   void Set(int32_t index, int32_t byte) { chars_[index] = static_cast<char>(byte); }
   // 1-based position of the first character from index `from` on that holds
   // `byte`, or 0.
@@ -47,9 +48,9 @@ bool SweepFirstTextCharacter(TMainForm& form, int ValidateNo, TScratchString& Su
                              int32_t first, int32_t last, int32_t k, int32_t hit, int32_t miss, bool& result) {
   const std::optional<int32_t> mismatch = SweepGuarded(
       first, last,
-      [&](int32_t J) {
-        S.Set(0, J);
-        return PosExFunction(SubStr.Handle(), S.Handle(), 1) == (J == k ? hit : miss);
+      [pattern = SubStr.Handle(), text = S.Handle(), firstChar = S.Chars(), k, hit, miss](int32_t J) {
+        *firstChar = static_cast<char>(J);
+        return PosExFunction(pattern, text, 1) == (J == k ? hit : miss);
       },
       [&](int32_t) {
         form.ErrorTrap(ValidateNo, SubStr.Handle(), S.Handle(), 1);

@@ -111,8 +111,9 @@ const ExpectedPair EXPECTED[] = {
     {85, 10, 103, {77, 77, 77, 77, 77, 77, 77}},
 };
 
-const int32_t FIRST_HALF_OFFSETS[] = {1, 2, 3, 4};
-const int32_t SECOND_HALF_OFFSETS[] = {1, 2, 3, 4, 5, 7, 11};
+// The offsets at which the benchmark times each half.
+const std::vector<int32_t> FIRST_HALF_OFFSETS = {1, 2, 3, 4};
+const std::vector<int32_t> SECOND_HALF_OFFSETS = {1, 2, 3, 4, 5, 7, 11};
 
 struct BenchmarkDataTest : ::testing::Test {
   testing::ValidationFixture fixture{{"PosEx_RTLFixed"}};
@@ -132,9 +133,7 @@ TEST_F(BenchmarkDataTest, LengthsAndResultsAtTheTimedOffsets) {
     const SharedString& text = StringArray[pair.entry];
     EXPECT_EQ(pattern.Length(), pair.patternLength);
     EXPECT_EQ(text.Length(), pair.textLength);
-    const bool firstHalf = pair.entry < 43;
-    const std::vector<int32_t> offsets = firstHalf ? std::vector<int32_t>(std::begin(FIRST_HALF_OFFSETS), std::end(FIRST_HALF_OFFSETS))
-                                                   : std::vector<int32_t>(std::begin(SECOND_HALF_OFFSETS), std::end(SECOND_HALF_OFFSETS));
+    const std::vector<int32_t>& offsets = pair.entry < 43 ? FIRST_HALF_OFFSETS : SECOND_HALF_OFFSETS;
     std::vector<int32_t> results;
     for (int32_t offset : offsets) results.push_back(PosEx_RTLFixed(pattern.Handle(), text.Handle(), offset));
     EXPECT_EQ(results, pair.results);

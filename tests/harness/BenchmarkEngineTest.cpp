@@ -122,6 +122,12 @@ TEST_F(BenchmarkEngineTest, CounterErrorsRaiseTheirMessages) {
   }
 }
 
+TEST_F(BenchmarkEngineTest, ReadingsAcrossTheEndOfTheCounterRangeGiveTheirDistance) {
+  environment.counterReadings = {INT64_MAX - 4, INT64_MIN + 5, 0, 10, 0, 10};
+  form.SubBenchmark1();
+  EXPECT_EQ(form.NoOfTicksArray, (std::vector<int64_t>{10, 10, 10}));
+}
+
 TEST_F(BenchmarkEngineTest, AnyErrorGivesTheNineNineNineNineLineAndIsConsumed) {
   for (const CounterErrorCase& c : COUNTER_ERROR_CASES) {
     window.report.clear();
@@ -129,8 +135,8 @@ TEST_F(BenchmarkEngineTest, AnyErrorGivesTheNineNineNineNineLineAndIsConsumed) {
     form.BenchmarkPosEX();
     ASSERT_EQ(window.report.size(), 1u) << c.why;
     const std::vector<std::string> columns = Columns(window.report[0]);
-    EXPECT_EQ(columns, (std::vector<std::string>{"PosEx_RTLFixed", std::string(1, form.CurrentFunctionAddressText().back()),
-                                                 "9999", "9999", "9999"}))
+    const std::string digit(1, form.CurrentFunctionAddressText().back());
+    EXPECT_EQ(columns, (std::vector<std::string>{"PosEx_RTLFixed", digit, "9999", "9999", "9999"}))
         << c.why;
     environment.counterReadings.clear();
   }
@@ -200,6 +206,22 @@ TEST_F(BenchmarkEngineTest, RealCounterGivesIntegerScoresThatAddUp) {
   ASSERT_EQ(columns.size(), 5u);
   EXPECT_EQ(std::stoll(columns[2]) + std::stoll(columns[3]), std::stoll(columns[4]));
   EXPECT_EQ(columns[2].find_first_not_of("0123456789"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+struct BenchmarkTableTest : ::testing::Test, testing::HarnessFixture {};
+
+TEST_F(BenchmarkTableTest, TheResultBoxEndsWithTheResultAtOffset11OfEntry85) {
+  form.OnCreate();
+  form.SetBenchmarkPassesForTesting({1, 1});
+  ASSERT_EQ(StringArray.size(), 86u);
+  window.ClickButton(TButton::BenchmarkButton);
+  EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "77");
 }
 
 }  // namespace

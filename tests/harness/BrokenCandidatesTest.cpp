@@ -38,7 +38,7 @@ int32_t CaseInsensitive(CountedString SubStr, CountedString S, int32_t Offset) {
 
 // A one-character fast path that bounds its scan with strlen, so a zero
 // byte ends the text early.
-[[gnu::no_sanitize("address", "undefined")]] int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
+__attribute__((no_sanitize("address", "undefined"))) int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
                                                                      int32_t Offset) {
   const int32_t n = LengthOf(SubStr), m = LengthOf(S);
   if (n <= 0 || m <= 0 || Offset < 1 || Offset > m) return 0;
@@ -79,7 +79,7 @@ int32_t SkipsHighBytes(CountedString SubStr, CountedString S, int32_t Offset) {
 }
 
 // Reads both strings' first byte without looking at the pointers.
-[[gnu::no_sanitize("address", "undefined")]] int32_t DereferencesEmptyStrings(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t DereferencesEmptyStrings(CountedString SubStr,
                                                                               CountedString S, int32_t Offset) {
   const volatile char* pattern = SubStr;
   const volatile char* text = S;
@@ -94,8 +94,18 @@ int32_t TrapsOnEmptiedPattern(CountedString SubStr, CountedString S, int32_t Off
   return PosEx_RTLFixed(SubStr, S, Offset);
 }
 
+// Executes an invalid instruction for three pairs of test 2: two in one
+// sweep over J, one in a later sweep.
+int32_t TrapsOnThreePairs(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (LengthOf(SubStr) == 1 && LengthOf(S) == 1) {
+    const auto k = static_cast<unsigned char>(SubStr[0]), j = static_cast<unsigned char>(S[0]);
+    if ((k == 100 && (j == 150 || j == 151)) || (k == 200 && j == 5)) __builtin_trap();
+  }
+  return PosEx_RTLFixed(SubStr, S, Offset);
+}
+
 // Reads the byte 9 places in front of the pattern, one beyond its header.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
                                                                              CountedString S, int32_t Offset) {
   if (SubStr != nullptr) (void)*static_cast<const volatile char*>(SubStr - 9);
   return PosEx_RTLFixed(SubStr, S, Offset);
@@ -116,7 +126,7 @@ int32_t WritesASentinel(CountedString SubStr, CountedString S, int32_t Offset) {
 
 // Allowed reads: both headers, and the last byte of the aligned 16-byte
 // block that holds each terminator position.
-[[gnu::no_sanitize("address", "undefined")]] int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
                                                                                        CountedString S,
                                                                                        int32_t Offset) {
   for (CountedString string : {SubStr, S}) {
@@ -173,6 +183,11 @@ const std::vector<BrokenCase>& BrokenCases() {
   return cases;
 }
 
+// The report of one validation: its single line.
+std::vector<std::string> Report(const char* name, TPosExFunction function, const char* verdict) {
+  return {testing::ValidationLine(name, function, verdict)};
+}
+
 struct RunRecord {
   std::vector<std::string> report;
   std::vector<testing::RecordingWindow::MessageBox> messageBoxes;
@@ -198,8 +213,7 @@ TEST_P(BrokenCandidateTest, FailsWhereItsFaultShowsFirst) {
   const RunRecord unticked = Validate(broken.name, broken.function, false);
 
   const bool passes = broken.failingTest == nullptr;
-  EXPECT_EQ(ticked.report,
-            std::vector<std::string>{testing::ValidationLine(broken.name, broken.function, passes ? "Passed" : "Failed")});
+  EXPECT_EQ(ticked.report, Report(broken.name, broken.function, passes ? "Passed" : "Failed"));
   EXPECT_EQ(ticked.lastRunningTest, passes ? "Running Validate20" : broken.failingTest);
   EXPECT_EQ(ticked.finalStatus, "Validate Completed");
 
@@ -241,9 +255,23 @@ TEST(BrokenCandidate, EveryFaultingRowOfTest1IsReported) {
                        Message("1 SubString: a String:  Offset: 1"),            // row 15
                        Message("1 SubString:  String:  Offset: 1"),             // row 20
                    }));
-  EXPECT_EQ(run.report,
-            std::vector<std::string>{testing::ValidationLine("DereferencesEmptyStrings", DereferencesEmptyStrings, "Failed")});
+  EXPECT_EQ(run.report, Report("DereferencesEmptyStrings", DereferencesEmptyStrings, "Failed"));
   EXPECT_EQ(run.lastRunningTest, "Running Validate1");
+}
+
+// A fault inside a guarded sweep is reported for its own input, and the
+// sweep goes on with the next input; the test fails at its end.
+TEST(BrokenCandidate, FaultsInsideASweepAreReportedOneByOne) {
+  const RunRecord run = Validate("TrapsOnThreePairs", TrapsOnThreePairs, true);
+  std::vector<std::string> texts;
+  for (const auto& box : run.messageBoxes) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       Message("2 SubString: d String: \x96 Offset: 1"),
+                       Message("2 SubString: d String: \x97 Offset: 1"),
+                       Message("2 SubString: \xC8 String: \x05 Offset: 1"),
+                   }));
+  EXPECT_EQ(run.lastRunningTest, "Running Validate2");
+  EXPECT_EQ(run.report, Report("TrapsOnThreePairs", TrapsOnThreePairs, "Failed"));
 }
 
 // Test 18 passes the same object twice: the first failing input is Offset 2
@@ -261,8 +289,7 @@ TEST(BrokenCandidate, SameObjectFoundEverywhereFailsTest18AtOffset2) {
   EXPECT_EQ(run.lastRunningTest, "Running Validate18");
   ASSERT_EQ(run.messageBoxes.size(), 1u);
   EXPECT_EQ(run.messageBoxes.front().text, Message("18 SubString: " + shown + " String: " + shown + " Offset: 2"));
-  EXPECT_EQ(run.report, std::vector<std::string>{testing::ValidationLine("SameObjectFoundEverywhere",
-                                                                         SameObjectFoundEverywhere, "Failed")});
+  EXPECT_EQ(run.report, Report("SameObjectFoundEverywhere", SameObjectFoundEverywhere, "Failed"));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ struct ReportFilesTest : ::testing::Test, testing::HarnessFixture {
   testing::TemporaryFolder folder;
 
   std::string BenchmarkBlock(const std::vector<std::string>& lines) {
-    std::string block = "[" + environment.shortDate + " " + environment.longTime + "] Running \"quarvel\" benchmark version 1.6.4 "
-                        "with compiler settings: \"R- Q- O+\".\r\n"
+    std::string block = "[" + environment.shortDate + " " + environment.longTime +
+                        "] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: \"R- Q- O+\".\r\n"
                         "OS: \"" + environment.windows + "\". CPU :\"" + environment.cpu + " / " +
                         environment.cpuDetails + "\".\r\n";
     for (const std::string& line : lines) block += line + "\r\n";

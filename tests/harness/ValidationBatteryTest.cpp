@@ -2,6 +2,8 @@
 // twenty validation tests.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
 #include "support/ValidationFixture.h"
@@ -27,8 +29,21 @@ TEST_P(ValidationBatteryTest, PassesAllTwentyTests) {
   EXPECT_EQ(fixture.window.StatusText(), "Validate Completed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ValidationBatteryTest,
-                         ::testing::Range<std::size_t>(0, CandidateEntries().size()),
+// The checked build instruments the harness, not the candidates, and the
+// four copies of a group are the same code: there the reference and copy _a
+// of every group suffice, which keeps the sanitized run short.
+std::vector<std::size_t> EntriesToValidate() {
+  std::vector<std::size_t> indices;
+  for (std::size_t index = 0; index < CandidateEntries().size(); ++index) {
+#ifdef QUARVEL_CHECKED_BUILD
+    if (index != 0 && (index - 1) % COPIES_PER_GROUP != 0) continue;
+#endif
+    indices.push_back(index);
+  }
+  return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ValidationBatteryTest, ::testing::ValuesIn(EntriesToValidate()),
                          [](const auto& info) { return CandidateEntries()[info.param].name; });
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_P(ValidationShapeTest, StatusProgressAndRepaintsOfTheReference) {
   using Event = RecordingWindow::ProgressEvent;
   std::vector<std::pair<Event::Kind, int>> expected = {
       {Event::Max, 2147483647}, {Event::Min, shape.minimum}, {Event::Max, shape.maximum}};
-  for (int position = shape.minimum; position <= shape.maximum; ++position) expected.push_back({Event::Position, position});
+  for (int position = shape.minimum; position <= shape.maximum; ++position)
+    expected.push_back({Event::Position, position});
   std::vector<std::pair<Event::Kind, int>> seen;
   for (const Event& event : window.progressEvents) seen.push_back({event.kind, event.value});
   EXPECT_EQ(seen, expected);
@@ -127,7 +128,7 @@ struct PageProbe {
 };
 PageProbe probe;
 
-[[gnu::no_sanitize("address", "undefined")]] bool Readable(const char* address) {
+__attribute__((no_sanitize("address", "undefined"))) bool Readable(const char* address) {
   try {
     platform::CallGuarded([address] { return *static_cast<const volatile char*>(address); });
     return true;
@@ -137,7 +138,7 @@ PageProbe probe;
 }
 
 // Rewrites a byte with its own value: faults only on a read-only page.
-[[gnu::no_sanitize("address", "undefined")]] bool Writable(const char* address) {
+__attribute__((no_sanitize("address", "undefined"))) bool Writable(const char* address) {
   try {
     platform::CallGuarded([address] {
       volatile char* byte = const_cast<char*>(address);
@@ -150,7 +151,8 @@ PageProbe probe;
   }
 }
 
-[[gnu::no_sanitize("address", "undefined")]] int32_t ProbePages(CountedString SubStr, CountedString S, int32_t) {
+__attribute__((no_sanitize("address", "undefined"))) int32_t ProbePages(CountedString SubStr, CountedString S,
+                                                                        int32_t) {
   probe.called = true;
   probe.subStrLength = LengthOf(SubStr);
   probe.sLength = LengthOf(S);
