@@ -3,8 +3,14 @@
 # they are missing. Uses sudo when not run as root.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev)
-if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth); fi
+# The window's faces come from the DejaVu fonts (the condensed ones are in
+# the extra package).
+PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-dejavu-core fonts-dejavu-extra)
+# The window tests read printed PDF files back with poppler's tools.
+if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils); fi
+# scripts/screenshot.sh drives the window on a virtual screen.
+if [[ "${QUARVEL_SCREENSHOT_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth xdotool imagemagick); fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do

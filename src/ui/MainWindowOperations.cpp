@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -45,7 +46,8 @@ void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(FromByt
 
 void MainWindow::Show() {
   show();
-  raise();
+  // Brought to the front on a screen; the offscreen platform has no front.
+  if (QGuiApplication::platformName() != "offscreen") raise();
 }
 
 void MainWindow::SetEnabled(bool enabled) { setEnabled(enabled); }

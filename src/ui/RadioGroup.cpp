@@ -43,7 +43,6 @@ class SmallIndicatorStyle : public QProxyStyle {
 
 RadioGroup::RadioGroup(const QString& caption, const std::vector<std::string>& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent), texts_(items), itemStyle_(new SmallIndicatorStyle), columns_(columns) {
-  itemStyle_->setParent(this);
   const QFont itemFont = RadioItemFont();
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(FromBytes(items[i]), this);
@@ -54,6 +53,8 @@ RadioGroup::RadioGroup(const QString& caption, const std::vector<std::string>& i
     connect(button, &QRadioButton::toggled, this, [this, index](bool checked) { ItemToggled(index, checked); });
     buttons_.push_back(button);
   }
+  // Owned by the group and, as its last child, deleted after the items.
+  itemStyle_->setParent(this);
   LayOutItems();
 }
 

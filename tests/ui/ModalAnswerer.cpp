@@ -43,7 +43,11 @@ void ModalAnswerer::Poll() {
   Seen seen_now{modal->metaObject()->className(), Bytes(modal->windowTitle()), {}};
   if (auto* box = qobject_cast<QMessageBox*>(modal)) seen_now.text = Bytes(box->text());
   seen.push_back(seen_now);
-  answer_(*modal);
+  // Answered from a fresh event: an answer may open a dialog of its own,
+  // and a timer is not run again while its previous run has not returned.
+  QTimer::singleShot(0, modal, [this, dialog = QPointer<QWidget>(modal)] {
+    if (dialog) answer_(*dialog);
+  });
 }
 
 }  // namespace quarvel::testing

@@ -38,6 +38,14 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
+// The value of one "Name: value" line of pdfinfo's output.
+std::string InfoField(const std::string& info, const std::string& name) {
+  const std::size_t line = info.find(name + ":");
+  if (line == std::string::npos) return {};
+  const std::size_t value = info.find_first_not_of(' ', line + name.size() + 1);
+  return info.substr(value, info.find('\n', value) - value);
+}
+
 class ReportFilesWindowTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -51,12 +59,13 @@ class ReportFilesWindowTest : public WindowTest {
   ModalAnswerer SaveAs(const std::string& name) {
     return ModalAnswerer([this, name](QWidget& dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        QLineEdit* nameEdit = files->findChild<QLineEdit*>("fileNameEdit");
         offeredFolder = files->directory().absolutePath().toStdString();
-        offeredName = files->findChild<QLineEdit*>("fileNameEdit")->text().toStdString();
+        offeredName = nameEdit->text().toStdString();
         offeredFilters = files->nameFilters();
         confirmsOverwrite = !files->testOption(QFileDialog::DontConfirmOverwrite);
         offeredSuffix = files->defaultSuffix().toStdString();
-        files->selectFile(QString::fromStdString(folder.Path() + "/" + name));
+        nameEdit->setText(QString::fromStdString(folder.Path() + "/" + name));  // typed by the user
         static_cast<QDialog*>(files)->accept();  // the dialog's own Save button
         return;
       }
@@ -115,6 +124,9 @@ TEST_F(ReportFilesWindowTest, SavingIntoAMissingFolderGivesAMessageAndWritesNoth
   ModalAnswerer answerer = SaveAs("missing/saved.txt");
   Button("SaveAsSpeedButton").click();
   ASSERT_FALSE(answerer.seen.empty());
+  EXPECT_EQ(answerer.seen.back().kind, "QMessageBox");
+  EXPECT_EQ(answerer.seen.back().text.rfind("Cannot create file \"" + folder.Path() + "/missing/saved.txt\".", 0), 0u)
+      << answerer.seen.back().text;
   EXPECT_TRUE(FolderEntries().empty());
 }
 
@@ -148,8 +160,8 @@ TEST_F(ReportFilesWindowTest, PrintingMakesOneTitledDocumentOfTheReportLines) {
   EXPECT_EQ(jobs, 1);
 
   const std::string info = CommandOutput(std::string(QUARVEL_PDFINFO) + " '" + pdf + "'");
-  EXPECT_NE(info.find("Title:          PosEx Benchmark Results"), std::string::npos) << info;
-  EXPECT_NE(info.find("Pages:          2"), std::string::npos) << info;
+  EXPECT_EQ(InfoField(info, "Title"), "PosEx Benchmark Results") << info;
+  EXPECT_EQ(InfoField(info, "Pages"), "2") << info;
   // Fields after a TAB start at the tab stops, so each field comes out as a
   // word of its own, in line order.
   const std::string text = CommandOutput(std::string(QUARVEL_PDFTOTEXT) + " -layout '" + pdf + "' -");

@@ -1,0 +1,184 @@
+// The programs run as a user runs them from a shell without a display, each
+// in an empty folder: the batch switches write the cumulative files and end
+// the program, any other argument leaves the window open.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "candidates/CandidateTable.h"
+#include "harness/HarnessEnvironment.h"
+#include "harness/TemporaryFolder.h"
+#include "harness/TextLines.h"
+#include "sysinfo/TarnwickCPUID.h"
+
+namespace quarvel::testing {
+namespace {
+
+constexpr char PROGRAM[] = QUARVEL_PROGRAM;
+constexpr char CHECKED_PROGRAM[] = QUARVEL_CHECKED_PROGRAM;
+
+struct TFinishedRun {
+  int exitCode;
+  std::string output;
+};
+
+// Starts Program in the current folder with Arguments, with no display in
+// its environment, its standard output going to OutputFile.
+pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  if (!freopen(outputFile.c_str(), "wb", stdout)) _exit(126);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+TFinishedRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string outputFile = "../" + std::to_string(getpid()) + "-stdout.txt";
+  const pid_t child = Launch(program, arguments, outputFile);
+  int status = 0;
+  waitpid(child, &status, 0);
+  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile)};
+  std::remove(outputFile.c_str());
+  return run;
+}
+
+std::string FileName(const char* kind) {
+  IHarnessEnvironment& system = SystemEnvironment();
+  return std::string("PosEx_") + system.GetFormattedVersion() + "_" + kind + "_" + system.CpuString() + ".txt";
+}
+
+// The placement residue of an entry as a report line shows it.
+char AlignmentDigit(const TCandidateEntry& entry) {
+  return "0123456789ABCDEF"[reinterpret_cast<std::uintptr_t>(entry.function) % 16];
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// Every line ends with CR LF: no CR or LF stands alone.
+bool AllLineEndsAreCrLf(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return false;
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
+  }
+  return !bytes.empty() && bytes.back() == '\n';
+}
+
+void ExpectHeaderLines(const std::vector<std::string>& lines, const char* kind) {
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].front(), '[') << lines[0];
+  EXPECT_NE(lines[0].find(std::string("] Running \"quarvel\" ") + kind + " version 1.6.4 with compiler settings: \""),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("OS: \"", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\". CPU :\""), std::string::npos) << lines[1];
+}
+
+void ExpectEchoed(const std::string& output, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
+}
+
+class ProgramEndToEndTest : public ::testing::Test {
+ protected:
+  // The file names carry the processor class, as the program identifies it.
+  static void SetUpTestSuite() { InitTarnwickCPUID(); }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndEnds) {
+  WriteBytes(FileName("Validation"), "an old block\r\n");
+  WriteBytes(FileName("Benchmark"), "an old block\r\n");
+  const TFinishedRun run = RunToTheEnd(PROGRAM, {"/v", "-C"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Exists(FileName("Benchmark")));
+  ASSERT_TRUE(Exists(FileName("Validation")));
+
+  const std::string bytes = ReadBytes(FileName("Validation"));
+  EXPECT_TRUE(AllLineEndsAreCrLf(bytes));
+  const std::vector<std::string> lines = SplitTextLines(bytes);
+  const auto entries = CandidateEntries();
+  ASSERT_EQ(lines.size(), 2 + entries.size() + 1);
+  ExpectHeaderLines(lines, "validation");
+  std::vector<std::string> reportLines;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string expected = entries[i].name + '\t' + AlignmentDigit(entries[i]) + "\tPassed";
+    EXPECT_EQ(lines[2 + i], expected);
+    reportLines.push_back(expected);
+  }
+  EXPECT_EQ(lines.back(), "");
+  ExpectEchoed(run.output, reportLines);
+  EXPECT_NE(run.output.find("Validate All Completed\n"), std::string::npos);
+}
+
+TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds) {
+  const TFinishedRun run = RunToTheEnd(PROGRAM, {"-b", "-v"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Exists(FileName("Validation"))) << "-b with -v runs only the benchmarks";
+  ASSERT_TRUE(Exists(FileName("Benchmark")));
+
+  const std::string bytes = ReadBytes(FileName("Benchmark"));
+  EXPECT_TRUE(AllLineEndsAreCrLf(bytes));
+  const std::vector<std::string> lines = SplitTextLines(bytes);
+  const auto entries = CandidateEntries();
+  ASSERT_EQ(lines.size(), 2 + entries.size() + 1);
+  ExpectHeaderLines(lines, "benchmark");
+  EXPECT_EQ(lines.back(), "");
+
+  std::set<std::string> names;
+  double previousTotal = -1;
+  const std::vector<std::string> reportLines(lines.begin() + 2, lines.end() - 1);
+  for (const std::string& line : reportLines) {
+    const std::vector<std::string> fields = Fields(line);
+    ASSERT_EQ(fields.size(), 5u) << line;
+    names.insert(fields[0]);
+    const double total = std::strtod(fields[4].c_str(), nullptr);
+    EXPECT_GE(total, previousTotal) << "not sorted by total at " << line;
+    previousTotal = total;
+  }
+  std::set<std::string> tableNames;
+  for (const TCandidateEntry& entry : entries) tableNames.insert(entry.name);
+  EXPECT_EQ(names, tableNames);
+  ExpectEchoed(run.output, reportLines);
+}
+
+// Neither program ends on an argument that is no batch switch.
+TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
+  for (const char* program : {PROGRAM, CHECKED_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const pid_t child = Launch(program, {"-x"}, "../" + std::to_string(getpid()) + "-open.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    std::remove(("../" + std::to_string(getpid()) + "-open.txt").c_str());
+  }
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+}  // namespace
+}  // namespace quarvel::testing
