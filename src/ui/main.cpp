@@ -1,6 +1,8 @@
-// The program: every module's start-up step, the window and its event loop.
+// The program: every module's start-up step, the window and its event loop,
+// then the harness's shutdown step once the window is gone.
 #include <QApplication>
 
+#include "harness/HarnessShutdown.h"
 #include "harness/MainForm.h"
 #include "sysinfo/TarnwickCPUID.h"
 #include "ui/DisplayPlatform.h"
@@ -14,12 +16,16 @@ int main(int argc, char** argv) {
   // here, their placement copies are laid out without filler routines.
   quarvel::InitTarnwickCPUID();
 
-  quarvel::ui::MainWindow window;
-  quarvel::TMainForm form(window);
-  window.AttachForm(form);
-  form.OnCreate();
-  window.show();
-  const int exitCode = QApplication::exec();
-  form.OnDestroy();
+  int exitCode = 0;
+  {
+    quarvel::ui::MainWindow window;
+    quarvel::TMainForm form(window);
+    window.AttachForm(form);
+    form.OnCreate();
+    window.show();
+    exitCode = QApplication::exec();
+    form.OnDestroy();
+  }
+  quarvel::ReleaseHarnessGlobals();
   return exitCode;
 }
