@@ -9,6 +9,7 @@
 
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
+#include "support/CalleeSavedProbe.h"
 #include "support/PagedString.h"
 
 namespace quarvel::testing {
@@ -17,6 +18,24 @@ namespace {
 using std::string;
 using std::string_view;
 
+// Values loaded into the callee-saved registers before every call, and into
+// the upper half of rdx, which the ABI leaves undefined under the 32-bit
+// Offset: used as part of an address, it points far outside any string.
+constexpr TRegisterMarks REGISTER_MARKS{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
+                                         0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
+                                        0xDEADBEEFu};
+
+// The registers a call failed to give back ("rbx, rsp"), or an empty text.
+string RegistersNotKept(const TCalleeSavedRecord& record) {
+  std::vector<string> changed;
+  for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
+    if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
+  if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
+  string text;
+  for (const string& name : changed) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 // Collects failures up to the limit; a check stops early once it is full.
 class FailureLog {
  public:
@@ -24,26 +43,32 @@ class FailureLog {
   bool Full() const { return failures_.size() >= limit_; }
   Failures Take() { return std::move(failures_); }
 
-  // Calls the candidate under the fault guard and records a wrong result or a fault.
+  // Calls the candidate under the fault guard with marked registers and
+  // records a wrong result, a fault or a register it did not give back.
   void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
               int32_t expected, string_view what) {
     if (Full()) return;
     string fault;
     int32_t result = 0;
+    TCalleeSavedRecord record{};
     try {
-      result = platform::CallGuarded([&] { return candidate(SubStr, S, Offset); });
+      result = platform::CallGuarded(
+          [&] { return CallWithMarkedRegisters(candidate, SubStr, S, Offset, &REGISTER_MARKS, &record); });
     } catch (const std::exception& error) {
       fault = error.what();
     }
-    if (fault.empty() && result == expected) return;
+    const string notKept = fault.empty() ? RegistersNotKept(record) : string();
+    if (fault.empty() && notKept.empty() && result == expected) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
     string message = string(what) + ": PosEx(\"" + DescribeBytes(View(SubStr)) + "\", \"" +
                      DescribeBytes(View(S)) + "\", " + offset + ") ";
-    if (fault.empty())
+    if (!fault.empty())
+      message += "raised \"" + fault + "\"";
+    else if (result != expected)
       message += "gave " + std::to_string(result) + ", expected " + std::to_string(expected);
     else
-      message += "raised \"" + fault + "\"";
+      message += "changed " + notKept;
     failures_.push_back(message);
   }
 

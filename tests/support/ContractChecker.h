@@ -2,9 +2,12 @@
 // contract edge cases, exhaustive short strings over small alphabets, random
 // cases, offsets at both ends of the 32-bit range, non-null strings with a
 // length field of 0, one object as both arguments, strings placed next to
-// inaccessible pages, and texts at every address residue modulo 16. Every call runs under the fault guard, so a fault is
-// reported as a failure. Each check returns the descriptions of its first
-// failures; an empty list means the candidate passed.
+// inaccessible pages, and texts at every address residue modulo 16. Every
+// call runs under the fault guard, so a fault is reported as a failure, with
+// marks in the callee-saved registers and in the upper half of rdx, so a
+// register not given back or an Offset used without extension fails too.
+// Each check returns the descriptions of its first failures; an empty list
+// means the candidate passed.
 #pragma once
 
 #include <cstdint>
