@@ -33,3 +33,12 @@ IndexesWithTheWholeOffsetRegister:
 .Lanswer:
     jmp ContractModelCandidate@PLT
     .size IndexesWithTheWholeOffsetRegister, . - IndexesWithTheWholeOffsetRegister
+
+/* Keeps a value in its caller's frame, just above its return address, where
+   a slot in the red zone below rsp belongs. */
+    .globl WritesAboveItsReturnAddress
+    .type WritesAboveItsReturnAddress, @function
+WritesAboveItsReturnAddress:
+    mov [rsp + 16], edx
+    jmp ContractModelCandidate@PLT
+    .size WritesAboveItsReturnAddress, . - WritesAboveItsReturnAddress

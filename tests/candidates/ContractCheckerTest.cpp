@@ -27,6 +27,8 @@ extern "C" int32_t ContractModelCandidate(quarvel::CountedString SubStr, quarvel
 extern "C" int32_t OverwritesRbx(quarvel::CountedString SubStr, quarvel::CountedString S, int32_t Offset);
 extern "C" int32_t IndexesWithTheWholeOffsetRegister(quarvel::CountedString SubStr, quarvel::CountedString S,
                                                      int32_t Offset);
+extern "C" int32_t WritesAboveItsReturnAddress(quarvel::CountedString SubStr, quarvel::CountedString S,
+                                               int32_t Offset);
 
 namespace quarvel::testing {
 namespace {
@@ -90,6 +92,7 @@ const BrokenCandidate BROKEN[] = {
     {"reads the block after the text", ReadsTheBlockAfterTheText, CheckAddressResidues},
     {"overwrites rbx", OverwritesRbx, CheckEdgeCases},
     {"indexes with the whole Offset register", IndexesWithTheWholeOffsetRegister, CheckEdgeCases},
+    {"writes above its return address", WritesAboveItsReturnAddress, CheckEdgeCases},
 };
 
 TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {

@@ -1,5 +1,6 @@
 #include "support/ContractChecker.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,19 +19,23 @@ namespace {
 using std::string;
 using std::string_view;
 
-// Values loaded into the callee-saved registers before every call, and into
-// the upper half of rdx, which the ABI leaves undefined under the 32-bit
-// Offset: used as part of an address, it points far outside any string.
+// Values loaded into the callee-saved registers before every call, into the
+// upper half of rdx, which the ABI leaves undefined under the 32-bit Offset
+// (used as part of an address, it points far outside any string), and into
+// the caller's stack words above the return address.
 constexpr TRegisterMarks REGISTER_MARKS{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
                                          0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                        0xDEADBEEFu};
+                                        0xDEADBEEFu,
+                                        0xC0FFEE00C0FFEE00ull};
 
-// The registers a call failed to give back ("rbx, rsp"), or an empty text.
-string RegistersNotKept(const TCalleeSavedRecord& record) {
+// What a call failed to give back ("rbx, rsp"), or an empty text.
+string CallerStateNotKept(const TCalleeSavedRecord& record) {
   std::vector<string> changed;
   for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
     if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
   if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
+  if (std::ranges::any_of(record.callerFrameAfter, [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
+    changed.emplace_back("the caller's stack frame");
   string text;
   for (const string& name : changed) text += (text.empty() ? "" : ", ") + name;
   return text;
@@ -57,7 +62,7 @@ class FailureLog {
     } catch (const std::exception& error) {
       fault = error.what();
     }
-    const string notKept = fault.empty() ? RegistersNotKept(record) : string();
+    const string notKept = fault.empty() ? CallerStateNotKept(record) : string();
     if (fault.empty() && notKept.empty() && result == expected) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
