@@ -54,9 +54,9 @@
     mov r10d, [rdi + LENGTH_FIELD]  # L
     test r10d, r10d
     jz .Lreturn_zero\@
-    sub ecx, edx
+    sub ecx, edx                    # N - Offset, 0 .. N - 1 as 1 <= Offset <= N
+    sub ecx, r10d                   # - L first: + 2 first would overflow for N = 2^31 - 1
     add ecx, 2
-    sub ecx, r10d                   # cannot overflow: 1 <= Offset <= N
     jle .Lreturn_zero\@
 
     # SCASB takes its cursor in rdi, its count in rcx and its byte in al;

@@ -19,6 +19,7 @@
 #include "candidates/CandidateTable.h"
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
+#include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/ElfSymbols.h"
 #include "support/PagedString.h"
@@ -119,6 +120,25 @@ TEST_P(PirlScalarTest, FamilyCasesAtEveryResidueEndingAtAPageEnd) {
             << entry.name << ": " << row.why << ": PosEx(\"" << testing::DescribeBytes(row.SubStr) << "\", \""
             << testing::DescribeBytes(row.S) << "\", " << offset << ") with S at residue " << residue;
     }
+  }
+}
+
+// A text whose length field holds the largest 32-bit length, only its first
+// characters in memory and an inaccessible page behind them: the count of
+// start positions from Offset 1, N - Offset + 2 - L, must not wrap on the way
+// to its value, so the match at the start is still found.
+TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  platform::ProtectedPages pages(2);
+  pages.Protect(1, 1, platform::PageAccess::None);
+  const int32_t header[2] = {CONSTANT_REFCOUNT, INT32_MAX};
+  std::memcpy(pages.Page(0), header, sizeof header);
+  char* chars = pages.Page(0) + HEADER_SIZE;
+  std::memcpy(chars, "abcd", 4);
+  for (const char* pattern : {"a", "ab", "b", "bc"}) {
+    const SharedString SubStr(pattern);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), chars, 1), std::to_string(chars[0] == pattern[0] ? 1 : 2))
+        << entry.name << ": \"" << pattern << "\" from 1 in a text of length 2^31 - 1";
   }
 }
 
