@@ -22,6 +22,7 @@
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/ElfSymbols.h"
+#include "support/HeaderOnlyString.h"
 #include "support/PagedString.h"
 
 namespace quarvel {
@@ -139,6 +140,36 @@ TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
     const SharedString SubStr(pattern);
     EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), chars, 1), std::to_string(chars[0] == pattern[0] ? 1 : 2))
         << entry.name << ": \"" << pattern << "\" from 1 in a text of length 2^31 - 1";
+  }
+}
+
+// Inputs refused by the entry and fit tests, with the characters of S in an
+// inaccessible page: a member that reads S before refusing faults.
+TEST_P(PirlScalarTest, RefusesBeforeReadingTheText) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  struct Row {
+    int32_t L;
+    int32_t N;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {2, 5, 0, "Offset 0"},
+      {2, 5, -22, "negative Offset"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {2, 5, 6, "Offset greater than N"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {2, 0, 1, "S with length field 0"},
+      {0, 5, 1, "SubStr with length field 0"},
+      {3, 5, 4, "the first candidate would end beyond byte N"},
+      {6, 5, 1, "SubStr longer than S"},
+  };
+  for (const Row& row : rows) {
+    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
+    if (row.L == 0) SubStr.WriteLengthField(0);
+    const testing::HeaderOnlyString S(row.N);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), S.Handle(), row.Offset), "0")
+        << entry.name << ": " << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset;
   }
 }
 
