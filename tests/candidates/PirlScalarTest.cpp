@@ -136,10 +136,14 @@ TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
   std::memcpy(pages.Page(0), header, sizeof header);
   char* chars = pages.Page(0) + HEADER_SIZE;
   std::memcpy(chars, "abcd", 4);
-  for (const char* pattern : {"a", "ab", "b", "bc"}) {
-    const SharedString SubStr(pattern);
-    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), chars, 1), std::to_string(chars[0] == pattern[0] ? 1 : 2))
-        << entry.name << ": \"" << pattern << "\" from 1 in a text of length 2^31 - 1";
+  struct Row {
+    const char* SubStr;
+    int32_t expected;
+  };
+  for (const Row& row : {Row{"a", 1}, Row{"ab", 1}, Row{"b", 2}, Row{"bc", 2}}) {
+    const SharedString SubStr(row.SubStr);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), chars, 1), std::to_string(row.expected))
+        << entry.name << ": \"" << row.SubStr << "\" from 1 in a text of length 2^31 - 1";
   }
 }
 
