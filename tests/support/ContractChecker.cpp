@@ -34,7 +34,8 @@ string CallerStateNotKept(const TCalleeSavedRecord& record) {
   for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
     if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
   if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
-  if (std::ranges::any_of(record.callerFrameAfter, [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
+  const auto& frame = record.callerFrameAfter;
+  if (std::any_of(frame.begin(), frame.end(), [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
     changed.emplace_back("the caller's stack frame");
   string text;
   for (const string& name : changed) text += (text.empty() ? "" : ", ") + name;
