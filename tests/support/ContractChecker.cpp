@@ -11,6 +11,7 @@
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
 #include "support/CalleeSavedProbe.h"
+#include "support/LargestText.h"
 #include "support/PagedString.h"
 
 namespace quarvel::testing {
@@ -67,8 +68,8 @@ class FailureLog {
     if (fault.empty() && notKept.empty() && result == expected) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
-    string message = string(what) + ": PosEx(\"" + DescribeBytes(View(SubStr)) + "\", \"" +
-                     DescribeBytes(View(S)) + "\", " + offset + ") ";
+    string message =
+        string(what) + ": PosEx(" + Describe(SubStr) + ", " + Describe(S) + ", " + offset + ") ";
     if (!fault.empty())
       message += "raised \"" + fault + "\"";
     else if (result != expected)
@@ -79,9 +80,14 @@ class FailureLog {
   }
 
  private:
-  static string_view View(CountedString s) {
-    int32_t length = LengthOf(s);
-    return length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
+  // The string in quotes; one longer than any text the checks build in full
+  // (the largest-length text, mostly unmapped) by its length alone.
+  static string Describe(CountedString s) {
+    constexpr int32_t LONGEST_DESCRIBED = 1 << 16;
+    const int32_t length = LengthOf(s);
+    if (length > LONGEST_DESCRIBED) return "<" + std::to_string(length) + " characters>";
+    const string_view chars = length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
+    return "\"" + DescribeBytes(chars) + "\"";
   }
 
   std::size_t limit_;
@@ -396,6 +402,34 @@ Failures CheckContract(TPosExFunction candidate, const CheckOptions& options) {
     if (all.size() >= options.maxFailures) break;
   }
   return all;
+}
+
+Failures CheckLargestLength(TPosExFunction candidate, const CheckOptions& options) {
+  constexpr int32_t N = LargestText::LENGTH;
+  const LargestText text("xq", "ab", 'x');
+  struct Row {
+    const char* SubStr;
+    int32_t Offset;
+    int32_t expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"b", N, N, "one character at byte N, from N"},
+      {"q", N, 0, "one character, no match from N: the scan ends at byte N"},
+      {"q", N - 5, 0, "one character, no match in the last bytes"},
+      {"ab", N - 5, N - 1, "a match ending on byte N"},
+      {"ax", N - 1, 0, "a failed verification at the last start position"},
+      {"qx", N - 5, 0, "two characters, no hit up to byte N"},
+      {"x", 1, 1, "one character matching at the start"},
+      {"xq", 1, 1, "a match at the start"},
+  };
+  FailureLog log(options);
+  for (const Row& row : rows) {
+    SharedString SubStr(row.SubStr);
+    const string what = string("text of length 2^31 - 1 ending in \"ab\": ") + row.why;
+    log.Expect(candidate, SubStr.Handle(), text.Handle(), row.Offset, row.expected, what);
+  }
+  return log.Take();
 }
 
 std::string DescribeBytes(std::string_view bytes) {

@@ -72,6 +72,12 @@ Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& opti
 // Every check above, in this order.
 Failures CheckContract(TPosExFunction candidate, const CheckOptions& options = {});
 
+// Searches near the end of a text of the largest length, 2^31 - 1, and
+// matches at its start (see LargestText): no index may wrap past the largest
+// 32-bit value. Not part of CheckContract, as it maps 2 GiB of address space;
+// throws std::system_error when that is not possible.
+Failures CheckLargestLength(TPosExFunction candidate, const CheckOptions& options = {});
+
 // Readable form of a byte string for failure messages ("ab\x00\xff").
 std::string DescribeBytes(std::string_view bytes);
 
