@@ -48,9 +48,9 @@ void TimeContestant(benchmark::State& state, TPosExFunction candidate, const TWo
   for (auto _ : state) benchmark::DoNotOptimize(RunPass(candidate, *workload));
   const auto passes = static_cast<double>(state.iterations());
   if (workload->perCall) {
-    state.counters["ns_per_call"] = benchmark::Counter(
-        passes * static_cast<double>(workload->calls.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_call"].value *= 1e9;
+    // Inverted rate: seconds per call, printed with its SI prefix (ns).
+    state.counters["per_call"] = benchmark::Counter(passes * static_cast<double>(workload->calls.size()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   } else {
     state.SetBytesProcessed(static_cast<int64_t>(passes) * workload->bytesPerPass);
   }

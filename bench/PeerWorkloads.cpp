@@ -2,10 +2,16 @@
 
 #include <random>
 
+#include "harness/BenchmarkData.h"
+
 namespace quarvel::bench {
 namespace {
 
 constexpr std::size_t TEXT_SIZES[] = {64 * 1024, 1024 * 1024};
+// The program's own two workloads: the first half of the benchmark table at
+// these offsets, then the second half at those.
+constexpr int32_t SUB_BENCHMARK_1_OFFSETS[] = {1, 2, 3, 4};
+constexpr int32_t SUB_BENCHMARK_2_OFFSETS[] = {1, 2, 3, 4, 5, 7, 11};
 constexpr std::size_t PATTERN_LENGTHS[] = {1, 2, 4, 8, 16, 64};
 
 std::string RandomLetters(std::mt19937& random, std::size_t length) {
@@ -22,11 +28,24 @@ TWorkload SingleSearch(std::string name, const std::string& pattern, const std::
   return workload;
 }
 
+template <std::size_t N>
+TWorkload TablePass(std::string name, std::size_t first, std::size_t end, const int32_t (&offsets)[N]) {
+  TWorkload workload{std::move(name), {}, true, 0, {}};
+  for (std::size_t k = first; k < end; ++k)
+    for (int32_t offset : offsets) workload.calls.push_back({SubStrArray[k].Handle(), StringArray[k].Handle(), offset});
+  return workload;
+}
+
 }  // namespace
 
 std::vector<TWorkload> BuildWorkloads() {
   std::vector<TWorkload> workloads;
   std::mt19937 random(1);
+
+  FillBenchmarkTable();
+  const std::size_t half = SubStrArray.size() / 2;
+  workloads.push_back(TablePass("sub-benchmark 1 (86-pair table)", 0, half, SUB_BENCHMARK_1_OFFSETS));
+  workloads.push_back(TablePass("sub-benchmark 2 (86-pair table)", half, StringArray.size(), SUB_BENCHMARK_2_OFFSETS));
 
   // Patterns that occur only at the end: they start with an upper-case
   // letter, which the random lower-case text never holds.

@@ -15,7 +15,10 @@
      r8d  N                      r9d  L
      r10  verification index: from L down towards 0, an offset from both
           the start of SubStr and the position
-     al   the compared byte (c itself in the members that keep it)
+     al   c in _1 (read anew at every position) and in _3 (kept; eax or
+          ax hold a compared word or unit during a verification, after
+          which c is read again); a compared byte of SubStr in _1 and _2
+     dl   c in _2, read once
    Arguments (System V): rdi SubStr, rsi S, edx Offset; result in eax. */
 
 #include "candidates/Placement.inc"

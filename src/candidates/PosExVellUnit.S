@@ -9,10 +9,10 @@
 
    Entry: a value that is -1 for a null SubStr and one less again for a null
    S is ORed with Offset - 1; a negative result returns 0, for every Offset
-   below 1 (Offset - 1 is formed in 64 bits). Fit test: Offset
-   - 1 + L > N returns 0, then L = 0 returns 0. No byte beyond byte N of S
-   is read, nor the terminator; the end-of-scan word of _6 and _8 is bytes
-   N-3 .. N and reaches back into the length field when N < 4.
+   below 1 (Offset - 1 is formed in 64 bits). Fit test: Offset - 1 + L > N
+   returns 0, then L = 0 returns 0. No byte beyond byte N of S is read, nor
+   the terminator; the end-of-scan word of _6 and _8 is bytes N-3 .. N and
+   reaches back into the length field when N < 4.
 
    Arguments (System V): rdi SubStr, rsi S, edx Offset; result in eax.
 

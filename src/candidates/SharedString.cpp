@@ -124,7 +124,9 @@ SharedString& SharedString::Append(std::string_view bytes) {
   if (bytes.empty()) return *this;
   std::string_view current = View();
   char* joined = Allocate(CheckedLength(current.size() + bytes.size()));
-  std::memcpy(joined, current.data(), current.size());
+  // The empty string has no characters to copy (and a null data pointer,
+  // which memcpy may not receive even for zero bytes).
+  if (!current.empty()) std::memcpy(joined, current.data(), current.size());
   std::memcpy(joined + current.size(), bytes.data(), bytes.size());
   Release();
   chars_ = joined;
@@ -136,7 +138,7 @@ SharedString& SharedString::Prepend(std::string_view bytes) {
   std::string_view current = View();
   char* joined = Allocate(CheckedLength(current.size() + bytes.size()));
   std::memcpy(joined, bytes.data(), bytes.size());
-  std::memcpy(joined + bytes.size(), current.data(), current.size());
+  if (!current.empty()) std::memcpy(joined + bytes.size(), current.data(), current.size());
   Release();
   chars_ = joined;
   return *this;

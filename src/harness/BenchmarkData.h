@@ -1,7 +1,7 @@
 // The benchmark table: 86 parallel pattern/text pairs. Entries refer to
 // constant strings except the three built by concatenation (the text of
 // entry 79, the pattern and text of entry 80). Filled once by
-// TMainForm::FillTestStringArrays; released at shutdown.
+// TMainForm::FillTestStringArrays; released by ReleaseHarnessGlobals at shutdown.
 #pragma once
 
 #include <vector>
@@ -12,5 +12,9 @@ namespace quarvel {
 
 extern std::vector<SharedString> SubStrArray;
 extern std::vector<SharedString> StringArray;
+
+// Builds both arrays anew; the work of TMainForm::FillTestStringArrays, also
+// used by the side-by-side benchmark, which has no window.
+void FillBenchmarkTable();
 
 }  // namespace quarvel

@@ -1,21 +1,30 @@
 // TMainForm: the harness state and its handlers. It talks to the window only
-// through IMainWindow; every handler runs to completion on the window's
-// thread. The members are implemented in one file per concern:
+// through IMainWindow and to the machine only through IHarnessEnvironment;
+// every handler runs to completion on the window's thread. The members are
+// implemented in one file per concern:
 //   Selection.cpp        FunctionSelectionRadioGroupClick, address text
-//   Validation*.cpp      ValidateButtonClick, ErrorTrap, Validate1..Validate20
+//   Events.cpp           OnCreate .. OnMessage, the default error display
+//   Validation*.cpp      ValidateButtonClick, ErrorTrap, Validate1..Validate20,
+//                        FillTestSetArray
+//   BenchmarkData.cpp    FillTestStringArrays
 //   Startup.cpp          FormCreate, FormDestroy, ClearAllEditBoxes, headers
 //   BenchmarkEngine.cpp  SubBenchmark1/2, BenchmarkPosEX
 //   SpreadDisplays.cpp   BenchmarkTest, AlignmentTest
-//   RunAll.cpp           the run-all handlers and SortRichEdit
+//   ReportSort.cpp       SortRichEdit
+//   RunAll.cpp           the run-all handlers
 //   ReportFiles.cpp      save, print, clear, the append step
 //   BatchMode.cpp        WMPOSTPROCESSING
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "candidates/CountedString.h"
+#include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
+#include "harness/ValidationTestSet.h"
 
 namespace quarvel {
 
@@ -23,12 +32,17 @@ inline constexpr int WM_POSTPROCESSING = 1025;
 
 class TMainForm {
  public:
+  // The form on the real machine.
   explicit TMainForm(IMainWindow& window);
+  // The form on a given environment (tests replay one).
+  TMainForm(IMainWindow& window, IHarnessEnvironment& environment);
   TMainForm(const TMainForm&) = delete;
   TMainForm& operator=(const TMainForm&) = delete;
 
   IMainWindow& Window() { return window_; }
+  IHarnessEnvironment& Environment() { return environment_; }
 
+  // ---- Selection -------------------------------------------------------
   // Selection of the current candidate: stores the function of the selected
   // radio item in PosExFunction; raises "Invalid function number" outside
   // the table and then leaves PosExFunction unchanged.
@@ -38,8 +52,152 @@ class TMainForm {
   std::string CurrentFunctionName() const;
   std::string CurrentFunctionAddressText() const;
 
+  // ---- Validation --------------------------------------------------------
+  // The "Validate" button: the single-candidate run, then the status line
+  // "Validate Completed".
+  void ValidateButtonClick();
+  // The single-candidate run (also run by Validate All once per entry):
+  // Validate1..Validate20 in order until one fails, then the report line
+  // name TAB alignment digit TAB "Passed" or "Failed". An exception out of
+  // the tests gives "Failed" without a message box.
+  void ValidateCurrentCandidate();
+  // Reports a failing input in a message box when ShowErrorDialogCheckBox
+  // is ticked; does nothing otherwise.
+  void ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset);
+  // The twenty tests of PosExFunction; true when it passed.
+  bool Validate1();
+  bool Validate2();
+  bool Validate3();
+  bool Validate4();
+  bool Validate5();
+  bool Validate6();
+  bool Validate7();
+  bool Validate8();
+  bool Validate9();
+  bool Validate10();
+  bool Validate11();
+  bool Validate12();
+  bool Validate13();
+  bool Validate14();
+  bool Validate15();
+  bool Validate16();
+  bool Validate17();
+  bool Validate18();
+  bool Validate19();
+  bool Validate20();
+  // Start-up builders: the 43 rows of test 1, and the benchmark table
+  // (SubStrArray, StringArray) that test 16 and the benchmarks read.
+  void FillTestSetArray();
+  void FillTestStringArrays();
+
+  std::vector<TTestSet> TestSetArray;
+  // ---- end of Validation -------------------------------------------------
+
+  // ---- Events: what the window's bindings call -------------------------
+  // Each runs its handler under the default error display: an exception
+  // that escapes the outermost handler is shown in a message box captioned
+  // APPLICATION_TITLE and the event returns normally. A handler run from
+  // inside another one (the harness setting the radio index or clicking a
+  // button from code) lets its exception travel to the outer handler.
+  static constexpr const char* APPLICATION_TITLE = "Quarvel";
+  void OnCreate();                   // FormCreate
+  void OnDestroy();                  // FormDestroy
+  void OnRadioIndexChanged();        // FunctionSelectionRadioGroupClick
+  void OnButtonClick(TButton button);  // the button's handler; CloseBitBtn closes the window
+  void OnMessage(int message);       // WM_POSTPROCESSING: WMPOSTPROCESSING
+  void RunHandler(const std::function<void()>& handler);
+
+  // ---- Start-up -------------------------------------------------------
+  static constexpr const char* CHALLENGE_NAME = "PosEx";
+  static constexpr uint16_t MCW_EM = 4927;  // 0x133F: all masked, 64-bit precision, round to nearest
+  static constexpr int REPORT_TAB_STOPS[] = {90, 125, 170, 225};  // points
+
+  void FormCreate();
+  void FormDestroy();
+  void ClearAllEditBoxes();
+  // "%s   (%s with %s) (%s : %s)" of the design-time caption and the build
+  // and processor texts.
+  std::string ExtendedCaption(const std::string& designCaption);
+  // The two header lines of a cumulative file block, formatted now.
+  std::string ValidationHeaderLine1();
+  std::string BenchmarkHeaderLine1();
+  std::string HeaderLine2();
+
+  // Harness state built by FormCreate.
+  std::string FValidationFileName;
+  std::string FBenchmarkFileName;
+  std::string FResultsFileName;
+  std::vector<std::string> FResultList;  // staging list of a cumulative file
+  int64_t Frequency = 0;                 // counts per second of the counter
+  std::vector<int64_t> NoOfTicksArray;   // one entry per rerun of the last sub-benchmark
+
+  // ---- Benchmark engine ------------------------------------------------
+  static constexpr uint32_t NOOFRERUNS = 3;
+  static constexpr uint32_t MAXNOOFRUNSSUB1 = 100000;
+  static constexpr uint32_t MAXNOOFRUNSSUB2 = 10000;
+  static constexpr double SUBBENCH1SCALE = 880.0;
+  static constexpr double SUBBENCH2SCALE = 760.0;
+  static constexpr const char* FAILED_SCORE = "9999";
+
+  // Passes per run of each sub-benchmark. The program always uses the
+  // constants above; only tests lower them to keep a real run short.
+  struct TBenchmarkPasses {
+    uint32_t Sub1 = MAXNOOFRUNSSUB1;
+    uint32_t Sub2 = MAXNOOFRUNSSUB2;
+  };
+  void SetBenchmarkPassesForTesting(TBenchmarkPasses passes) { passes_ = passes; }
+
+  double SubBenchmark1();
+  double SubBenchmark2();
+  void BenchmarkPosEX();
+
+  // ---- Spread displays -------------------------------------------------
+  void BenchmarkTest();
+  void AlignmentTest();
+
+  // ---- Run-all operations and result ordering --------------------------
+  void BenchmarkButtonClick();
+  void ValidateAllButtonClick();
+  void RunAllBenchmarksButtonClick();
+  void BenchTestButtonClick();
+  // Stable ascending sort of the report area by the number after each
+  // line's last TAB; raises "'%s' is not a valid floating point value" for a
+  // key that is no number, keeping the exchanges made so far.
+  void SortRichEdit();
+
+  // ---- Report files ----------------------------------------------------
+  enum class TReportKind { Validation, Benchmark };
+  // Appends a block (two header lines formatted now, every report line, an
+  // empty line) to the cumulative file; the file holds either its old or its
+  // new contents whatever happens.
+  void AppendReportBlock(const std::string& fileName, TReportKind kind);
+  void SaveButtonClick();
+  void PrintSpeedButtonClick();
+  void ClearButtonClick();
+  static constexpr const char* SAVE_FILTER = "Text files (*.txt)";
+  static constexpr const char* PRINT_TITLE = "PosEx Benchmark Results";
+
+  // ---- Batch mode ------------------------------------------------------
+  void WMPOSTPROCESSING();
+  // True while batch mode runs its run-all action (the window may echo the
+  // report and the status line to standard output then).
+  bool BatchRunActive() const { return batchRunActive_; }
+
  private:
+  // ---- Validation helpers ------------------------------------------------
+  // Status line "Running ValidateN" and a repaint.
+  void BeginValidate(int ValidateNo);
+  // Maximum 2147483647 first, then the minimum, then the maximum, so the
+  // minimum never exceeds the maximum on the way.
+  void SetProgressRange(int32_t minimum, int32_t maximum);
+  void AppendValidationLine(const std::string& name, const std::string& addressText, bool passed);
+  // ---- end of Validation helpers -----------------------------------------
+
   IMainWindow& window_;
+  IHarnessEnvironment& environment_;
+  int handlerDepth_ = 0;
+  TBenchmarkPasses passes_;
+  bool batchRunActive_ = false;
 };
 
 }  // namespace quarvel

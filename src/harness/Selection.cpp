@@ -7,7 +7,10 @@
 
 namespace quarvel {
 
-TMainForm::TMainForm(IMainWindow& window) : window_(window) {}
+TMainForm::TMainForm(IMainWindow& window) : TMainForm(window, SystemEnvironment()) {}
+
+TMainForm::TMainForm(IMainWindow& window, IHarnessEnvironment& environment)
+    : window_(window), environment_(environment) {}
 
 void TMainForm::FunctionSelectionRadioGroupClick() {
   PosExFunction = CandidateEntry(window_.RadioItemIndex()).function;

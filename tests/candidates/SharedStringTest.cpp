@@ -44,6 +44,17 @@ TEST(SharedString, ConcatenationAndPrependingBuildNewObjects) {
   EXPECT_EQ((SharedString() + base).Handle(), base.Handle()) << "empty + s is s itself";
 }
 
+// The empty string is the null handle: growing it copies nothing from it.
+TEST(SharedString, AppendingAndPrependingToTheEmptyString) {
+  SharedString appended, prepended;
+  appended.Append("ab");
+  prepended.Prepend("cd");
+  EXPECT_EQ(appended.View(), "ab");
+  EXPECT_EQ(prepended.View(), "cd");
+  EXPECT_EQ(appended.RefCount(), 1);
+  EXPECT_EQ(appended.Handle()[2], '\0');
+}
+
 TEST(SharedString, LengthFieldIsWrittenInPlaceKeepingTheBytes) {
   SharedString s("zz");
   const char* handle = s.Handle();

@@ -21,6 +21,7 @@
 #include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -188,15 +189,7 @@ TEST_P(TarqFamilyTest, PatternsAtEveryPositionOfShortTexts) {
 // A text whose header ends a readable page and whose characters lie on an
 // inaccessible page: the entry checks must return 0 before reading them.
 TEST_P(TarqFamilyTest, EntryChecksDecideBeforeReadingTheCharacters) {
-  platform::ProtectedPages pages(2);
-  char* const chars = pages.Page(1);
-  auto makeText = [&](int32_t length) {
-    const int32_t header[2] = {CONSTANT_REFCOUNT, length};
-    std::memcpy(chars - HEADER_SIZE, header, sizeof header);
-    return static_cast<CountedString>(chars);
-  };
-  pages.Protect(1, 1, platform::PageAccess::None);
-
+  testing::UnreadableCharacters text;
   SharedString emptied("zz");
   emptied.WriteLengthField(0);
   struct Row {
@@ -219,9 +212,7 @@ TEST_P(TarqFamilyTest, EntryChecksDecideBeforeReadingTheCharacters) {
       {SharedString(), 3, 1, "null SubStr"},
   };
   for (const Row& row : rows) {
-    pages.Protect(0, 1, platform::PageAccess::ReadWrite);
-    const CountedString S = makeText(row.length);
-    pages.Protect(0, 1, platform::PageAccess::Read);
+    const CountedString S = text.WithLength(row.length);
     EXPECT_TRUE(Gives(Entry(), row.SubStr.Handle(), S, row.Offset, 0))
         << row.why << ": length " << row.length << ", Offset " << row.Offset;
   }

@@ -17,6 +17,7 @@
 #include "platform/FaultGuard.h"
 #include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -181,6 +182,40 @@ TEST_P(VellFamilyTest, RejectsEmptyArguments) {
       EXPECT_EQ(CallCandidate(Entry().function, row.SubStr, row.S, offset, fault), 0)
           << row.why << " from " << offset << " " << fault;
     }
+}
+
+// S's characters lie on an inaccessible page: the entry and fit tests must
+// return 0 before the scan reads any of them. A fit test whose sum wraps
+// past the largest signed value lets the scan start, and its end-of-scan
+// word then reads the last characters of S.
+TEST_P(VellFamilyTest, EntryAndFitTestsDecideBeforeReadingTheCharacters) {
+  testing::UnreadableCharacters text;
+  SharedString emptied("zz");
+  emptied.WriteLengthField(0);
+  struct Row {
+    SharedString SubStr;
+    int32_t length;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"C", 3, 4, "Offset beyond the last start"},
+      {"kip", 11, 10, "SubStr longer than the rest of S"},
+      {"abc", 2, 1, "SubStr longer than S"},
+      {"abc", 6, INT32_MAX - 1, "Offset - 1 + L beyond the largest signed value"},
+      {"abc", 6, INT32_MAX - 2, "Offset - 1 + L is exactly the largest signed value"},
+      {"a", 3, INT32_MAX, "largest Offset"},
+      {"a", 3, 0, "Offset 0"},
+      {"a", 3, INT32_MIN, "smallest Offset"},
+      {"a", 0, 1, "S with length field 0"},
+      {emptied, 3, 1, "SubStr with length field 0"},
+      {SharedString(), 3, 1, "null SubStr"},
+  };
+  for (const Row& row : rows) {
+    std::string fault;
+    EXPECT_EQ(CallCandidate(Entry().function, row.SubStr.Handle(), text.WithLength(row.length), row.Offset, fault), 0)
+        << row.why << ": length " << row.length << ", Offset " << row.Offset << " " << fault;
+  }
 }
 
 TEST_P(VellFamilyTest, SameObjectAsBothArguments) {

@@ -1,0 +1,28 @@
+#include "harness/TextLines.h"
+
+namespace quarvel {
+
+std::vector<std::string> SplitTextLines(std::string_view Text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t end = Text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = Text.size();
+    lines.emplace_back(Text.substr(start, end - start));
+    if (end < Text.size() && Text[end] == '\r') ++end;
+    if (end < Text.size() && Text[end] == '\n') ++end;
+    start = end;
+  }
+  return lines;
+}
+
+std::string JoinTextLines(const std::vector<std::string>& Lines) {
+  std::size_t size = 0;
+  for (const std::string& line : Lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : Lines) text.append(line).append("\r\n");
+  return text;
+}
+
+}  // namespace quarvel

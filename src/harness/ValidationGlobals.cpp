@@ -1,0 +1,9 @@
+#include "harness/ValidationGlobals.h"
+
+namespace quarvel {
+
+SharedString SubGlobal;
+SharedString SGlobal;
+SharedString GlobalStr;
+
+}  // namespace quarvel

@@ -1,0 +1,93 @@
+// The single-candidate validation run, its report line and the failure
+// report shared by the twenty tests.
+#include <string>
+#include <string_view>
+
+#include "harness/MainForm.h"
+
+namespace quarvel {
+namespace {
+
+using TValidation = bool (TMainForm::*)();
+
+constexpr TValidation VALIDATIONS[] = {
+    &TMainForm::Validate1,  &TMainForm::Validate2,  &TMainForm::Validate3,  &TMainForm::Validate4,
+    &TMainForm::Validate5,  &TMainForm::Validate6,  &TMainForm::Validate7,  &TMainForm::Validate8,
+    &TMainForm::Validate9,  &TMainForm::Validate10, &TMainForm::Validate11, &TMainForm::Validate12,
+    &TMainForm::Validate13, &TMainForm::Validate14, &TMainForm::Validate15, &TMainForm::Validate16,
+    &TMainForm::Validate17, &TMainForm::Validate18, &TMainForm::Validate19, &TMainForm::Validate20,
+};
+
+// A string's characters as the message box shows them: the box takes
+// zero-terminated text, so each string ends at its first zero byte and the
+// rest of the message still shows.
+std::string_view MessageText(CountedString s) {
+  const int32_t length = LengthOf(s);
+  if (length <= 0) return {};
+  const std::string_view chars(s, static_cast<std::size_t>(length));
+  return chars.substr(0, chars.find('\0'));
+}
+
+}  // namespace
+
+void TMainForm::ValidateButtonClick() {
+  try {
+    ValidateCurrentCandidate();
+  } catch (...) {
+    window_.SetStatusText("Validate Completed");
+    throw;
+  }
+  window_.SetStatusText("Validate Completed");
+}
+
+void TMainForm::ValidateCurrentCandidate() {
+  // One line per candidate, also when the repaint after it raises.
+  bool appended = false;
+  try {
+    const std::string name = CurrentFunctionName();
+    const std::string addressText = CurrentFunctionAddressText();
+    bool passed = true;
+    for (TValidation validation : VALIDATIONS) {
+      if (!(this->*validation)()) {
+        passed = false;
+        break;
+      }
+    }
+    if (passed)
+      AppendValidationLine(name, addressText, true);
+    else
+      AppendValidationLine(CurrentFunctionName(), CurrentFunctionAddressText(), false);
+    appended = true;
+    window_.RepaintNow();
+  } catch (...) {
+    if (!appended) AppendValidationLine(CurrentFunctionName(), CurrentFunctionAddressText(), false);
+  }
+}
+
+void TMainForm::AppendValidationLine(const std::string& name, const std::string& addressText, bool passed) {
+  window_.ReportAppend(name + '\t' + addressText.back() + '\t' + (passed ? "Passed" : "Failed"));
+}
+
+void TMainForm::ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
+  if (!window_.ShowErrorDialogChecked()) return;
+  std::string message = "Function failed in Validate" + std::to_string(ValidateNo);
+  message += " SubString: ";
+  message += MessageText(SubS);
+  message += " String: ";
+  message += MessageText(S);
+  message += " Offset: " + std::to_string(Offset);
+  window_.ShowMessage(message, "Error");
+}
+
+void TMainForm::BeginValidate(int ValidateNo) {
+  window_.SetStatusText("Running Validate" + std::to_string(ValidateNo));
+  window_.RepaintNow();
+}
+
+void TMainForm::SetProgressRange(int32_t minimum, int32_t maximum) {
+  window_.SetProgressMax(2147483647);
+  window_.SetProgressMin(minimum);
+  window_.SetProgressMax(maximum);
+}
+
+}  // namespace quarvel

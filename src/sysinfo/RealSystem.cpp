@@ -1,0 +1,56 @@
+// The operating-system services behind SystemSource, all through the
+// platform layer.
+#include "platform/ExecutablePath.h"
+#include "platform/OSVersion.h"
+#include "platform/PerformanceCounter.h"
+#include "platform/PinnedThreads.h"
+#include "sysinfo/RealSources.h"
+
+namespace quarvel {
+namespace {
+
+class MachineSystem final : public SystemSource {
+ public:
+  uint32_t ProcessorCount() override { return platform::OnlineProcessorCount(); }
+
+  std::vector<uint32_t> UsableProcessors() override { return platform::UsableProcessors(); }
+
+  void RunPinned(const std::vector<uint32_t>& Processors, std::function<void(std::size_t)> Probe,
+                 std::chrono::milliseconds Limit) override {
+    platform::RunPinnedThreads(Processors, std::move(Probe), Limit);
+  }
+
+  bool QueryCounterFrequency(int64_t& Frequency) override { return platform::QueryCounterFrequency(Frequency); }
+
+  bool QueryCounter(int64_t& Count) override { return platform::QueryCounter(Count); }
+
+  bool GetVersionEx(TOSVersionInfo& Info) override {
+    platform::KernelIdentity kernel;
+    if (!platform::QueryKernel(kernel)) return false;
+    const platform::KernelRelease release = platform::ParseKernelRelease(kernel.release);
+    Info.dwMajorVersion = release.major;
+    Info.dwMinorVersion = release.minor;
+    Info.dwBuildNumber = release.patch;
+    Info.dwPlatformId = VER_PLATFORM_LINUX;
+    Info.szCSDVersion = kernel.version.substr(0, CSD_VERSION_MAX);
+    Info.DistributionName = platform::ReadDistributionName();
+    return true;
+  }
+
+  std::string ModuleFileName() override { return platform::ExecutablePath(); }
+};
+
+}  // namespace
+
+SystemSource& RealSystem() {
+  static SystemSource* const system = new MachineSystem;
+  return *system;
+}
+
+Machine& RealMachine() {
+  static TFrequencyMemory* const frequency = new TFrequencyMemory;
+  static Machine* const machine = new Machine{RealProcessor(), RealSystem(), *frequency};
+  return *machine;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "candidates/CandidateTable.h"
+#include "candidates/PosExRTLUnit.h"
+#include "harness/BenchmarkData.h"
+#include "harness/HarnessFixture.h"
+#include "harness/HarnessGlobals.h"
+
+namespace quarvel {
+namespace {
+
+using testing::Columns;
+using testing::ReplayEnvironment;
+
+// A candidate that faults on a text starting with 'f' and answers 0 elsewhere.
+int32_t FaultOnMarkedText(CountedString, CountedString S, int32_t) {
+  if (S != nullptr && S[0] == 'f') __asm__ volatile("ud2");
+  return 0;
+}
+
+// A benchmark table of four pairs: entries 0 and 1 for sub-benchmark 1,
+// 2 and 3 for sub-benchmark 2. Restores the program's table afterwards.
+struct BenchmarkEngineTest : ::testing::Test, testing::HarnessFixture {
+  std::vector<SharedString> savedSubStrs = SubStrArray;
+  std::vector<SharedString> savedStrings = StringArray;
+  TPosExFunction savedFunction = PosExFunction;
+
+  BenchmarkEngineTest() {
+    SubStrArray = {SharedString("a"), SharedString("bc"), SharedString("x"), SharedString("needle")};
+    StringArray = {SharedString("abc"), SharedString("abcbc"), SharedString("fyy"),
+                   SharedString("haystack needle")};
+    form.Frequency = environment.frequency;
+    form.NoOfTicksArray.assign(TMainForm::NOOFRERUNS, 0);
+    form.SetBenchmarkPassesForTesting({1, 1});
+    PosExFunction = PosEx_RTLFixed;
+  }
+  ~BenchmarkEngineTest() override {
+    SubStrArray = savedSubStrs;
+    StringArray = savedStrings;
+    PosExFunction = savedFunction;
+  }
+};
+
+struct TimingCase {
+  int64_t frequency;
+  std::vector<int64_t> sub1Runs;
+  std::vector<int64_t> sub2Runs;
+  const char* sub1;
+  const char* sub2;
+  const char* total;
+  const char* why;
+};
+
+const TimingCase TIMING_CASES[] = {
+    {1'000'000'000, {1'000'000'000, 1'000'000'000, 1'000'000'000}, {1'000'000'000, 1'000'000'000, 1'000'000'000},
+     "880", "760", "1640", "a fastest run of one second scores the scale"},
+    {1'000'000'000, {250'000'000, 250'000'000, 250'000'000}, {250'000'000, 250'000'000, 250'000'000},
+     "220", "190", "410", "a quarter of a second"},
+    {1'000'000'000, {3'000'000'000, 250'000'000, 2'000'000'000}, {900'000'000, 950'000'000, 250'000'000},
+     "220", "190", "410", "the minimum of three runs counts, wherever it is"},
+    {1'000'000'000, {0, 0, 0}, {0, 0, 0}, "0", "0", "0", "a difference of zero is accepted"},
+    {1024, {32, 32, 32}, {64, 64, 64}, "28", "48", "76", "27.5 and 47.5 round to the even neighbour above"},
+    {1024, {96, 96, 96}, {192, 192, 192}, "82", "142", "224", "82.5 and 142.5 round to the even neighbour below"},
+    {3'579'545, {3'579'545, 3'579'545, 3'579'545}, {3'579'545, 3'579'545, 3'579'545},
+     "880", "760", "1640", "any counter frequency"},
+    {1'000'000'000, {5'000'000'000, 6'000'000'000, 5'000'000'000}, {5'000'000'000, 5'000'000'000, 7'000'000'000},
+     "4400", "3800", "8200", "tick counts beyond 32 bits"},
+};
+
+TEST_F(BenchmarkEngineTest, ScoresTheFastestOfThreeReplayedRuns) {
+  for (const TimingCase& c : TIMING_CASES) {
+    window.report.clear();
+    environment.frequency = c.frequency;
+    form.Frequency = c.frequency;
+    environment.QueueRuns(c.sub1Runs);
+    environment.QueueRuns(c.sub2Runs);
+    form.BenchmarkPosEX();
+    ASSERT_EQ(window.report.size(), 1u) << c.why;
+    const std::vector<std::string> columns = Columns(window.report[0]);
+    ASSERT_EQ(columns.size(), 5u) << c.why;
+    EXPECT_EQ(columns[0], "PosEx_RTLFixed") << c.why;
+    EXPECT_EQ(columns[2], c.sub1) << c.why;
+    EXPECT_EQ(columns[3], c.sub2) << c.why;
+    EXPECT_EQ(columns[4], c.total) << c.why;
+    EXPECT_TRUE(environment.counterReadings.empty()) << c.why << ": two readings per run";
+  }
+}
+
+TEST_F(BenchmarkEngineTest, EachSubBenchmarkKeepsItsRunsInTheTickArray) {
+  environment.QueueRuns({5, 7, 6});
+  EXPECT_EQ(form.SubBenchmark1(), 0.0);
+  EXPECT_EQ(form.NoOfTicksArray, (std::vector<int64_t>{5, 7, 6}));
+  environment.QueueRuns({9, 8, 10});
+  form.SubBenchmark2();
+  EXPECT_EQ(form.NoOfTicksArray, (std::vector<int64_t>{9, 8, 10})) << "each sub-benchmark overwrites all entries";
+}
+
+struct CounterErrorCase {
+  std::vector<int64_t> readings;
+  const char* message;
+  const char* why;
+};
+
+const CounterErrorCase COUNTER_ERROR_CASES[] = {
+    {{ReplayEnvironment::FAILED_READING}, "QueryPerformanceCounter failed", "the start reading fails"},
+    {{0, 10, 20, ReplayEnvironment::FAILED_READING}, "QueryPerformanceCounter failed", "an end reading fails"},
+    {{100, 99}, "Tick counter wrapped around", "the end reading lies before the start"},
+};
+
+TEST_F(BenchmarkEngineTest, CounterErrorsRaiseTheirMessages) {
+  for (const CounterErrorCase& c : COUNTER_ERROR_CASES) {
+    environment.counterReadings.assign(c.readings.begin(), c.readings.end());
+    try {
+      form.SubBenchmark1();
+      ADD_FAILURE() << c.why << ": no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.why;
+    }
+  }
+}
+
+TEST_F(BenchmarkEngineTest, ReadingsAcrossTheEndOfTheCounterRangeGiveTheirDistance) {
+  environment.counterReadings = {INT64_MAX - 4, INT64_MIN + 5, 0, 10, 0, 10};
+  form.SubBenchmark1();
+  EXPECT_EQ(form.NoOfTicksArray, (std::vector<int64_t>{10, 10, 10}));
+}
+
+TEST_F(BenchmarkEngineTest, AnyErrorGivesTheNineNineNineNineLineAndIsConsumed) {
+  for (const CounterErrorCase& c : COUNTER_ERROR_CASES) {
+    window.report.clear();
+    environment.counterReadings.assign(c.readings.begin(), c.readings.end());
+    form.BenchmarkPosEX();
+    ASSERT_EQ(window.report.size(), 1u) << c.why;
+    const std::vector<std::string> columns = Columns(window.report[0]);
+    const std::string digit(1, form.CurrentFunctionAddressText().back());
+    EXPECT_EQ(columns, (std::vector<std::string>{"PosEx_RTLFixed", digit, "9999", "9999", "9999"}))
+        << c.why;
+    environment.counterReadings.clear();
+  }
+  EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+TEST_F(BenchmarkEngineTest, AFaultingCandidateGivesNineNineNineNineAndTheNextBenchmarkRuns) {
+  PosExFunction = FaultOnMarkedText;
+  environment.QueueRuns({1, 1, 1});
+  form.BenchmarkPosEX();
+  ASSERT_EQ(window.report.size(), 1u);
+  EXPECT_EQ(Columns(window.report[0])[4], "9999");
+  EXPECT_EQ(Columns(window.report[0])[2], "9999") << "sub-benchmark 1 passed; the line still fails whole";
+
+  PosExFunction = PosEx_RTLFixed;
+  environment.counterReadings.clear();
+  environment.QueueRuns({1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000});
+  form.BenchmarkPosEX();
+  ASSERT_EQ(window.report.size(), 2u);
+  EXPECT_EQ(Columns(window.report[1])[4], "1640");
+}
+
+TEST_F(BenchmarkEngineTest, ShowsTheAddressAndTheLastResultSlot) {
+  environment.QueueRuns({1, 1, 1, 1, 1, 1});
+  form.BenchmarkPosEX();
+  EXPECT_EQ(window.EditText(TEditBox::AddressEdit), form.CurrentFunctionAddressText());
+  // The last slot: "needle" in "haystack needle" from offset 11 is not found.
+  EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "0");
+  std::size_t resultWrites = 0;
+  for (TEditBox box : window.editWrites) resultWrites += box == TEditBox::ResultEdit;
+  EXPECT_EQ(resultWrites, 4u + 7u) << "every slot of both sub-benchmarks is shown in turn";
+
+  SubStrArray[3] = SharedString("e");
+  window.editWrites.clear();
+  environment.QueueRuns({1, 1, 1, 1, 1, 1});
+  form.BenchmarkPosEX();
+  EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "11") << "'e' in \"haystack needle\" from offset 11";
+}
+
+TEST_F(BenchmarkEngineTest, AnEmptySecondHalfMakesEmptyPasses) {
+  SubStrArray.resize(2);
+  StringArray.resize(2);
+  environment.QueueRuns({1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000, 1'000'000'000});
+  form.BenchmarkPosEX();
+  EXPECT_EQ(Columns(window.report.at(0))[4], "1640");
+}
+
+TEST_F(BenchmarkEngineTest, TheAlignmentDigitIsTheCopysResidue) {
+  for (int index = 1; index <= COPIES_PER_GROUP; ++index) {
+    window.report.clear();
+    window.SetRadioItemIndex(index);
+    environment.QueueRuns({1, 1, 1, 1, 1, 1});
+    form.BenchmarkPosEX();
+    char expected[2];
+    std::snprintf(expected, sizeof expected, "%" PRIXPTR,
+                  reinterpret_cast<std::uintptr_t>(CandidateEntry(index).function) % 16);
+    const std::vector<std::string> columns = Columns(window.report.at(0));
+    EXPECT_EQ(columns[0], CandidateEntry(index).name);
+    EXPECT_EQ(columns[1], expected) << CandidateEntry(index).name;
+  }
+}
+
+TEST_F(BenchmarkEngineTest, RealCounterGivesIntegerScoresThatAddUp) {
+  form.SetBenchmarkPassesForTesting({2000, 2000});
+  form.BenchmarkPosEX();
+  const std::vector<std::string> columns = Columns(window.report.at(0));
+  ASSERT_EQ(columns.size(), 5u);
+  EXPECT_EQ(std::stoll(columns[2]) + std::stoll(columns[3]), std::stoll(columns[4]));
+  EXPECT_EQ(columns[2].find_first_not_of("0123456789"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+struct BenchmarkTableTest : ::testing::Test, testing::HarnessFixture {};
+
+TEST_F(BenchmarkTableTest, TheResultBoxEndsWithTheResultAtOffset11OfEntry85) {
+  form.OnCreate();
+  form.SetBenchmarkPassesForTesting({1, 1});
+  ASSERT_EQ(StringArray.size(), 86u);
+  window.ClickButton(TButton::BenchmarkButton);
+  EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "77");
+}
+
+}  // namespace
+}  // namespace quarvel

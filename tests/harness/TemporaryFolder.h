@@ -1,0 +1,31 @@
+// A fresh folder that is the current folder while the object lives; removed
+// with everything in it afterwards. The report files are named without a
+// folder, so they land here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+std::string ReadBytes(const std::string& name);
+void WriteBytes(const std::string& name, const std::string& bytes);
+bool Exists(const std::string& name);
+// The names in the current folder.
+std::vector<std::string> FolderEntries();
+
+}  // namespace quarvel::testing
