@@ -10,7 +10,7 @@
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
-#include "support/HeaderOnlyString.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -94,9 +94,10 @@ TEST(ReferenceCandidate, RefusesBeforeReadingTheText) {
   for (const Row& row : rows) {
     SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
     if (row.L == 0) SubStr.WriteLengthField(0);
-    const testing::HeaderOnlyString S(row.N);
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
     try {
-      EXPECT_EQ(platform::CallGuarded([&] { return PosEx_RTLFixed(SubStr.Handle(), S.Handle(), row.Offset); }), 0)
+      EXPECT_EQ(platform::CallGuarded([&] { return PosEx_RTLFixed(SubStr.Handle(), S, row.Offset); }), 0)
           << row.why;
     } catch (const std::exception& fault) {
       ADD_FAILURE() << row.why << ": S was read (" << fault.what() << ")";

@@ -15,7 +15,7 @@
 #include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
-#include "support/HeaderOnlyString.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -96,11 +96,10 @@ TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingACharacter) {
       {6, 5, 1, "SubStr longer than S"},
   };
   for (const Row& row : rows) {
-    const testing::HeaderOnlyString SubStr(row.L), S(row.N);
+    testing::UnreadableCharacters pattern, text;
+    const CountedString SubStr = pattern.WithLength(row.L), S = text.WithLength(row.N);
     try {
-      EXPECT_EQ(platform::CallGuarded([&] { return GetParam().function(SubStr.Handle(), S.Handle(), row.Offset); }),
-                0)
-          << row.why;
+      EXPECT_EQ(platform::CallGuarded([&] { return GetParam().function(SubStr, S, row.Offset); }), 0) << row.why;
     } catch (const std::exception& fault) {
       ADD_FAILURE() << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset
                     << ": a character was read (" << fault.what() << ")";

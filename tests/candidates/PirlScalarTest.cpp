@@ -22,7 +22,7 @@
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/ElfSymbols.h"
-#include "support/HeaderOnlyString.h"
+#include "support/UnreadableCharacters.h"
 #include "support/PagedString.h"
 
 namespace quarvel {
@@ -171,8 +171,9 @@ TEST_P(PirlScalarTest, RefusesBeforeReadingTheText) {
   for (const Row& row : rows) {
     SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
     if (row.L == 0) SubStr.WriteLengthField(0);
-    const testing::HeaderOnlyString S(row.N);
-    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), S.Handle(), row.Offset), "0")
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), S, row.Offset), "0")
         << entry.name << ": " << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset;
   }
 }

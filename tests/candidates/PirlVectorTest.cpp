@@ -17,7 +17,7 @@
 #include "platform/FaultGuard.h"
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
-#include "support/HeaderOnlyString.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -221,8 +221,9 @@ TEST_P(PirlVectorTest, EntryTestsRefuseBeforeLoadingABlock) {
   for (const Row& row : rows) {
     SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
     if (row.L == 0) SubStr.WriteLengthField(0);
-    const testing::HeaderOnlyString S(row.N);
-    ExpectResult(GetParam(), SubStr.Handle(), S.Handle(), row.Offset, 0,
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
+    ExpectResult(GetParam(), SubStr.Handle(), S, row.Offset, 0,
                  std::string(row.why) + ": L " + std::to_string(row.L) + ", N " + std::to_string(row.N));
   }
 }
