@@ -51,7 +51,8 @@ class FailureLog {
   Failures Take() { return std::move(failures_); }
 
   // Calls the candidate under the fault guard with marked registers and
-  // records a wrong result, a fault or a register it did not give back.
+  // records a wrong result, a fault, or a register or caller's stack word it
+  // did not give back.
   void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
               int32_t expected, string_view what) {
     if (Full()) return;
