@@ -65,9 +65,10 @@ function(quarvel_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXTERNAL_LIBS" ${ARGN})
   quarvel_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS}
     EXTERNAL_LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_EXTERNAL_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS plain)
+  # A candidate that loops forever fails its test instead of hanging the run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS plain TIMEOUT 600)
   gtest_discover_tests(${name}-checked DISCOVERY_MODE PRE_TEST TEST_PREFIX "checked."
-    PROPERTIES LABELS checked ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES LABELS checked TIMEOUT 600 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # Candidate sources written in C++ are compiled without loop, jump or label

@@ -4,5 +4,5 @@
 # Benchmark (for instance --benchmark_filter=KiB).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" quarvel_peer_bench
+"$root/scripts/build.sh" --target quarvel_peer_bench
 exec "$root/build/bin/quarvel_peer_bench" --benchmark_color=false "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures (once) and builds Quarvel into build/; extra arguments are
-# passed to the build tool (for instance a target name).
+# passed to "cmake --build" (for instance --target quarvel).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"

@@ -97,7 +97,7 @@
     je .Lreturn_position\@
     inc edx
     cmp edx, ecx
-    jle .Lone_char_byte\@
+    jbe .Lone_char_byte\@           # unsigned: I past N = 2^31 - 1 wraps to 2^31, still beyond N
 
 .Lreturn_zero\@:
     xor eax, eax
@@ -163,7 +163,7 @@
     je .Lreturn_position\@
     inc edx
     cmp edx, ecx
-    jle .Lone_char_byte\@
+    jbe .Lone_char_byte\@           # unsigned: I past N = 2^31 - 1 wraps to 2^31, still beyond N
 
 .Lreturn_zero\@:
     xor eax, eax
@@ -306,7 +306,7 @@
     je .Lreturn_position\@
     inc edx
     cmp edx, ecx
-    jle .Lone_char_byte\@
+    jbe .Lone_char_byte\@           # unsigned: I past N = 2^31 - 1 wraps to 2^31, still beyond N
 
 .Lreturn_zero\@:
     xor eax, eax

@@ -19,6 +19,7 @@
     .set LENGTH_FIELD, -4           # the length lies in the 4 bytes before the first character
     .set BYTE2_MASK, 0x00FF0000
     .set BYTE3_MASK, 0xFF000000
+    .set WORD_SIZE, 4               # bytes per aligned word of the hunt
     .set QUAD, 8                    # bytes per jump-table entry
 
 /* PosEx_Pirl_IA32_1: REPNE SCASB hunt.
@@ -54,9 +55,9 @@
     mov r10d, [rdi + LENGTH_FIELD]  # L
     test r10d, r10d
     jz .Lreturn_zero\@
-    sub ecx, edx
+    sub ecx, edx                    # N - Offset, 0 .. N - 1 as 1 <= Offset <= N
+    sub ecx, r10d                   # - L first: + 2 first would overflow for N = 2^31 - 1
     add ecx, 2
-    sub ecx, r10d                   # cannot overflow: 1 <= Offset <= N
     jle .Lreturn_zero\@
 
     # SCASB takes its cursor in rdi, its count in rcx and its byte in al;
@@ -156,7 +157,7 @@
 .Ldispatch\@:
     lea r11, [r8 + rdx]             # the current address
     mov ecx, r11d
-    and ecx, 3                      # its residue modulo 4 selects the entry
+    and ecx, WORD_SIZE - 1          # its residue modulo 4 selects the entry
     lea r9, [rip + .Lhandlers\@]    # this copy's own table
     jmp qword ptr [r9 + rcx * QUAD]
 
@@ -172,7 +173,7 @@
     jz .Lhit_at_2\@
     test ecx, BYTE3_MASK
     jz .Lhit_at_3\@
-    add rdx, 4
+    add rdx, WORD_SIZE
     js .Lhunt_aligned\@
     jmp .Lreturn_zero\@
 

@@ -19,6 +19,7 @@
 
 #include "candidates/Placement.inc"
 
+    .set LENGTH_FIELD, -4           # the length lies in the 4 bytes before the first character
     .set MMX_BLOCK, 8               # bytes per block of PosEx_Pirl_SSE_1
     .set SSE2_BLOCK, 16             # bytes per block of PosEx_Pirl_SSE2_1
 
@@ -41,14 +42,14 @@
     # Entry tests, in their fixed order.
     test rsi, rsi
     jz .Lreturn_zero\@
-    mov r8d, [rsi - 4]              # N
+    mov r8d, [rsi + LENGTH_FIELD]   # N
     test rdi, rdi
     jz .Lreturn_zero\@
     test edx, edx
     jz .Lreturn_zero\@
     cmp edx, r8d
     ja .Lreturn_zero\@              # Offset > N as unsigned numbers
-    mov r11d, [rdi - 4]             # L
+    mov r11d, [rdi + LENGTH_FIELD]  # L
     test r11d, r11d
     jz .Lreturn_zero\@
 
@@ -86,7 +87,7 @@
     jae .Lreturn_zero_clear_mmx\@   # at or beyond end, and so is every later hit
 
     # Compare SubStr's bytes L down to 2 with the text; byte 1 is c.
-    mov r11d, [rdi - 4]             # L, read again
+    mov r11d, [rdi + LENGTH_FIELD]  # L, read again
 .Lverify_byte\@:
     dec r11d                        # 0-based index of the next byte to compare
     jz .Lreturn_position\@          # index 0 is c itself: all bytes matched
@@ -136,14 +137,14 @@
     # Entry tests, in their fixed order.
     test rsi, rsi
     jz .Lreturn_zero\@
-    mov r8d, [rsi - 4]              # N
+    mov r8d, [rsi + LENGTH_FIELD]   # N
     test rdi, rdi
     jz .Lreturn_zero\@
     test edx, edx
     jz .Lreturn_zero\@
     cmp edx, r8d
     ja .Lreturn_zero\@              # Offset > N as unsigned numbers
-    mov r11d, [rdi - 4]             # L
+    mov r11d, [rdi + LENGTH_FIELD]  # L
     test r11d, r11d
     jz .Lreturn_zero\@
 
@@ -184,7 +185,7 @@
     jae .Lreturn_zero\@             # at or beyond end, and so is every later hit
 
     # Compare SubStr's bytes L down to 2 with the text; byte 1 is c.
-    mov r11d, [rdi - 4]             # L, read again
+    mov r11d, [rdi + LENGTH_FIELD]  # L, read again
 .Lverify_byte\@:
     dec r11d                        # 0-based index of the next byte to compare
     jz .Lreturn_position\@          # index 0 is c itself: all bytes matched

@@ -53,6 +53,7 @@ extern "C" int32_t PosEx_RTLFixed(quarvel::CountedString SubStr, quarvel::Counte
       while (X < LenSubStr && S[I + X - 1] == SubStr[X]) ++X;
       if (X == LenSubStr) return I;
     }
+    if (I == Len) break;  // ++I would overflow when Len is the largest 32-bit value
   }
   return 0;
 }

@@ -69,7 +69,8 @@ class IMainWindow {
   virtual void ReportClear() = 0;
   virtual std::vector<std::string> ReportLines() const = 0;
   virtual void ReportSetTabStops(const std::vector<int>& stopsInPoints) = 0;
-  // Both raise std::runtime_error with the platform's message on failure.
+  // Both raise std::runtime_error with the platform's message on failure;
+  // a failed save leaves an existing file as it was.
   virtual void ReportSaveToFile(const std::string& fileName) = 0;
   virtual void ReportPrint(const std::string& documentTitle) = 0;
 

@@ -25,7 +25,7 @@ void TMainForm::SaveButtonClick() {
   const TSaveDialogRequest request{SAVE_FILTER, environment_.ProgramFolder(), FResultsFileName};
   const std::optional<std::string> chosen = window_.RunSaveDialog(request);
   if (!chosen) return;
-  platform::ReplaceFileContents(*chosen, JoinTextLines(window_.ReportLines()));
+  window_.ReportSaveToFile(*chosen);
 }
 
 void TMainForm::PrintSpeedButtonClick() { window_.ReportPrint(PRINT_TITLE); }

@@ -1,8 +1,10 @@
-// Every entry of the candidate table meets the contract, page layouts included.
+// Every entry of the candidate table meets the contract, page layouts
+// included, and handles a text of the largest length.
 #include <gtest/gtest.h>
 
 #include <span>
 #include <string_view>
+#include <system_error>
 
 #include "candidates/CandidateTable.h"
 #include "support/ContractChecker.h"
@@ -45,6 +47,17 @@ TEST_P(CandidateContractTest, MeetsTheContract) {
   options.mayReadTerminator = !NamedIn(STRICT_READERS, entry.name);
   options.staysInLastCharacterPage = NamedIn(PAGE_BOUND_READERS, entry.name);
   const testing::Failures failures = testing::CheckContract(entry.function, options);
+  for (const std::string& failure : failures) ADD_FAILURE() << entry.name << ": " << failure;
+}
+
+TEST_P(CandidateContractTest, HandlesTheLargestLength) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  testing::Failures failures;
+  try {
+    failures = testing::CheckLargestLength(entry.function);
+  } catch (const std::system_error& error) {
+    GTEST_SKIP() << "no room for a text of 2 GiB: " << error.what();
+  }
   for (const std::string& failure : failures) ADD_FAILURE() << entry.name << ": " << failure;
 }
 

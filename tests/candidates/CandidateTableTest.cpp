@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <exception>
 #include <set>
 
 #include "candidates/PosExRTLUnit.h"
 #include "candidates/SharedString.h"
+#include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -65,6 +69,39 @@ TEST(RuntimeLibrarySearches, PosAndRtlPosExMeetTheContract) {
   for (const testing::ContractCase& row : testing::ContractEdgeCases()) {
     SharedString SubStr(row.SubStr), S(row.S);
     EXPECT_EQ(Pos(SubStr.Handle(), S.Handle()), testing::ModelPosEx(row.SubStr, row.S, 1)) << row.why;
+  }
+}
+
+// The length and Offset checks, and the bound of the scan, come before any
+// read of S: its characters lie in an inaccessible page here.
+TEST(ReferenceCandidate, RefusesBeforeReadingTheText) {
+  struct Row {
+    int32_t L;
+    int32_t N;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {0, 5, 1, "SubStr with length field 0"},
+      {2, 5, 0, "Offset 0"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {2, 5, 6, "Offset beyond the last start"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {6, 5, 1, "SubStr longer than S, from Offset 1"},
+      {6, 5, 2, "SubStr longer than S"},
+      {2, 0, 1, "S with length field 0"},
+  };
+  for (const Row& row : rows) {
+    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
+    if (row.L == 0) SubStr.WriteLengthField(0);
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
+    try {
+      EXPECT_EQ(platform::CallGuarded([&] { return PosEx_RTLFixed(SubStr.Handle(), S, row.Offset); }), 0)
+          << row.why;
+    } catch (const std::exception& fault) {
+      ADD_FAILURE() << row.why << ": S was read (" << fault.what() << ")";
+    }
   }
 }
 

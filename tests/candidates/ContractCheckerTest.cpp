@@ -15,6 +15,24 @@ int32_t Model(CountedString SubStr, CountedString S, int32_t Offset) {
                     {S, static_cast<std::size_t>(m > 0 ? m : 0)}, Offset);
 }
 
+}  // namespace
+}  // namespace quarvel::testing
+
+// The model with the candidate signature, for the hand-written breakers of
+// the calling convention (CallingConventionBreakers.S), which end in it.
+extern "C" int32_t ContractModelCandidate(quarvel::CountedString SubStr, quarvel::CountedString S,
+                                          int32_t Offset) {
+  return quarvel::testing::Model(SubStr, S, Offset);
+}
+extern "C" int32_t OverwritesRbx(quarvel::CountedString SubStr, quarvel::CountedString S, int32_t Offset);
+extern "C" int32_t IndexesWithTheWholeOffsetRegister(quarvel::CountedString SubStr, quarvel::CountedString S,
+                                                     int32_t Offset);
+extern "C" int32_t WritesAboveItsReturnAddress(quarvel::CountedString SubStr, quarvel::CountedString S,
+                                               int32_t Offset);
+
+namespace quarvel::testing {
+namespace {
+
 // Lets the last candidate reach one byte past the end: the terminator counts.
 int32_t OffByOneAtTheEnd(CountedString SubStr, CountedString S, int32_t Offset) {
   const int32_t n = LengthOf(SubStr), m = LengthOf(S);
@@ -72,6 +90,9 @@ const BrokenCandidate BROKEN[] = {
     {"stops at a zero byte", StopsAtAZeroByte, CheckExhaustiveShortStrings},
     {"ignores the length field", IgnoresTheLengthField, CheckZeroLengthFields},
     {"reads the block after the text", ReadsTheBlockAfterTheText, CheckAddressResidues},
+    {"overwrites rbx", OverwritesRbx, CheckEdgeCases},
+    {"indexes with the whole Offset register", IndexesWithTheWholeOffsetRegister, CheckEdgeCases},
+    {"writes above its return address", WritesAboveItsReturnAddress, CheckEdgeCases},
 };
 
 TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {

@@ -1,10 +1,13 @@
 // The forward-scan family's own edge cases, over every algorithm and copy: a
 // hit beyond the last start position, the scan bound kept across failed
 // verifications, matches that end on byte N, a pattern whose last character
-// is the zero byte, bytes 0 and 255 as ordinary characters, and one string
-// object passed as both arguments.
+// is the zero byte, bytes 0 and 255 as ordinary characters, one string
+// object passed as both arguments, and inputs refused before any character
+// is read.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -67,6 +71,39 @@ TEST_P(NoltFamilyTest, SameObjectAsBothArgumentsMatchesOnlyFromOffsetOne) {
     for (int32_t offset = 2; offset <= same.Length() + 1; ++offset)
       EXPECT_EQ(platform::CallGuarded([&] { return candidate(handle, handle, offset); }), 0)
           << testing::DescribeBytes(same.View()) << " from " << offset;
+  }
+}
+
+// Inputs that the entry steps refuse, with the characters of both strings
+// in an inaccessible page: a candidate that reads a character first faults.
+TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingACharacter) {
+  struct Row {
+    int32_t L;
+    int32_t N;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {2, 5, 0, "Offset 0"},
+      {2, 5, -22, "negative Offset"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {0, 5, 1, "SubStr with length field 0"},
+      {2, 0, 1, "S with length field 0"},
+      {1, 5, 6, "one character, Offset greater than N"},
+      {3, 5, 6, "Offset greater than N"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {3, 5, 4, "the first candidate would end beyond byte N"},
+      {6, 5, 1, "SubStr longer than S"},
+  };
+  for (const Row& row : rows) {
+    testing::UnreadableCharacters pattern, text;
+    const CountedString SubStr = pattern.WithLength(row.L), S = text.WithLength(row.N);
+    try {
+      EXPECT_EQ(platform::CallGuarded([&] { return GetParam().function(SubStr, S, row.Offset); }), 0) << row.why;
+    } catch (const std::exception& fault) {
+      ADD_FAILURE() << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset
+                    << ": a character was read (" << fault.what() << ")";
+    }
   }
 }
 

@@ -19,8 +19,10 @@
 #include "candidates/CandidateTable.h"
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
+#include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/ElfSymbols.h"
+#include "support/UnreadableCharacters.h"
 #include "support/PagedString.h"
 
 namespace quarvel {
@@ -119,6 +121,60 @@ TEST_P(PirlScalarTest, FamilyCasesAtEveryResidueEndingAtAPageEnd) {
             << entry.name << ": " << row.why << ": PosEx(\"" << testing::DescribeBytes(row.SubStr) << "\", \""
             << testing::DescribeBytes(row.S) << "\", " << offset << ") with S at residue " << residue;
     }
+  }
+}
+
+// A text whose length field holds the largest 32-bit length, only its first
+// characters in memory and an inaccessible page behind them: the count of
+// start positions from Offset 1, N - Offset + 2 - L, must not wrap on the way
+// to its value, so the match at the start is still found.
+TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  platform::ProtectedPages pages(2);
+  pages.Protect(1, 1, platform::PageAccess::None);
+  const int32_t header[2] = {CONSTANT_REFCOUNT, INT32_MAX};
+  std::memcpy(pages.Page(0), header, sizeof header);
+  char* chars = pages.Page(0) + HEADER_SIZE;
+  std::memcpy(chars, "abcd", 4);
+  struct Row {
+    const char* SubStr;
+    int32_t expected;
+  };
+  for (const Row& row : {Row{"a", 1}, Row{"ab", 1}, Row{"b", 2}, Row{"bc", 2}}) {
+    const SharedString SubStr(row.SubStr);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), chars, 1), std::to_string(row.expected))
+        << entry.name << ": \"" << row.SubStr << "\" from 1 in a text of length 2^31 - 1";
+  }
+}
+
+// Inputs refused by the entry and fit tests, with the characters of S in an
+// inaccessible page: a member that reads S before refusing faults.
+TEST_P(PirlScalarTest, RefusesBeforeReadingTheText) {
+  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  struct Row {
+    int32_t L;
+    int32_t N;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {2, 5, 0, "Offset 0"},
+      {2, 5, -22, "negative Offset"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {2, 5, 6, "Offset greater than N"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {2, 0, 1, "S with length field 0"},
+      {0, 5, 1, "SubStr with length field 0"},
+      {3, 5, 4, "the first candidate would end beyond byte N"},
+      {6, 5, 1, "SubStr longer than S"},
+  };
+  for (const Row& row : rows) {
+    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
+    if (row.L == 0) SubStr.WriteLengthField(0);
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
+    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), S, row.Offset), "0")
+        << entry.name << ": " << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/FaultGuard.h"
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -196,6 +197,34 @@ TEST_P(PirlVectorTest, PatternsOfOneToSeventeenBytes) {
         ExpectResult(GetParam(), SubStr.Handle(), S, offset, testing::ModelPosEx(pattern, text, offset),
                      "pattern of " + std::to_string(length) + " bytes, " + placement.what);
     }
+  }
+}
+
+// The entry tests refuse before any block is loaded: the characters of S lie
+// in an inaccessible page, so a load of the first block faults.
+TEST_P(PirlVectorTest, EntryTestsRefuseBeforeLoadingABlock) {
+  struct Row {
+    int32_t L;
+    int32_t N;
+    int32_t Offset;
+    const char* why;
+  };
+  const Row rows[] = {
+      {2, 5, 0, "Offset 0"},
+      {2, 5, -22, "negative Offset"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {2, 5, 6, "Offset N + 1"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {2, 0, 1, "S with length field 0"},
+      {0, 5, 1, "SubStr with length field 0"},
+  };
+  for (const Row& row : rows) {
+    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
+    if (row.L == 0) SubStr.WriteLengthField(0);
+    testing::UnreadableCharacters text;
+    const CountedString S = text.WithLength(row.N);
+    ExpectResult(GetParam(), SubStr.Handle(), S, row.Offset, 0,
+                 std::string(row.why) + ": L " + std::to_string(row.L) + ", N " + std::to_string(row.N));
   }
 }
 

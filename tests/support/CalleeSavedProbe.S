@@ -1,8 +1,10 @@
 /* CallWithMarkedRegisters(candidate, SubStr, S, Offset, marks, record):
    saves the caller's callee-saved registers, loads rbx, rbp, r12..r15 and
-   the upper half of rdx from the marks, calls the candidate, and writes the
-   six registers and the stack pointer before and after the call to the
-   record. The layouts follow TRegisterMarks and TCalleeSavedRecord.
+   the upper half of rdx from the marks, fills the words right above the
+   candidate's return address with the caller-frame mark, calls the
+   candidate, and writes the six registers, the stack pointer before and
+   after the call and those words after it to the record. The layouts
+   follow TRegisterMarks and TCalleeSavedRecord.
 
    Arguments: rdi candidate, rsi SubStr, rdx S, ecx Offset, r8 marks,
    r9 record; the candidate's result stays in eax. */
@@ -13,8 +15,12 @@
 
     .set REGISTER_SIZE, 8
     .set MARK_UPPER_RDX, 6 * REGISTER_SIZE     # TRegisterMarks::offsetUpperHalf
+    .set MARK_CALLER_FRAME, 7 * REGISTER_SIZE  # TRegisterMarks::callerFrame
     .set STACK_BEFORE, 6 * REGISTER_SIZE       # TCalleeSavedRecord::stackBefore
     .set STACK_AFTER, 7 * REGISTER_SIZE        # TCalleeSavedRecord::stackAfter
+    .set FRAME_AFTER, 8 * REGISTER_SIZE        # TCalleeSavedRecord::callerFrameAfter
+    .set CALLER_FRAME_WORDS, 4                 # as in the header; even, so rsp stays 16-byte aligned
+    .set CALLER_FRAME_SIZE, CALLER_FRAME_WORDS * REGISTER_SIZE
 
     .globl CallWithMarkedRegisters
     .type CallWithMarkedRegisters, @function
@@ -26,6 +32,13 @@ CallWithMarkedRegisters:
     push r14
     push r15
     push r9                         # the record; seven pushes keep rsp 16-byte aligned at the call
+    sub rsp, CALLER_FRAME_SIZE      # the caller-frame words, right above the return address
+    mov r10, [r8 + MARK_CALLER_FRAME]
+    .set FRAME_WORD, 0
+    .rept CALLER_FRAME_WORDS
+    mov [rsp + FRAME_WORD * REGISTER_SIZE], r10
+    .set FRAME_WORD, FRAME_WORD + 1
+    .endr
 
     # Move the arguments into the candidate's places.
     mov rax, rdi
@@ -42,11 +55,11 @@ CallWithMarkedRegisters:
     mov r13, [r8 + 3 * REGISTER_SIZE]
     mov r14, [r8 + 4 * REGISTER_SIZE]
     mov r15, [r8 + 5 * REGISTER_SIZE]
-    mov r9, [rsp]
+    mov r9, [rsp + CALLER_FRAME_SIZE]
     mov [r9 + STACK_BEFORE], rsp
     call rax
 
-    mov r9, [rsp]
+    mov r9, [rsp + CALLER_FRAME_SIZE]
     mov [r9 + STACK_AFTER], rsp
     mov [r9 + 0 * REGISTER_SIZE], rbx
     mov [r9 + 1 * REGISTER_SIZE], rbp
@@ -54,7 +67,14 @@ CallWithMarkedRegisters:
     mov [r9 + 3 * REGISTER_SIZE], r13
     mov [r9 + 4 * REGISTER_SIZE], r14
     mov [r9 + 5 * REGISTER_SIZE], r15
+    .set FRAME_WORD, 0
+    .rept CALLER_FRAME_WORDS
+    mov r10, [rsp + FRAME_WORD * REGISTER_SIZE]
+    mov [r9 + FRAME_AFTER + FRAME_WORD * REGISTER_SIZE], r10
+    .set FRAME_WORD, FRAME_WORD + 1
+    .endr
 
+    add rsp, CALLER_FRAME_SIZE
     pop r9
     pop r15
     pop r14

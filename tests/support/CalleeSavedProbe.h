@@ -1,10 +1,12 @@
 // Calls a candidate with known values in the registers the System V ABI makes
 // callee-saved, so a test can see whether the candidate gave them back. The
 // upper half of rdx carries a mark too: the ABI leaves it undefined for the
-// 32-bit Offset, and a candidate must not let it matter.
+// 32-bit Offset, and a candidate must not let it matter. Marked words above
+// the return address show a candidate that writes into its caller's frame.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "candidates/CountedString.h"
@@ -15,17 +17,27 @@ namespace quarvel::testing {
 inline constexpr int CALLEE_SAVED_COUNT = 6;
 inline constexpr const char* CALLEE_SAVED_NAMES[CALLEE_SAVED_COUNT] = {"rbx", "rbp", "r12",
                                                                       "r13", "r14", "r15"};
+// Words of the caller's frame right above the candidate's return address;
+// the candidate takes no stack arguments, so it has no business there.
+inline constexpr int CALLER_FRAME_WORDS = 4;
 
 struct TRegisterMarks {
   std::array<uint64_t, CALLEE_SAVED_COUNT> calleeSaved;  // loaded before the call
   uint32_t offsetUpperHalf;                              // the upper half of rdx at the call
+  uint64_t callerFrame = 0;                              // written to each caller-frame word
 };
 
 struct TCalleeSavedRecord {
-  std::array<uint64_t, CALLEE_SAVED_COUNT> after;  // the registers after the call
-  uint64_t stackBefore;                            // rsp right before the call
-  uint64_t stackAfter;                             // rsp right after the return
+  std::array<uint64_t, CALLEE_SAVED_COUNT> after;              // the registers after the call
+  uint64_t stackBefore;                                        // rsp right before the call
+  uint64_t stackAfter;                                         // rsp right after the return
+  std::array<uint64_t, CALLER_FRAME_WORDS> callerFrameAfter;  // the caller-frame words after the call
 };
+
+// The probe's assembly addresses these fields by fixed offsets.
+static_assert(offsetof(TRegisterMarks, offsetUpperHalf) == 48 && offsetof(TRegisterMarks, callerFrame) == 56);
+static_assert(offsetof(TCalleeSavedRecord, stackBefore) == 48 && offsetof(TCalleeSavedRecord, stackAfter) == 56 &&
+              offsetof(TCalleeSavedRecord, callerFrameAfter) == 64);
 
 }  // namespace quarvel::testing
 

@@ -1,5 +1,6 @@
 #include "support/ContractChecker.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
+#include "support/CalleeSavedProbe.h"
+#include "support/LargestText.h"
 #include "support/PagedString.h"
 
 namespace quarvel::testing {
@@ -17,6 +20,29 @@ namespace {
 using std::string;
 using std::string_view;
 
+// Values loaded into the callee-saved registers before every call, into the
+// upper half of rdx, which the ABI leaves undefined under the 32-bit Offset
+// (used as part of an address, it points far outside any string), and into
+// the caller's stack words above the return address.
+constexpr TRegisterMarks REGISTER_MARKS{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
+                                         0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
+                                        0xDEADBEEFu,
+                                        0xC0FFEE00C0FFEE00ull};
+
+// What a call failed to give back ("rbx, rsp"), or an empty text.
+string CallerStateNotKept(const TCalleeSavedRecord& record) {
+  std::vector<string> changed;
+  for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
+    if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
+  if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
+  const auto& frame = record.callerFrameAfter;
+  if (std::any_of(frame.begin(), frame.end(), [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
+    changed.emplace_back("the caller's stack frame");
+  string text;
+  for (const string& name : changed) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 // Collects failures up to the limit; a check stops early once it is full.
 class FailureLog {
  public:
@@ -24,33 +50,45 @@ class FailureLog {
   bool Full() const { return failures_.size() >= limit_; }
   Failures Take() { return std::move(failures_); }
 
-  // Calls the candidate under the fault guard and records a wrong result or a fault.
+  // Calls the candidate under the fault guard with marked registers and
+  // records a wrong result, a fault, or a register or caller's stack word it
+  // did not give back.
   void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
               int32_t expected, string_view what) {
     if (Full()) return;
     string fault;
     int32_t result = 0;
+    TCalleeSavedRecord record{};
     try {
-      result = platform::CallGuarded([&] { return candidate(SubStr, S, Offset); });
+      result = platform::CallGuarded(
+          [&] { return CallWithMarkedRegisters(candidate, SubStr, S, Offset, &REGISTER_MARKS, &record); });
     } catch (const std::exception& error) {
       fault = error.what();
     }
-    if (fault.empty() && result == expected) return;
+    const string notKept = fault.empty() ? CallerStateNotKept(record) : string();
+    if (fault.empty() && notKept.empty() && result == expected) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
-    string message = string(what) + ": PosEx(\"" + DescribeBytes(View(SubStr)) + "\", \"" +
-                     DescribeBytes(View(S)) + "\", " + offset + ") ";
-    if (fault.empty())
+    string message =
+        string(what) + ": PosEx(" + Describe(SubStr) + ", " + Describe(S) + ", " + offset + ") ";
+    if (!fault.empty())
+      message += "raised \"" + fault + "\"";
+    else if (result != expected)
       message += "gave " + std::to_string(result) + ", expected " + std::to_string(expected);
     else
-      message += "raised \"" + fault + "\"";
+      message += "changed " + notKept;
     failures_.push_back(message);
   }
 
  private:
-  static string_view View(CountedString s) {
-    int32_t length = LengthOf(s);
-    return length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
+  // The string in quotes; one longer than any text the checks build in full
+  // (the largest-length text, mostly unmapped) by its length alone.
+  static string Describe(CountedString s) {
+    constexpr int32_t LONGEST_DESCRIBED = 1 << 16;
+    const int32_t length = LengthOf(s);
+    if (length > LONGEST_DESCRIBED) return "<" + std::to_string(length) + " characters>";
+    const string_view chars = length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
+    return "\"" + DescribeBytes(chars) + "\"";
   }
 
   std::size_t limit_;
@@ -365,6 +403,34 @@ Failures CheckContract(TPosExFunction candidate, const CheckOptions& options) {
     if (all.size() >= options.maxFailures) break;
   }
   return all;
+}
+
+Failures CheckLargestLength(TPosExFunction candidate, const CheckOptions& options) {
+  constexpr int32_t N = LargestText::LENGTH;
+  const LargestText text("xq", "ab", 'x');
+  struct Row {
+    const char* SubStr;
+    int32_t Offset;
+    int32_t expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"b", N, N, "one character at byte N, from N"},
+      {"q", N, 0, "one character, no match from N: the scan ends at byte N"},
+      {"q", N - 5, 0, "one character, no match in the last bytes"},
+      {"ab", N - 5, N - 1, "a match ending on byte N"},
+      {"ax", N - 1, 0, "a failed verification at the last start position"},
+      {"qx", N - 5, 0, "two characters, no hit up to byte N"},
+      {"x", 1, 1, "one character matching at the start"},
+      {"xq", 1, 1, "a match at the start"},
+  };
+  FailureLog log(options);
+  for (const Row& row : rows) {
+    SharedString SubStr(row.SubStr);
+    const string what = string("text of length 2^31 - 1 ending in \"ab\": ") + row.why;
+    log.Expect(candidate, SubStr.Handle(), text.Handle(), row.Offset, row.expected, what);
+  }
+  return log.Take();
 }
 
 std::string DescribeBytes(std::string_view bytes) {

@@ -2,9 +2,12 @@
 // contract edge cases, exhaustive short strings over small alphabets, random
 // cases, offsets at both ends of the 32-bit range, non-null strings with a
 // length field of 0, one object as both arguments, strings placed next to
-// inaccessible pages, and texts at every address residue modulo 16. Every call runs under the fault guard, so a fault is
-// reported as a failure. Each check returns the descriptions of its first
-// failures; an empty list means the candidate passed.
+// inaccessible pages, and texts at every address residue modulo 16. Every
+// call runs under the fault guard, so a fault is reported as a failure, with
+// marks in the callee-saved registers and in the upper half of rdx, so a
+// register not given back or an Offset used without extension fails too.
+// Each check returns the descriptions of its first failures; an empty list
+// means the candidate passed.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +71,12 @@ Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& opti
 
 // Every check above, in this order.
 Failures CheckContract(TPosExFunction candidate, const CheckOptions& options = {});
+
+// Searches near the end of a text of the largest length, 2^31 - 1, and
+// matches at its start (see LargestText): no index may wrap past the largest
+// 32-bit value. Not part of CheckContract, as it maps 2 GiB of address space;
+// throws std::system_error when that is not possible.
+Failures CheckLargestLength(TPosExFunction candidate, const CheckOptions& options = {});
 
 // Readable form of a byte string for failure messages ("ab\x00\xff").
 std::string DescribeBytes(std::string_view bytes);

@@ -2,10 +2,18 @@
 // cases run over every algorithm and copy of it.
 #pragma once
 
+#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "candidates/CandidateTable.h"
+
+namespace quarvel {
+
+// GoogleTest prints a parameter that is an entry by its name, not as bytes.
+inline void PrintTo(const TCandidateEntry& entry, std::ostream* out) { *out << entry.name; }
+
+}  // namespace quarvel
 
 namespace quarvel::testing {
 

@@ -1,10 +1,11 @@
 #include "support/RecordingWindow.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
 #include "candidates/CandidateTable.h"
+#include "harness/TextLines.h"
+#include "platform/FileContents.h"
 
 namespace quarvel::testing {
 
@@ -19,12 +20,10 @@ void RecordingWindow::ReportExchange(int first, int second) {
   std::swap(report.at(static_cast<std::size_t>(first)), report.at(static_cast<std::size_t>(second)));
 }
 
-// Like a text control saving its lines: CR LF after every line.
+// As the real window does: CR LF after every line, written to a temporary
+// file that replaces the old one only when complete.
 void RecordingWindow::ReportSaveToFile(const std::string& fileName) {
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  if (!file) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
-  for (const std::string& line : report) file << line << "\r\n";
-  if (!file.flush()) throw std::runtime_error("Cannot write file \"" + fileName + "\"");
+  platform::ReplaceFileContents(fileName, JoinTextLines(report));
 }
 
 void RecordingWindow::ReportPrint(const std::string& documentTitle) {
