@@ -1,5 +1,5 @@
-// Every entry of the candidate table, the reference included, passes all
-// twenty validation tests.
+// The reference and every algorithm of the candidate table pass all twenty
+// validation tests.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,17 +29,12 @@ TEST_P(ValidationBatteryTest, PassesAllTwentyTests) {
   EXPECT_EQ(fixture.window.StatusText(), "Validate Completed");
 }
 
-// The checked build instruments the harness, not the candidates, and the
-// four copies of a group are the same code: there the reference and copy _a
-// of every group suffice, which keeps the sanitized run short.
+// The four copies of a group are the same code (the placement test shows
+// it), and the program's own Validate All run, tested end to end, validates
+// all 81 entries: here the reference and copy _a of every group suffice.
 std::vector<std::size_t> EntriesToValidate() {
-  std::vector<std::size_t> indices;
-  for (std::size_t index = 0; index < CandidateEntries().size(); ++index) {
-#ifdef QUARVEL_CHECKED_BUILD
-    if (index != 0 && (index - 1) % COPIES_PER_GROUP != 0) continue;
-#endif
-    indices.push_back(index);
-  }
+  std::vector<std::size_t> indices{0};
+  for (std::size_t index = 1; index < CandidateEntries().size(); index += COPIES_PER_GROUP) indices.push_back(index);
   return indices;
 }
 
