@@ -6,10 +6,10 @@ set(QUARVEL_WARNINGS -Wall -Wextra)
 if(QUARVEL_WERROR)
   list(APPEND QUARVEL_WARNINGS -Werror)
 endif()
-# -O1 with line tables only: the usual optimisation for sanitized builds, and
-# it keeps the second build of every file short.
+# Line tables only: sanitizer reports still name file and line, and the
+# second build of every file stays short.
 set(QUARVEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer -O1 -g1)
+    -fno-omit-frame-pointer -g1)
 
 set(QUARVEL_VARIANTS "" "_checked")
 
