@@ -35,11 +35,14 @@ void ModalAnswerer::Accept(QWidget& dialog) {
 }
 
 // Each dialog is answered once; a dialog opened by the answer (a question
-// before overwriting, say) is the next one polled.
+// before overwriting, say) is the next one polled, and a dialog answered
+// before is never answered again while it closes.
 void ModalAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || modal == current_) return;
-  current_ = modal;
+  if (!modal) return;
+  for (const QPointer<QWidget>& done : answered_)
+    if (done == modal) return;
+  answered_.emplace_back(modal);
   Seen seen_now{modal->metaObject()->className(), Bytes(modal->windowTitle()), {}};
   if (auto* box = qobject_cast<QMessageBox*>(modal)) seen_now.text = Bytes(box->text());
   seen.push_back(seen_now);

@@ -37,7 +37,9 @@ class ModalAnswerer {
 
   std::function<void(QWidget&)> answer_;
   QTimer timer_;
-  QPointer<QWidget> current_;
+  // Every dialog answered so far: one still closing may be the active modal
+  // widget again for a moment and must not be answered twice.
+  std::vector<QPointer<QWidget>> answered_;
 };
 
 }  // namespace quarvel::testing
