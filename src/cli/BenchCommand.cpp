@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <optional>
 
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
@@ -10,10 +11,15 @@
 #include "cli/ExitCodes.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
+#include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
+#include "platform/PinnedThreads.h"
+#include "stats/NoiseProbe.h"
+#include "stats/ShuffledOrder.h"
+#include "stats/SystemFiles.h"
 
 namespace quarvel::cli {
 namespace {
@@ -23,6 +29,8 @@ struct TBenchOptions {
   TOutputOptions output;
   TProgressOptions progress;
   bool cumulative = false;
+  unsigned repetitions = 1;
+  std::optional<uint64_t> seed;
 };
 
 struct TBenchResult {
@@ -55,18 +63,58 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
   return scores.failed ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
+// Repeated precise timings in shuffled order, summarised per entry.
+int RunRepeated(const TSelection& selection, const TBenchOptions& options) {
+  if (options.cumulative)
+    throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
+  TRepeatedBenchOptions repeated;
+  repeated.repetitions = options.repetitions;
+  repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
+  std::vector<TRepeatedEntry> results;
+  std::vector<stats::TNoiseWarning> warnings;
+  std::optional<uint32_t> processor;
+  {
+    const platform::TThreadPin pin;
+    if (pin.Pinned()) processor = pin.Processor();
+    const stats::TRealSystemFiles files;
+    stats::TNoiseProbe probe(files, processor, stats::ThisBuild());
+    probe.Start();
+    TProgress progress(options.progress, "timing");
+    results = RunRepetitions(selection.entries, selection.indices, repeated, progress);
+    warnings = probe.Finish();
+  }
+  TResultTable table = RepeatedResultTable(results, repeated);
+  AddNoiseWarnings(table, warnings, processor);
+  DeliverResults(table, options.output);
+  for (const TRepeatedEntry& result : results)
+    if (result.failure) return EXIT_VALIDATION_FAILED;
+  return EXIT_ALL_PASSED;
+}
+
 int RunBench(const TCliContext& context, const TBenchOptions& options) {
   const TSelection selection = SelectEntries(context.table, options.selection);
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
 
+  if (options.repetitions > 1) return RunRepeated(selection, options);
+
   std::vector<TBenchResult> results;
+  std::vector<stats::TNoiseWarning> warnings;
+  std::optional<uint32_t> processor;
   {
+    // The pin ends before the context object counts the processors.
+    const platform::TThreadPin pin;
+    if (pin.Pinned()) processor = pin.Processor();
+    const stats::TRealSystemFiles files;
+    stats::TNoiseProbe probe(files, processor, stats::ThisBuild());
+    probe.Start();
     TProgress progress(options.progress, "benchmarking entry");
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
       progress.Show(i, selection.entries.size(), selection.entries[i].name);
       results.push_back({selection.indices[i], selection.entries[i], BenchmarkCandidate(selection.entries[i])});
     }
+    progress.Finish();
+    warnings = probe.Finish();
   }
   results = InReportOrder(std::move(results));
 
@@ -95,6 +143,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     reportLines.push_back(result.scores.reportLine);
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
+  AddNoiseWarnings(table, warnings, processor);
   DeliverResults(table, options.output);
   if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
@@ -108,11 +157,26 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       "bench", "The two sub-benchmarks of each entry (three runs each, the fastest counts): SubBench1, SubBench2 "
                "and their total, lower is faster, sorted by total as the window sorts. Entries are benchmarked "
                "one after another on one thread, never in parallel: they would disturb each other's timings. "
-               "Exit code 1 when an entry faults");
+               "The thread stays on one processor for the whole run, and what else the machine did (busy "
+               "processors, hypervisor steal, load, frequency governor, a debug build) is warned about on "
+               "standard error and in the JSON context. Exit code 1 when an entry faults");
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
+  command
+      ->add_option("--repetitions", options->repetitions,
+                   "Time every entry N times (default 1: the scores above). With N > 1 each repetition runs one "
+                   "timed run of both workloads per entry, in a fresh shuffled order, after one unrecorded "
+                   "warm-up run; per entry the median, minimum and maximum nanoseconds per call, the median "
+                   "absolute deviation, a 95% interval of the median and a rank group (entries whose intervals "
+                   "overlap share a rank)")
+      ->check(CLI::Range(1u, 100000u))
+      ->type_name("N");
+  command
+      ->add_option("--seed", options->seed,
+                   "Seed of the shuffled orders (printed with the results; default: a fresh one)")
+      ->type_name("SEED");
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
 }

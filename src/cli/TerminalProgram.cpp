@@ -30,6 +30,7 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   AddListCommand(app, context);
   AddValidateCommand(app, context);
   AddBenchCommand(app, context);
+  AddCompareCommand(app, context);
 
   // The first word that is no option names the subcommand.
   const auto known = app.get_subcommands([&](const CLI::App* command) { return argc > 1 && command->check_name(argv[1]); });

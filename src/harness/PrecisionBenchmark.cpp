@@ -44,7 +44,7 @@ int64_t TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::s
 }  // namespace
 
 TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes) {
-  if (SubStrArray.empty()) FillBenchmarkTable();
+  EnsureBenchmarkTable();
   const std::size_t half = SubStrArray.size() / 2;
   const std::size_t end = StringArray.size();
   const double calls1 =

@@ -28,10 +28,12 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
   if (document.is_discarded()) NotResults(label, "it is not valid JSON");
   if (!document.is_object() || !document.contains("entries") || !document["entries"].is_array())
     NotResults(label, "it has no \"entries\" list");
+  if (const auto kind = document.find("kind"); kind != document.end() && *kind != "benchmark")
+    NotResults(label, "it holds " + kind->dump() + " results, not benchmark results");
   TResultFile file;
   file.label = label;
   const json context = document.value("context", json::object());
-  file.version = TextOr(context, "program_version", "unknown");
+  file.version = TextOr(context, "version", "unknown");
   file.machine = TextOr(context, "cpu", "unknown");
 
   bool kindSeen = false;

@@ -101,6 +101,7 @@ TEST(ResultComparisonTest, FilesThatHoldNoResultsAreRefusedByName) {
       {"[1, 2]", "it has no \"entries\" list"},
       {"{\"entries\": [{\"rank\": 1}]}", "an entry has no name"},
       {"{\"entries\": [{\"name\": \"a\"}]}", "entry a has neither"},
+      {"{\"kind\": \"validation\", \"entries\": []}", "it holds \"validation\" results, not benchmark results"},
   };
   for (const auto& bad : BAD) {
     try {
