@@ -88,6 +88,9 @@ bool ContestantsAgree(const std::vector<TContestant>& contestants, const std::ve
 // coefficient of variation over its repetitions for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the tables are copied into documents.
+  SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
   struct TFigure {
     std::string workload, contestant;
     TContestantKind kind;
