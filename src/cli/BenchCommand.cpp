@@ -31,6 +31,7 @@ struct TBenchOptions {
   bool cumulative = false;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
+  TBenchClock clock = TBenchClock::bcThread;
 };
 
 struct TBenchResult {
@@ -69,6 +70,7 @@ int RunRepeated(const TSelection& selection, const TBenchOptions& options) {
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
   TRepeatedBenchOptions repeated;
   repeated.repetitions = options.repetitions;
+  repeated.clock = options.clock;
   repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
   std::vector<TRepeatedEntry> results;
   std::vector<stats::TNoiseWarning> warnings;
@@ -177,6 +179,17 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option("--seed", options->seed,
                    "Seed of the shuffled orders (printed with the results; default: a fresh one)")
       ->type_name("SEED");
+  command
+      ->add_option_function<std::string>(
+          "--clock",
+          [options](const std::string& name) {
+            options->clock = name == "wall" ? TBenchClock::bcWall : TBenchClock::bcThread;
+          },
+          "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
+          "leaves out time the system gave its processor to other work) or wall (the window's counter); the "
+          "JSON holds both")
+      ->check(CLI::IsMember({"thread", "wall"}))
+      ->type_name("CLOCK");
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
 }

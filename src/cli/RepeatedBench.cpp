@@ -34,23 +34,31 @@ std::string Fixed(double value, int decimals) {
 }
 
 struct TSummaries {
-  stats::TSampleSummary total, sub1, sub2;
-  std::vector<double> samples;
+  stats::TSampleSummary total, sub1, sub2;  // by the chosen clock
+  stats::TSampleSummary wall, thread;       // both workloads by each clock
+  std::vector<double> samples;              // the chosen clock's totals
 };
 
-TSummaries Summaries(const TRepeatedEntry& result) {
+TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   TSummaries summaries;
-  std::vector<double> sub1, sub2;
+  std::vector<double> sub1, sub2, wall, thread;
   for (const TPrecisionTiming& timing : result.timings) {
-    summaries.samples.push_back(timing.totalNsPerCall);
-    sub1.push_back(timing.sub1NsPerCall);
-    sub2.push_back(timing.sub2NsPerCall);
+    const TPerCallTimes& chosen = clock == TBenchClock::bcThread ? timing.thread : timing.wall;
+    summaries.samples.push_back(chosen.total);
+    sub1.push_back(chosen.sub1);
+    sub2.push_back(chosen.sub2);
+    wall.push_back(timing.wall.total);
+    thread.push_back(timing.thread.total);
   }
   summaries.total = stats::Summarize(summaries.samples);
   summaries.sub1 = stats::Summarize(sub1);
   summaries.sub2 = stats::Summarize(sub2);
+  summaries.wall = stats::Summarize(wall);
+  summaries.thread = stats::Summarize(thread);
   return summaries;
 }
+
+const char* ClockName(TBenchClock clock) { return clock == TBenchClock::bcThread ? "thread" : "wall"; }
 
 }  // namespace
 
@@ -90,7 +98,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   std::vector<std::size_t> rankedResult;
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (results[i].failure) continue;
-    summaries[i] = Summaries(results[i]);
+    summaries[i] = Summaries(results[i], options.clock);
     ranked.push_back({summaries[i].total.median, summaries[i].total.interval});
     rankedResult.push_back(i);
   }
@@ -142,6 +150,8 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       row["time_per_call_ns"] = SummaryJson(summary.total);
       row["sub_benchmark_1_ns"] = SummaryJson(summary.sub1);
       row["sub_benchmark_2_ns"] = SummaryJson(summary.sub2);
+      row["wall_time_per_call_ns"] = SummaryJson(summary.wall);
+      row["thread_time_per_call_ns"] = SummaryJson(summary.thread);
       row["samples_ns"] = summary.samples;
       row["text"] = {{"median", Fixed(summary.total.median, 3)},
                      {"interval", Fixed(summary.total.interval.low, 3) + " - " + Fixed(summary.total.interval.high, 3)},
@@ -165,13 +175,17 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   table.summary.push_back(std::to_string(options.repetitions) + " repetitions, each in a fresh shuffled order; seed " +
                           std::to_string(options.seed) + " (--seed " + std::to_string(options.seed) +
                           " repeats the orders)");
-  table.summary.push_back("time per call in nanoseconds over both workloads (lower is faster); the interval holds "
+  table.summary.push_back(std::string(options.clock == TBenchClock::bcThread
+                                          ? "processor time of the benchmark thread"
+                                          : "wall-clock time") +
+                          " per call in nanoseconds over both workloads (lower is faster); the interval holds "
                           "the true median with " + Fixed(coverage * 100, 1) + " % probability");
   table.summary.push_back(std::to_string(groups.size()) + " rank groups for " + std::to_string(ranked.size()) +
                           " entries: entries whose intervals overlap share a rank, indistinguishable on this "
                           "machine (" + std::to_string(shared) + " entries share their rank)");
   table.context["repetitions"] = options.repetitions;
   table.context["seed"] = options.seed;
+  table.context["clock"] = ClockName(options.clock);
   table.context["rank_groups"] = groups.size();
   return table;
 }

@@ -18,8 +18,15 @@
 
 namespace quarvel::cli {
 
+// The clock whose figures rank the entries; both are recorded.
+enum class TBenchClock {
+  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
+  bcWall,    // the window's counter
+};
+
 struct TRepeatedBenchOptions {
   unsigned repetitions = 2;
+  TBenchClock clock = TBenchClock::bcThread;
   uint64_t seed = 0;
   TPrecisionPasses passes;
 };

@@ -30,15 +30,34 @@ int64_t ReadCounter() {
   return count;
 }
 
-// Nanoseconds of one run of the workload over the entries first .. end-1.
+int64_t ReadThreadTime() {
+  int64_t nanoseconds = 0;
+  if (!platform::QueryThreadTime(nanoseconds)) throw std::runtime_error("the thread's processor time cannot be read");
+  return nanoseconds;
+}
+
+struct TRunTimes {
+  int64_t wall = 0;     // counter ticks
+  int64_t thread = 0;   // nanoseconds
+};
+
+// One run of the workload over the entries first .. end-1, between readings
+// of both clocks (the thread's time is read inside the counter's readings).
 template <class Workload>
-int64_t TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end) {
+TRunTimes TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end) {
   volatile uint32_t slots[Workload::SLOTS] = {};
   const int64_t start = ReadCounter();
+  const int64_t threadStart = ReadThreadTime();
   platform::CallGuarded([&] { workloads::RunPasses(workload, passes, first, end, slots); });
+  const int64_t threadEnd = ReadThreadTime();
   const int64_t ticks = ReadCounter() - start;
   if (ticks < 0) throw std::runtime_error("Tick counter wrapped around");
-  return ticks;
+  return {ticks, threadEnd - threadStart};
+}
+
+TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
+  const auto per = [](double ns, double calls) { return calls > 0 ? ns / calls : 0; };
+  return {per(ns1, calls1), per(ns2, calls2), per(ns1 + ns2, calls1 + calls2)};
 }
 
 }  // namespace
@@ -54,18 +73,16 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
   TPrecisionTiming timing;
   try {
     const TCurrentCandidate current(function);
-    const int64_t ticks1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half);
-    const int64_t ticks2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end);
-    // The counter counts nanoseconds (its frequency is 10^9 per second).
-    const double scale = 1e9 / static_cast<double>(platform::COUNTER_FREQUENCY);
-    timing.sub1NsPerCall = calls1 > 0 ? static_cast<double>(ticks1) * scale / calls1 : 0;
-    timing.sub2NsPerCall = calls2 > 0 ? static_cast<double>(ticks2) * scale / calls2 : 0;
-    timing.totalNsPerCall =
-        calls1 + calls2 > 0 ? static_cast<double>(ticks1 + ticks2) * scale / (calls1 + calls2) : 0;
+    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half);
+    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end);
+    const double tickNs = 1e9 / static_cast<double>(platform::COUNTER_FREQUENCY);
+    timing.wall = PerCall(static_cast<double>(run1.wall) * tickNs, static_cast<double>(run2.wall) * tickNs, calls1,
+                          calls2);
+    timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
   } catch (const platform::CandidateFault& fault) {
-    timing = {true, "fault: signal " + std::to_string(fault.Signal()), 0, 0, 0};
+    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}};
   } catch (const std::exception& error) {
-    timing = {true, error.what(), 0, 0, 0};
+    timing = {true, error.what(), {}, {}};
   }
   return timing;
 }

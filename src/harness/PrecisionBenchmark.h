@@ -18,12 +18,21 @@ struct TPrecisionPasses {
   uint32_t sub2 = TMainForm::MAXNOOFRUNSSUB2;
 };
 
+struct TPerCallTimes {
+  double sub1 = 0;    // workload 1: the first half of the table at offsets 1-4
+  double sub2 = 0;    // workload 2: the second half at offsets 1, 2, 3, 4, 5, 7, 11
+  double total = 0;   // both runs' time over both runs' calls
+};
+
+// Nanoseconds per call by two clocks read around the same runs: the
+// window's counter (wall-clock time), and the processor time of the
+// benchmark thread, which leaves out the time the system gave the thread's
+// processor to other work.
 struct TPrecisionTiming {
   bool failed = false;
-  std::string failure;          // why the run failed, such as "fault: signal 11"
-  double sub1NsPerCall = 0;     // workload 1: the first half of the table at offsets 1-4
-  double sub2NsPerCall = 0;     // workload 2: the second half at offsets 1, 2, 3, 4, 5, 7, 11
-  double totalNsPerCall = 0;    // both runs' time over both runs' calls
+  std::string failure;    // why the run failed, such as "fault: signal 11"
+  TPerCallTimes wall;
+  TPerCallTimes thread;
 };
 
 // Times one run of each workload for function. Fills the benchmark table

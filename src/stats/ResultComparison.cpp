@@ -41,6 +41,9 @@ void NoteDifferences(const TResultFile& base, const TResultFile& file, TComparis
   if (file.version != base.version)
     comparison.notes.push_back(file.label + " was written by program version " + file.version + ", " + base.label +
                                " by " + base.version + ": the figures may differ for reasons other than the machine");
+  if (!file.clock.empty() && !base.clock.empty() && file.clock != base.clock)
+    comparison.notes.push_back(file.label + " was timed by the " + file.clock + " clock, " + base.label + " by the " +
+                               base.clock + " clock");
   if (file.kind != base.kind)
     comparison.notes.push_back(file.label + " holds " + KindText(file.kind) + ", " + base.label + " " +
                                KindText(base.kind) + ": no ratios between them");

@@ -30,6 +30,7 @@ struct TResultFile {
   std::string label;                // the file name as given
   std::string version;              // the program version that wrote it
   std::string machine;              // the processor text of its context
+  std::string clock;                // what repeated runs timed with ("thread", "wall"); empty if not named
   TFigureKind kind = TFigureKind::fkTimePerCall;
   std::vector<TResultEntry> entries;
 };

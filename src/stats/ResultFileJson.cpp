@@ -35,6 +35,7 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
   const json context = document.value("context", json::object());
   file.version = TextOr(context, "version", "unknown");
   file.machine = TextOr(context, "cpu", "unknown");
+  file.clock = TextOr(context, "clock", "");
 
   bool kindSeen = false;
   for (const json& item : document["entries"]) {

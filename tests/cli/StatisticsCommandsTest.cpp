@@ -55,6 +55,7 @@ TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
   const json& context = results["context"];
   EXPECT_EQ(context["repetitions"], 3);
   EXPECT_EQ(context["seed"], 42);
+  EXPECT_EQ(context["clock"], "thread");
   EXPECT_TRUE(context["benchmark_processor"].is_number()) << "pinned";
   EXPECT_TRUE(context["noise_warnings"].is_array());
   for (const json& warning : context["noise_warnings"]) {
@@ -83,6 +84,8 @@ TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
     EXPECT_DOUBLE_EQ(time["interval_coverage"].get<double>(), 0.75);
     EXPECT_LE(time["minimum"].get<double>(), time["median"].get<double>());
     EXPECT_LE(time["median"].get<double>(), time["maximum"].get<double>());
+    EXPECT_EQ(entry["thread_time_per_call_ns"]["median"], time["median"]) << "the thread's clock ranks";
+    EXPECT_GT(entry["wall_time_per_call_ns"]["median"].get<double>(), 0);
     EXPECT_GT(entry["sub_benchmark_1_ns"]["median"].get<double>(), 0);
     EXPECT_GT(entry["sub_benchmark_2_ns"]["median"].get<double>(), 0);
   }
@@ -115,10 +118,18 @@ TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
   EXPECT_GT(std::stod(column("median_ns")), 0);
   EXPECT_LE(std::stod(column("interval_low_ns")), std::stod(column("median_ns")));
 
+  ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--clock", "wall", "--format", "json",
+                    "--output", "w.json"}),
+            0);
+  const json wall = json::parse(ReadBytes("w.json"));
+  EXPECT_EQ(wall["context"]["clock"], "wall");
+  EXPECT_EQ(wall["entries"][0]["wall_time_per_call_ns"]["median"], wall["entries"][0]["time_per_call_ns"]["median"]);
+
   EXPECT_EQ(RunCli({"bench", "--repetitions", "0"}), 2);
+  EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--clock", "sundial"}), 2);
   EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--cumulative"}), 2);
   EXPECT_EQ(RunCli({"bench", "--seed", "minus one", "--repetitions", "2"}), 2);
-  EXPECT_TRUE(FolderEntries().size() == 2u) << "no file written by a usage error";
+  EXPECT_EQ(FolderEntries().size(), 3u) << "no file written by a usage error";
 }
 
 TEST(CompareCommandTest, RecordedFilesSideBySideWithNotes) {

@@ -234,11 +234,12 @@ TEST_F(BenchmarkEngineTest, PreciseTimingMakesTheCallsOfOneRunOfEachWorkload) {
 TEST_F(BenchmarkEngineTest, PreciseTimingGivesNanosecondsPerCallOrTheFault) {
   const TPrecisionTiming timing = TimeWorkloadsOnce(PosEx_RTLFixed, {2000, 2000});
   ASSERT_FALSE(timing.failed) << timing.failure;
-  EXPECT_GT(timing.sub1NsPerCall, 0);
-  EXPECT_GT(timing.sub2NsPerCall, 0);
-  // The total weighs both workloads by their calls: 16000 and 28000.
-  EXPECT_NEAR(timing.totalNsPerCall, (timing.sub1NsPerCall * 16000 + timing.sub2NsPerCall * 28000) / 44000,
-              timing.totalNsPerCall * 1e-9);
+  for (const TPerCallTimes& times : {timing.wall, timing.thread}) {
+    EXPECT_GT(times.sub1, 0);
+    EXPECT_GT(times.sub2, 0);
+    // The total weighs both workloads by their calls: 16000 and 28000.
+    EXPECT_NEAR(times.total, (times.sub1 * 16000 + times.sub2 * 28000) / 44000, times.total * 1e-9);
+  }
 
   const TPrecisionTiming faulted = TimeWorkloadsOnce(FaultOnMarkedText, {1, 1});
   EXPECT_TRUE(faulted.failed);

@@ -67,6 +67,8 @@ TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMea
                                   "PosEx_Nolt_Pas_5_a"));
   EXPECT_TRUE(HasNote(comparison, "results-second.json: the benchmark failed for 1 entry: PosEx_Vell_IA32_6_b"));
   EXPECT_FALSE(HasNote(comparison, "version"));
+  EXPECT_TRUE(HasNote(comparison, "results-second.json was timed by the wall clock, results-first.json by the "
+                                  "thread clock"));
 }
 
 TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatios) {
