@@ -140,8 +140,9 @@ TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndE
   // report line for every entry and appends the same block after it.
   const TFinishedRun cli = RunToTheEnd(CLI_PROGRAM, {"validate", "--all", "--format", "json", "--cumulative"});
   EXPECT_EQ(cli.exitCode, 0);
+  const nlohmann::json document = nlohmann::json::parse(cli.output);
   std::vector<std::string> cliLines;
-  for (const nlohmann::json& entry : nlohmann::json::parse(cli.output)["entries"]) {
+  for (const nlohmann::json& entry : document["entries"]) {
     cliLines.push_back(entry["report_line"]);
     EXPECT_EQ(entry["verdict"], "Passed") << entry["name"];
   }
@@ -193,7 +194,8 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   std::vector<std::string> cliLines;
   std::set<std::string> cliNames;
   double previousCliTotal = -1;
-  for (const nlohmann::json& entry : nlohmann::json::parse(cli.output)["entries"]) {
+  const nlohmann::json document = nlohmann::json::parse(cli.output);
+  for (const nlohmann::json& entry : document["entries"]) {
     cliLines.push_back(entry["report_line"]);
     cliNames.insert(entry["name"].get<std::string>());
     EXPECT_FALSE(entry["failed"]) << entry["name"];
