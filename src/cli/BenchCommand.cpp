@@ -16,10 +16,7 @@
 #include "harness/BenchmarkRunner.h"
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
-#include "platform/PinnedThreads.h"
-#include "stats/NoiseProbe.h"
 #include "stats/ShuffledOrder.h"
-#include "stats/SystemFiles.h"
 
 namespace quarvel::cli {
 namespace {
@@ -73,20 +70,12 @@ int RunRepeated(const TSelection& selection, const TBenchOptions& options) {
   repeated.clock = options.clock;
   repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
   std::vector<TRepeatedEntry> results;
-  std::vector<stats::TNoiseWarning> warnings;
-  std::optional<uint32_t> processor;
-  {
-    const platform::TThreadPin pin;
-    if (pin.Pinned()) processor = pin.Processor();
-    const stats::TRealSystemFiles files;
-    stats::TNoiseProbe probe(files, processor, stats::ThisBuild());
-    probe.Start();
+  const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
     results = RunRepetitions(selection.entries, selection.indices, repeated, progress);
-    warnings = probe.Finish();
-  }
+  });
   TResultTable table = RepeatedResultTable(results, repeated);
-  AddNoiseWarnings(table, warnings, processor);
+  AddNoiseWarnings(table, run);
   DeliverResults(table, options.output);
   for (const TRepeatedEntry& result : results)
     if (result.failure) return EXIT_VALIDATION_FAILED;
@@ -101,23 +90,14 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   if (options.repetitions > 1) return RunRepeated(selection, options);
 
   std::vector<TBenchResult> results;
-  std::vector<stats::TNoiseWarning> warnings;
-  std::optional<uint32_t> processor;
-  {
-    // The pin ends before the context object counts the processors.
-    const platform::TThreadPin pin;
-    if (pin.Pinned()) processor = pin.Processor();
-    const stats::TRealSystemFiles files;
-    stats::TNoiseProbe probe(files, processor, stats::ThisBuild());
-    probe.Start();
+  const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "benchmarking entry");
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
       progress.Show(i, selection.entries.size(), selection.entries[i].name);
       results.push_back({selection.indices[i], selection.entries[i], BenchmarkCandidate(selection.entries[i])});
     }
     progress.Finish();
-    warnings = probe.Finish();
-  }
+  });
   results = InReportOrder(std::move(results));
 
   TResultTable table;
@@ -145,7 +125,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     reportLines.push_back(result.scores.reportLine);
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
-  AddNoiseWarnings(table, warnings, processor);
+  AddNoiseWarnings(table, run);
   DeliverResults(table, options.output);
   if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/PinnedThreads.h"
 #include "stats/RankGroups.h"
 #include "stats/SampleStatistics.h"
 #include "stats/ShuffledOrder.h"
+#include "stats/SystemFiles.h"
 
 namespace quarvel::cli {
 namespace {
@@ -190,11 +192,22 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   return table;
 }
 
-void AddNoiseWarnings(TResultTable& table, const std::vector<stats::TNoiseWarning>& warnings,
-                      std::optional<uint32_t> processor) {
-  table.context["benchmark_processor"] = processor ? ordered_json(*processor) : ordered_json(nullptr);
+TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
+  TWatchedRun run;
+  const platform::TThreadPin pin;
+  if (pin.Pinned()) run.processor = pin.Processor();
+  const stats::TRealSystemFiles files;
+  stats::TNoiseProbe probe(files, run.processor, stats::ThisBuild());
+  probe.Start();
+  work();
+  run.warnings = probe.Finish();
+  return run;
+}
+
+void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run) {
+  table.context["benchmark_processor"] = run.processor ? ordered_json(*run.processor) : ordered_json(nullptr);
   ordered_json list = ordered_json::array();
-  for (const stats::TNoiseWarning& warning : warnings) {
+  for (const stats::TNoiseWarning& warning : run.warnings) {
     list.push_back({{"kind", warning.kind}, {"message", warning.message}, {"size", warning.size}});
     std::cerr << PROGRAM_NAME << ": warning: " << warning.message << '\n';
     table.summary.push_back("warning: " + warning.message);

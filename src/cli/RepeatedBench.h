@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,9 +50,19 @@ std::vector<TRepeatedEntry> RunRepetitions(const std::vector<TCandidateUnderTest
 // summary lines and the context members of the run.
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options);
 
+// What the machine did while a run's work ran, and where it ran.
+struct TWatchedRun {
+  std::vector<stats::TNoiseWarning> warnings;
+  std::optional<uint32_t> processor;  // empty when the system refused the pin
+};
+
+// Runs work with the calling thread kept on one processor and the noise
+// probe watching; the pin ends before this returns, so that a report header
+// built afterwards counts every processor the program may use.
+TWatchedRun RunPinnedAndWatched(const std::function<void()>& work);
+
 // The run's context members and standard-error lines for the noise seen,
 // shared by the single and the repeated run.
-void AddNoiseWarnings(TResultTable& table, const std::vector<stats::TNoiseWarning>& warnings,
-                      std::optional<uint32_t> processor);
+void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run);
 
 }  // namespace quarvel::cli
