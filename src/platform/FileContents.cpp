@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <stdexcept>
 
 #include "platform/FileKind.h"
+#include "platform/FileLock.h"
 #include "platform/FileReplacement.h"
 
 namespace quarvel::platform {
@@ -15,7 +18,15 @@ bool FileExists(const std::string& Name) {
   return stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+// Under the append lock, so a run appending meanwhile either finishes first
+// or starts after the deletion. Where no lock can be had, no append can
+// take place either (it needs the same lock), and the file goes unlocked.
 void DeleteFile(const std::string& Name) {
+  std::optional<TFileLock> lock;
+  try {
+    lock.emplace(Name, nullptr);
+  } catch (const std::runtime_error&) {
+  }
   if (unlink(Name.c_str()) != 0) RaiseFileErrorNumber("Cannot delete file", Name, errno);
 }
 

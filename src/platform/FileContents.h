@@ -13,7 +13,7 @@ namespace quarvel::platform {
 // True when Name exists and is not a folder.
 bool FileExists(const std::string& Name);
 
-// Removes Name. Raises std::runtime_error
+// Removes Name, waiting for a run that is appending to it. Raises std::runtime_error
 // "Cannot delete file "<Name>". <reason>" when it cannot be removed.
 void DeleteFile(const std::string& Name);
 

@@ -243,6 +243,26 @@ TEST_F(ReportFilesTest, TwoProcessesAppendingAtOnceLoseNoBlock) {
   }
 }
 
+// Deleting the file (the batch switch C) waits for an append under way, so
+// the file is gone afterwards instead of coming back with the append.
+TEST_F(ReportFilesTest, ADeletionWaitsForAnAppendUnderWay) {
+  WriteBytes(FILE_NAME, "old\r\n");
+  std::atomic<bool> finished{false};
+  std::thread deleter;
+  {
+    const platform::TFileLock appendUnderWay(FILE_NAME, nullptr);
+    deleter = std::thread([&] {
+      platform::DeleteFile(FILE_NAME);
+      finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "the deletion did not wait for the lock";
+    platform::ReplaceFileContents(FILE_NAME, "old\r\nappended\r\n\r\n");
+  }
+  deleter.join();
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
 // How a name stands in the folder: its kind and, for a link, where it leads.
 std::string Describe(const std::string& name) {
   struct stat status{};
