@@ -18,6 +18,34 @@ bool FileExists(const std::string& Name) {
   return stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+bool PathExists(const std::string& Name) {
+  struct stat status{};
+  return lstat(Name.c_str(), &status) == 0;
+}
+
+std::string ReadFileContents(const std::string& Name) {
+  const TFileTarget target = ResolveRegularFile(Name, "Cannot open file");
+  if (!target.exists) RaiseFileErrorNumber("Cannot open file", Name, ENOENT);
+  struct stat status{};
+  const int fd = OpenRegularFile(Name, target.path, status);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      close(fd);
+      RaiseFileErrorNumber("Cannot open file", Name, error);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return bytes;
+}
+
 // Under the append lock, so a run appending meanwhile either finishes first
 // or starts after the deletion. Where no lock can be had, no append can
 // take place either (it needs the same lock), and the file goes unlocked.

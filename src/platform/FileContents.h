@@ -13,6 +13,14 @@ namespace quarvel::platform {
 // True when Name exists and is not a folder.
 bool FileExists(const std::string& Name);
 
+// True when anything (a file, a folder, a link) exists under Name.
+bool PathExists(const std::string& Name);
+
+// The bytes of Name, a regular file or a symbolic link to one. Raises
+// std::runtime_error "Cannot open file "<Name>". <reason>" when it cannot be
+// read or is something else (a folder, a FIFO, a device), without waiting.
+std::string ReadFileContents(const std::string& Name);
+
 // Removes Name, waiting for a run that is appending to it. Raises std::runtime_error
 // "Cannot delete file "<Name>". <reason>" when it cannot be removed.
 void DeleteFile(const std::string& Name);

@@ -1,8 +1,10 @@
 #include "platform/FileKind.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -65,6 +67,23 @@ TFileTarget ResolveRegularFile(const std::string& Name, const char* What) {
   char resolved[PATH_MAX];
   if (realpath(Name.c_str(), resolved) == nullptr) RaiseFileErrorNumber(What, Name, errno);
   return {resolved, true};
+}
+
+int OpenRegularFile(const std::string& Name, const std::string& Path, struct stat& Status) {
+  const char* const what = "Cannot open file";
+  const int fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) RaiseFileErrorNumber(what, Name, errno);
+  if (fstat(fd, &Status) != 0) {
+    const int error = errno;
+    close(fd);
+    RaiseFileErrorNumber(what, Name, error);
+  }
+  if (const auto reason = NotRegularReason(Status.st_mode)) {
+    close(fd);
+    RaiseFileError(what, Name, *reason);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -5,6 +5,7 @@
 // opening a device can have effects of its own).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -25,6 +26,12 @@ struct TFileTarget {
 // "Is a directory", "Is a named pipe" or "Is a symbolic link to a missing
 // file"; What is "Cannot open file" or "Cannot create file".
 TFileTarget ResolveRegularFile(const std::string& Name, const char* What);
+
+// Opens Path (the resolved target of Name) for reading without waiting (a
+// FIFO swapped in after the check would block an ordinary open) and checks
+// on the open file that it is a regular one; Status receives its state.
+// Raises "Cannot open file "<Name>". <reason>".
+int OpenRegularFile(const std::string& Name, const std::string& Path, struct stat& Status);
 
 // Why a file of this mode is refused ("Is a named pipe", ...), or nothing
 // for a regular file.

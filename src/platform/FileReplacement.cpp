@@ -22,24 +22,6 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-// Opens the old file without waiting (a FIFO swapped in after the check
-// would block) and checks again what it is, now on the open file.
-int OpenOldFile(const std::string& name, const std::string& path, struct stat& status) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) RaiseFileErrorNumber(OPEN_ERROR, name, errno);
-  if (fstat(fd, &status) != 0) {
-    const int error = errno;
-    close(fd);
-    RaiseFileErrorNumber(OPEN_ERROR, name, error);
-  }
-  if (const auto reason = NotRegularReason(status.st_mode)) {
-    close(fd);
-    RaiseFileError(OPEN_ERROR, name, *reason);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
 // Owner and group where the process may set them (the superuser always; an
 // owner may still pass the group on), then the mode, which a change of owner
 // may have cleared bits of.
@@ -76,7 +58,7 @@ void TFileReplacement::Prepare(TOldContents Old) {
   if (target_.exists) {
     struct stat status{};
     if (Old == TOldContents::Read) {
-      oldFd_ = OpenOldFile(name_, target_.path, status);
+      oldFd_ = OpenRegularFile(name_, target_.path, status);
     } else if (stat(target_.path.c_str(), &status) != 0) {
       RaiseCreateError(errno);
     }

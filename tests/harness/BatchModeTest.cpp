@@ -173,19 +173,28 @@ TEST_F(BatchModeTest, AFailingRunAllWithoutADisplayIsReportedAndEndsWithExitCode
 struct UnusableFileCase {
   std::vector<std::string> arguments;
   std::function<void(const std::string&)> make;  // puts something under the file's name
-  const char* message;                           // after "Cannot open file "<name>". "
+  const char* failure;                           // "Cannot open file" or "Cannot create file"
+  const char* reason;
 };
 
 // A file the run could not extend fails the run before any candidate runs,
 // with or without a display; without one the program then ends.
 TEST_F(BatchModeTest, AFileTheRunCannotExtendFailsItBeforeItStarts) {
   const UnusableFileCase cases[] = {
-      {{"-C", "-V"}, [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }, "Is a directory"},
-      {{"-v"}, [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "Is a named pipe"},
+      {{"-C", "-V"}, [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }, "Cannot open file",
+       "Is a directory"},
+      {{"-v"}, [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "Cannot open file",
+       "Is a named pipe"},
       {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("/dev/null", name.c_str()), 0); },
-       "Is a symbolic link to a character device"},
-      {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("missing", name.c_str()), 0); },
+       "Cannot open file", "Is a symbolic link to a character device"},
+      {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("missing", name.c_str()), 0); }, "Cannot open file",
        "Is a symbolic link to a missing file"},
+      {{"-v"},
+       [](const std::string& name) {
+         WriteBytes(name, "old\r\n");
+         ASSERT_EQ(link(name.c_str(), "copy.txt"), 0);
+       },
+       "Cannot create file", "Has 2 hard links, which a replacement would split into different files"},
   };
   for (const bool display : {false, true}) {
     for (const UnusableFileCase& c : cases) {
@@ -200,10 +209,10 @@ TEST_F(BatchModeTest, AFileTheRunCannotExtendFailsItBeforeItStarts) {
       caseForm.OnCreate();
       c.make(caseForm.FValidationFileName);
       caseWindow.ProcessMessages();
-      SCOPED_TRACE(std::string(c.message) + (display ? " with a display" : " without a display"));
+      SCOPED_TRACE(std::string(c.reason) + (display ? " with a display" : " without a display"));
       ASSERT_EQ(caseWindow.messageBoxes.size(), 1u);
       EXPECT_EQ(caseWindow.messageBoxes[0].text,
-                "Cannot open file \"" + caseForm.FValidationFileName + "\". " + c.message);
+                std::string(c.failure) + " \"" + caseForm.FValidationFileName + "\". " + c.reason);
       EXPECT_EQ(std::count(caseWindow.log.begin(), caseWindow.log.end(), "Validate All"), 0);
       EXPECT_TRUE(caseWindow.report.empty());
       EXPECT_EQ(caseWindow.closed, !display);

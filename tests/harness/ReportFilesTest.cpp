@@ -375,6 +375,27 @@ TEST_F(ReportFilesTest, AHardLinkedFileIsRefusedAndBothNamesStay) {
   EXPECT_EQ(status.st_nlink, 2u);
 }
 
+// A whole-file read (what a reader of saved results uses) follows links to a
+// regular file and refuses anything else at once.
+TEST_F(ReportFilesTest, AWholeFileReadTakesOnlyRegularFiles) {
+  WriteBytes("results.txt", "a\r\n");
+  ASSERT_EQ(symlink("results.txt", "link.txt"), 0);
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  EXPECT_EQ(platform::ReadFileContents("link.txt"), "a\r\n");
+  alarm(30);  // a read that blocked on the FIFO ends the test program
+  for (const auto& [name, message] : {std::pair<const char*, const char*>{"pipe", "Is a named pipe"},
+                                      {".", "Is a directory"},
+                                      {"missing.txt", "No such file or directory"}}) {
+    try {
+      platform::ReadFileContents(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + std::string(name) + "\". " + message);
+    }
+  }
+  alarm(0);
+}
+
 // A process id that no process has now: a child that has ended.
 pid_t EndedProcessId() {
   const pid_t child = fork();
