@@ -15,7 +15,7 @@ namespace quarvel::platform {
 
 bool FileExists(const std::string& Name) {
   struct stat status{};
-  return stat(Name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+  return stat(Name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool PathExists(const std::string& Name) {

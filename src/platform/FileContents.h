@@ -10,7 +10,8 @@
 
 namespace quarvel::platform {
 
-// True when Name exists and is not a folder.
+// True when a regular file stands under Name, directly or through symbolic
+// links (a folder, a FIFO or a device is no file here).
 bool FileExists(const std::string& Name);
 
 // True when anything (a file, a folder, a link) exists under Name.

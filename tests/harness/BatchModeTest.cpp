@@ -183,9 +183,9 @@ TEST_F(BatchModeTest, AFileTheRunCannotExtendFailsItBeforeItStarts) {
   const UnusableFileCase cases[] = {
       {{"-C", "-V"}, [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }, "Cannot open file",
        "Is a directory"},
-      {{"-v"}, [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "Cannot open file",
+      {{"-c", "-v"}, [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "Cannot open file",
        "Is a named pipe"},
-      {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("/dev/null", name.c_str()), 0); },
+      {{"-c", "-v"}, [](const std::string& name) { ASSERT_EQ(symlink("/dev/null", name.c_str()), 0); },
        "Cannot open file", "Is a symbolic link to a character device"},
       {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("missing", name.c_str()), 0); }, "Cannot open file",
        "Is a symbolic link to a missing file"},

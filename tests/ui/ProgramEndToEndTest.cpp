@@ -201,7 +201,7 @@ TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndT
   const UnusableFileCase cases[] = {
       {PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
       {CHECKED_PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
-      {PROGRAM, {"-B"}, "Benchmark", MakeFifo, "Is a named pipe"},
+      {PROGRAM, {"-C", "-B"}, "Benchmark", MakeFifo, "Is a named pipe"},
       {PROGRAM, {"-V"}, "Validation", LinkToNull, "Is a symbolic link to a character device"},
       {PROGRAM, {"-B"}, "Benchmark", LinkToNothing, "Is a symbolic link to a missing file"},
   };
