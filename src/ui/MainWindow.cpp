@@ -21,7 +21,9 @@
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
 #include "ui/ToolIcons.h"
+#include "ui/TextFit.h"
 #include "ui/WindowFonts.h"
+#include "ui/charts/ChartWindow.h"
 
 namespace quarvel::ui {
 namespace {
@@ -80,6 +82,15 @@ void MainWindow::BuildBands() {
     Place(*button, row.place);
     buttons_[row.button] = button;
   }
+  auto* chartButton = new QToolButton(panel);
+  chartButton->setObjectName(CHART_TOOL_BUTTON.name);
+  chartButton->setToolTip(CHART_TOOL_BUTTON.hint);
+  chartButton->setAutoRaise(true);
+  chartButton->setIconSize(TOOL_ICON_SIZE);
+  chartButton->setIcon(ChartIcon(palette()));
+  chartButton->setFocusPolicy(Qt::NoFocus);
+  Place(*chartButton, CHART_TOOL_BUTTON.place);
+  connect(chartButton, &QToolButton::clicked, this, [this] { ShowChart(); });
 
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName("StatusBar1");
@@ -96,9 +107,11 @@ void MainWindow::BuildBands() {
 void MainWindow::BuildSelection() {
   showErrorDialogCheckBox_ = new QCheckBox(CHECK_BOX_NAME, this);
   showErrorDialogCheckBox_->setObjectName(CHECK_BOX_NAME);
-  // The caption is wider than the box; the tooltip shows all of it.
+  // The caption is wider than the box in the form's font; the tooltip shows
+  // it too.
   showErrorDialogCheckBox_->setToolTip(CHECK_BOX_NAME);
   Place(*showErrorDialogCheckBox_, CHECK_BOX_PLACE);
+  FitText(*showErrorDialogCheckBox_);
 
   radioGroup_ = new RadioGroup(RADIO_GROUP_CAPTION, CandidateNames(), RADIO_GROUP_COLUMNS, this);
   radioGroup_->setObjectName(RADIO_GROUP_NAME);
@@ -115,6 +128,16 @@ void MainWindow::BuildReport() {
   UseInformationColours(*report_);
   Place(*report_, REPORT_PLACE);
   report_->AppendLine(REPORT_DESIGN_TEXT);
+  report_->onLinesChanged = [this] {
+    if (chartWindow_) chartWindow_->ReportChanged();
+  };
+}
+
+void MainWindow::ShowChart() {
+  if (!chartWindow_) chartWindow_ = new ChartWindow([this] { return report_->Lines(); }, this);
+  chartWindow_->show();
+  chartWindow_->raise();
+  chartWindow_->activateWindow();
 }
 
 void MainWindow::BuildLabels() {
@@ -135,6 +158,7 @@ void MainWindow::BuildTextBoxes() {
     if (!row.tabStop) edit->setFocusPolicy(Qt::ClickFocus);
     UseInformationColours(*edit);
     Place(*edit, row.place);
+    FitText(*edit);
     edit->setVisible(row.visible);
     edits_[static_cast<std::size_t>(row.box)] = edit;
   }

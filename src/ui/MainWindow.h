@@ -27,6 +27,7 @@ class TMainForm;
 
 namespace quarvel::ui {
 
+class ChartWindow;
 class ProgressIndicator;
 class RadioGroup;
 class ReportArea;
@@ -54,6 +55,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   int ReportLineCount() const override;
   std::string ReportLine(int index) const override;
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override;
   void ReportClear() override;
   std::vector<std::string> ReportLines() const override;
   void ReportSetTabStops(const std::vector<int>& stopsInPoints) override;
@@ -94,6 +96,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   void BuildTextBoxes();
   void BuildButtons();
   void RadioIndexChanged();
+  // Opens the chart window (made on first use) and brings it to the front.
+  void ShowChart();
 
   // Runs one of the form's bindings with the window marked busy.
   template <typename Binding>
@@ -108,6 +112,7 @@ class MainWindow final : public QWidget, public IMainWindow {
 
   RadioGroup* radioGroup_ = nullptr;
   ReportArea* report_ = nullptr;
+  ChartWindow* chartWindow_ = nullptr;
   QCheckBox* showErrorDialogCheckBox_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   std::unique_ptr<ProgressIndicator> progress_;
