@@ -12,7 +12,9 @@
 namespace quarvel::ui {
 namespace {
 
-constexpr int SMALLEST_PIXELS = 8;
+constexpr int SMALLEST_PIXELS = 7;
+// Tighter letter spacing, in pixels, tried at each size before a smaller one.
+constexpr qreal TIGHT_SPACING = -0.5;
 // A text box draws its text this far inside its contents on either side,
 // and its cursor takes one more pixel.
 constexpr int LINE_EDIT_MARGIN = 2;
@@ -28,11 +30,12 @@ QFont FittingFont(const QString& text, int width) {
   const QFont form = FormFont();
   if (Fits(form, text, width)) return form;
   QFont condensed = ReportFont();
-  for (int pixels = condensed.pixelSize(); pixels > SMALLEST_PIXELS; --pixels) {
-    condensed.setPixelSize(pixels);
-    if (Fits(condensed, text, width)) return condensed;
-  }
-  condensed.setPixelSize(SMALLEST_PIXELS);
+  for (int pixels = condensed.pixelSize(); pixels >= SMALLEST_PIXELS; --pixels)
+    for (qreal spacing : {0.0, TIGHT_SPACING}) {
+      condensed.setPixelSize(pixels);
+      condensed.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+      if (Fits(condensed, text, width)) return condensed;
+    }
   return condensed;
 }
 

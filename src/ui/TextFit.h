@@ -12,8 +12,9 @@ class QLineEdit;
 namespace quarvel::ui {
 
 // The form's font when Text fits Width pixels in it; else the condensed
-// face at the largest pixel size down to the smallest readable one that
-// fits; else the condensed face at that smallest size.
+// face at the largest pixel size down to the smallest readable one (7) that
+// fits, at each size first with its own letter spacing, then half a pixel
+// tighter; else the condensed face at the smallest size, spaced tightly.
 QFont FittingFont(const QString& text, int width);
 
 // Pixels a text box and the check box give their text.

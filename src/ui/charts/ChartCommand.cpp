@@ -55,7 +55,6 @@ int RunChartCommand(int argc, char** argv) {
   chart->legend()->setAlignment(Qt::AlignTop);
   chart->resize(CHART_SIZE);
   ShowChartData(*chart, data, TChartView::Totals);
-  QCoreApplication::processEvents();  // lays the chart out
   try {
     SaveChart(*chart, QFile::decodeName(output.c_str()));
   } catch (const std::runtime_error& error) {

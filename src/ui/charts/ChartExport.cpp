@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QFile>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -31,6 +32,9 @@ std::optional<TImageFormat> ImageFormatOf(const QString& fileName) {
 }
 
 QByteArray RenderChart(QChart& chart, TImageFormat format) {
+  // A chart changed a moment ago is laid out when events are next handled;
+  // lay it out now.
+  if (QGraphicsLayout* layout = chart.layout()) layout->activate();
   const QSize size = chart.sceneBoundingRect().size().toSize();
   if (format == TImageFormat::Svg) {
     SvgPaintDevice device(size);
