@@ -21,6 +21,7 @@
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
 #include "ui/ToolIcons.h"
+#include "ui/TextBoxStyle.h"
 #include "ui/TextFit.h"
 #include "ui/WindowFonts.h"
 #include "ui/charts/ChartWindow.h"
@@ -64,7 +65,13 @@ MainWindow::MainWindow() : printerSource_(DefaultPrinter) {
   BuildButtons();
 }
 
-MainWindow::~MainWindow() = default;
+// The text boxes use a style the window owns; they go before it does.
+MainWindow::~MainWindow() {
+  for (QLineEdit*& edit : edits_) {
+    delete edit;
+    edit = nullptr;
+  }
+}
 
 void MainWindow::BuildBands() {
   auto* panel = new QFrame(this);
@@ -151,8 +158,10 @@ void MainWindow::BuildLabels() {
 }
 
 void MainWindow::BuildTextBoxes() {
+  textBoxStyle_ = std::make_unique<TextBoxStyle>();
   for (const TEditRow& row : EDIT_BOXES) {
     auto* edit = new QLineEdit(row.name, this);
+    edit->setStyle(textBoxStyle_.get());
     edit->setObjectName(row.name);
     edit->setReadOnly(row.readOnly);
     if (!row.tabStop) edit->setFocusPolicy(Qt::ClickFocus);

@@ -20,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QStatusBar;
+class QStyle;
 
 namespace quarvel {
 class TMainForm;
@@ -117,6 +118,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   QStatusBar* statusBar_ = nullptr;
   std::unique_ptr<ProgressIndicator> progress_;
   std::array<QLineEdit*, EDIT_BOX_COUNT> edits_{};
+  std::unique_ptr<QStyle> textBoxStyle_;  // the boxes go first (see the destructor)
   std::map<TButton, QAbstractButton*> buttons_;
 };
 

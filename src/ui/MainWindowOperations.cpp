@@ -100,8 +100,11 @@ void MainWindow::ReportPrint(const std::string& documentTitle) {
 
 void MainWindow::SetEditText(TEditBox box, const std::string& text) {
   QLineEdit* edit = edits_.at(static_cast<std::size_t>(box));
-  edit->setText(FromBytes(text));
-  FitText(*edit);
+  const QString shown = FromBytes(text);
+  if (edit->text() != shown) {
+    edit->setText(shown);
+    FitText(*edit);
+  }
   edit->setCursorPosition(0);  // show the start of a long text
 }
 

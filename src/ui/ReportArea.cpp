@@ -1,6 +1,7 @@
 #include "ui/ReportArea.h"
 
 #include <QScrollBar>
+#include <algorithm>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +59,17 @@ void ReportArea::ReplaceLines(const std::vector<std::string>& lines) {
   std::size_t last = lines.size() - 1;
   while (lines[last] == lines_[last]) --last;
 
+  // One line moved up (as a sort moves a new line into place): two block
+  // edits instead of rewriting every line between its old and new place.
+  if (std::equal(lines.begin() + first + 1, lines.begin() + last + 1, lines_.begin() + first) &&
+      lines[first] == lines_[last]) {
+    RemoveBlock(static_cast<int>(last));
+    InsertBlockBefore(static_cast<int>(first), lines[first]);
+    lines_ = lines;
+    LinesChanged();
+    return;
+  }
+
   QStringList texts;
   for (std::size_t line = first; line <= last; ++line) texts.append(FromBytes(lines[line]));
   QTextCursor cursor(document()->findBlockByNumber(static_cast<int>(first)));
@@ -66,6 +78,25 @@ void ReportArea::ReplaceLines(const std::vector<std::string>& lines) {
   cursor.insertText(texts.join(QChar('\n')));
   lines_ = lines;
   LinesChanged();
+}
+
+void ReportArea::RemoveBlock(int index) {
+  const QTextBlock block = document()->findBlockByNumber(index);
+  QTextCursor cursor(block);
+  if (block.next().isValid()) {
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+  } else {  // the last block: take the separator before it
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+  }
+  cursor.removeSelectedText();
+}
+
+void ReportArea::InsertBlockBefore(int index, const std::string& line) {
+  QTextCursor cursor(document()->findBlockByNumber(index));
+  cursor.insertText(FromBytes(line));
+  cursor.insertBlock();
 }
 
 void ReportArea::LinesChanged() const {

@@ -36,6 +36,9 @@ class ReportArea : public QPlainTextEdit {
 
  private:
   void ShowLine(int index);
+  // Block edits of the view alone (the lines are kept by the caller).
+  void RemoveBlock(int index);
+  void InsertBlockBefore(int index, const std::string& line);
   void LinesChanged() const;
 
   std::vector<std::string> lines_;

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
+#include <QPair>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -19,14 +21,13 @@ constexpr qreal TIGHT_SPACING = -0.5;
 // and its cursor takes one more pixel.
 constexpr int LINE_EDIT_MARGIN = 2;
 constexpr int CURSOR_WIDTH = 1;
+constexpr qsizetype FITTED_TEXTS_KEPT = 4096;
 
 bool Fits(const QFont& font, const QString& text, int width) {
   return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
-}  // namespace
-
-QFont FittingFont(const QString& text, int width) {
+QFont MeasuredFittingFont(const QString& text, int width) {
   const QFont form = FormFont();
   if (Fits(form, text, width)) return form;
   QFont condensed = ReportFont();
@@ -37,6 +38,18 @@ QFont FittingFont(const QString& text, int width) {
       if (Fits(condensed, text, width)) return condensed;
     }
   return condensed;
+}
+
+}  // namespace
+
+QFont FittingFont(const QString& text, int width) {
+  // The boxes show the same few names again and again: each is measured once.
+  static QHash<QPair<QString, int>, QFont> fitted;
+  const QPair<QString, int> key(text, width);
+  if (const auto found = fitted.constFind(key); found != fitted.cend()) return *found;
+  const QFont font = MeasuredFittingFont(text, width);
+  if (fitted.size() < FITTED_TEXTS_KEPT) fitted.insert(key, font);
+  return font;
 }
 
 int TextWidthOf(const QLineEdit& edit) {
