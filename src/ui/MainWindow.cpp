@@ -20,9 +20,9 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
-#include "ui/ToolIcons.h"
 #include "ui/TextBoxStyle.h"
 #include "ui/TextFit.h"
+#include "ui/ToolIcons.h"
 #include "ui/WindowFonts.h"
 #include "ui/charts/ChartWindow.h"
 
