@@ -49,7 +49,7 @@ std::vector<std::string> CandidateNames() {
 
 }  // namespace
 
-MainWindow::MainWindow() : printerSource_(DefaultPrinter) {
+MainWindow::MainWindow(bool onScreen) : onScreen_(onScreen), printerSource_(DefaultPrinter) {
   setObjectName("MainForm");
   setWindowTitle(DESIGN_CAPTION);
   setFont(FormFont());
