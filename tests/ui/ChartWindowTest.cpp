@@ -121,7 +121,7 @@ TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {
   EXPECT_EQ(reader.namespaceUri(), QString("http://www.w3.org/2000/svg"));
   while (!reader.atEnd()) {
     if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-    if (reader.name() == QString("path")) fills.insert(reader.attributes().value("fill").toString());
+    if (reader.attributes().hasAttribute("fill")) fills.insert(reader.attributes().value("fill").toString());
     if (reader.name() == QString("text")) texts.insert(reader.readElementText());
   }
   ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();

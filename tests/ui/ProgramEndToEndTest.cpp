@@ -239,7 +239,8 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_EQ(ReadBytes("chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(run("cumulative.txt chart.svg").first, 0);
   const std::string svg = ReadBytes("chart.svg");
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(svg.find("<svg "), std::string::npos);
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_NE(svg.find(">Vell_IA32_6</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">Vell_IA32_6_a"), std::string::npos) << "only the last block is drawn";
 

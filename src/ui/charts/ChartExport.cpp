@@ -7,10 +7,10 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <stdexcept>
 
 #include "platform/FileContents.h"
-#include "ui/charts/SvgPaintDevice.h"
 
 namespace quarvel::ui {
 namespace {
@@ -37,9 +37,15 @@ QByteArray RenderChart(QChart& chart, TImageFormat format) {
   if (QGraphicsLayout* layout = chart.layout()) layout->activate();
   const QSize size = chart.sceneBoundingRect().size().toSize();
   if (format == TImageFormat::Svg) {
-    SvgPaintDevice device(size);
-    Paint(chart, device);
-    return device.Document();
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle("PosEx Benchmark Results");
+    Paint(chart, generator);
+    return svg;
   }
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
