@@ -66,6 +66,9 @@ class IMainWindow {
   virtual int ReportLineCount() const = 0;
   virtual std::string ReportLine(int index) const = 0;
   virtual void ReportExchange(int first, int second) = 0;
+  // Replaces every line at once with Lines (the same number of lines or
+  // not); one change of the area however many lines differ.
+  virtual void ReportReplaceLines(const std::vector<std::string>& lines) = 0;
   virtual void ReportClear() = 0;
   virtual std::vector<std::string> ReportLines() const = 0;
   virtual void ReportSetTabStops(const std::vector<int>& stopsInPoints) = 0;

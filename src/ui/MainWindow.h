@@ -20,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QStatusBar;
+class QStyle;
 
 namespace quarvel {
 class TMainForm;
@@ -27,6 +28,7 @@ class TMainForm;
 
 namespace quarvel::ui {
 
+class ChartWindow;
 class ProgressIndicator;
 class RadioGroup;
 class ReportArea;
@@ -56,6 +58,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   int ReportLineCount() const override;
   std::string ReportLine(int index) const override;
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override;
   void ReportClear() override;
   std::vector<std::string> ReportLines() const override;
   void ReportSetTabStops(const std::vector<int>& stopsInPoints) override;
@@ -99,6 +102,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   void BuildTextBoxes();
   void BuildButtons();
   void RadioIndexChanged();
+  // Opens the chart window (made on first use) and brings it to the front.
+  void ShowChart();
 
   // Runs one of the form's bindings with the window marked busy.
   template <typename Binding>
@@ -115,10 +120,12 @@ class MainWindow final : public QWidget, public IMainWindow {
 
   RadioGroup* radioGroup_ = nullptr;
   ReportArea* report_ = nullptr;
+  ChartWindow* chartWindow_ = nullptr;
   QCheckBox* showErrorDialogCheckBox_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   std::unique_ptr<ProgressIndicator> progress_;
   std::array<QLineEdit*, EDIT_BOX_COUNT> edits_{};
+  std::unique_ptr<QStyle> textBoxStyle_;  // the boxes go first (see the destructor)
   std::map<TButton, QAbstractButton*> buttons_;
 };
 

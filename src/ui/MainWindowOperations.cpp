@@ -19,6 +19,7 @@
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
 #include "ui/SaveDialog.h"
+#include "ui/TextFit.h"
 
 namespace quarvel::ui {
 namespace {
@@ -37,7 +38,7 @@ void WriteErrorLine(std::string text) {
 QColor ColourOf(TEditColour colour, const QPalette& palette) {
   switch (colour) {
     case TEditColour::Green:
-      return Qt::green;
+      return QColor(0, 128, 0);
     case TEditColour::Yellow:
       return Qt::yellow;
     case TEditColour::Red:
@@ -87,6 +88,8 @@ std::string MainWindow::ReportLine(int index) const { return report_->Line(index
 
 void MainWindow::ReportExchange(int first, int second) { report_->ExchangeLines(first, second); }
 
+void MainWindow::ReportReplaceLines(const std::vector<std::string>& lines) { report_->ReplaceLines(lines); }
+
 void MainWindow::ReportClear() { report_->ClearLines(); }
 
 std::vector<std::string> MainWindow::ReportLines() const { return report_->Lines(); }
@@ -107,7 +110,11 @@ void MainWindow::ReportPrint(const std::string& documentTitle) {
 
 void MainWindow::SetEditText(TEditBox box, const std::string& text) {
   QLineEdit* edit = edits_.at(static_cast<std::size_t>(box));
-  edit->setText(FromBytes(text));
+  const QString shown = FromBytes(text);
+  if (edit->text() != shown) {
+    edit->setText(shown);
+    FitText(*edit);
+  }
   edit->setCursorPosition(0);  // show the start of a long text
 }
 

@@ -48,6 +48,7 @@ class RecordingWindow : public IMainWindow {
   bool closed = false;
   int repaints = 0;
   std::vector<std::string> report;
+  int reportReplacements = 0;
   std::vector<int> tabStops;
   std::vector<std::string> statusTexts;
   std::vector<std::string> statusNotices;
@@ -78,6 +79,10 @@ class RecordingWindow : public IMainWindow {
   int ReportLineCount() const override { return static_cast<int>(report.size()); }
   std::string ReportLine(int index) const override { return report.at(static_cast<std::size_t>(index)); }
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override {
+    report = lines;
+    ++reportReplacements;
+  }
   void ReportClear() override { report.clear(); }
   std::vector<std::string> ReportLines() const override { return report; }
   void ReportSetTabStops(const std::vector<int>& stops) override { tabStops = stops; }

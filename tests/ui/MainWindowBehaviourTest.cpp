@@ -14,10 +14,15 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ModalAnswerer.h"
 #include "WindowFixture.h"
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
+#include "harness/TextFormat.h"
+#include "harness/TextLines.h"
+#include "support/BenchTestReport.h"
 
 namespace quarvel::testing {
 namespace {
@@ -250,6 +255,46 @@ TEST_F(MainWindowBehaviourTest, NoArgumentsPostNothing) {
   Start({});
   QApplication::processEvents();
   EXPECT_TRUE(Exists(validation));
+}
+
+// The sort on the real report of a long Bench Test: 10,000 lines, a new
+// line at the end that belongs in the middle and one near the top. The view
+// shows the same lines as the harness reads. A validation line stops the
+// sort: the lines above it stay as the first pass left them (it carries the
+// largest key downwards), and the conversion error leaves the sort.
+TEST_F(MainWindowBehaviourTest, SortsAReportOfTenThousandLines) {
+  Start();
+  auto shown = [&] { return SplitTextLines(Find<QPlainTextEdit>("ReportRichEdit").toPlainText().toLatin1().toStdString()); };
+  auto key = [](const std::string& line) { return std::stoi(line.substr(line.rfind('\t') + 1)); };
+
+  std::vector<std::string> report = BenchTestReport(9998);
+  report.push_back("PosEx_Pirl_SSE2_1_c\t8\t200\t199\t399");
+  report.push_back("PosEx_Vell_Pas_2_a\t0\t190\t191\t381");
+  window->ReportReplaceLines(report);
+  form->SortRichEdit();
+  std::vector<std::string> expected = report;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  ASSERT_EQ(window->ReportLines(), expected);
+  EXPECT_EQ(shown(), expected);
+
+  std::vector<std::string> unsorted = BenchTestReport(10000, 1224);
+  std::reverse(unsorted.begin(), unsorted.end());
+  constexpr std::size_t VALIDATION_LINE = 6000;
+  unsorted[VALIDATION_LINE] = "PosEx_RTLFixed\t0\tPassed";
+  expected = unsorted;
+  for (std::size_t line = 0; line + 1 < VALIDATION_LINE; ++line)
+    if (key(expected[line + 1]) < key(expected[line])) std::swap(expected[line], expected[line + 1]);
+  window->ReportReplaceLines(unsorted);
+  std::string error;
+  try {
+    form->SortRichEdit();
+  } catch (const NumberConversionError& conversion) {
+    error = conversion.what();
+  }
+  EXPECT_EQ(error, "'Passed' is not a valid floating point value");
+  ASSERT_EQ(window->ReportLines(), expected);
+  EXPECT_EQ(shown(), expected);
 }
 
 }  // namespace

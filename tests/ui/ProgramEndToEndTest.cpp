@@ -268,6 +268,46 @@ TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndT
 }
 
 // Neither program ends on an argument that is no batch switch.
+// "--chart" writes the chart of a result file without a window: exit code 0
+// and the file; 2 and a message on standard error for a wrong input.
+TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
+  const std::string block = "[12/21/26 10:35:03] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: "
+                            "\"R- Q- O+\".\r\nOS: \"Debian\". CPU :\"x / y\".\r\n";
+  WriteBytes("cumulative.txt", block + "PosEx_Vell_IA32_6_a\t0\t150\t160\t310\r\n\r\n" + block +
+                                   "PosEx_Vell_IA32_6_b\t4\t150\t160\t310\r\nPosEx_RTLFixed\t0\t300\t300\t600\r\n\r\n");
+  WriteBytes("validation.txt", "PosEx_RTLFixed\t0\tPassed\r\n");
+  WriteBytes("broken.txt", "PosEx_RTLFixed\t0\t300\t300\t600\r\nthis is no report line\r\n");
+  auto run = [](const std::string& arguments) {
+    const int status = std::system((std::string(PROGRAM) + " --chart " + arguments + " 2> error.txt").c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("error.txt"));
+  };
+
+  EXPECT_EQ(run("cumulative.txt chart.png").first, 0);
+  EXPECT_EQ(ReadBytes("chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(run("cumulative.txt chart.svg").first, 0);
+  const std::string svg = ReadBytes("chart.svg");
+  EXPECT_NE(svg.find("<svg "), std::string::npos);
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(svg.find(">Vell_IA32_6</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">Vell_IA32_6_a"), std::string::npos) << "only the last block is drawn";
+
+  const struct {
+    const char* arguments;
+    const char* message;
+  } refused[] = {
+      {"missing.txt chart.png", "Cannot open file \"missing.txt\""},
+      {"validation.txt chart.png", "holds no benchmark results"},
+      {"broken.txt chart.png", "Line 2 is no report line"},
+      {"cumulative.txt chart.bmp", "must end in .png or .svg"},
+      {"cumulative.txt", "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg"},
+  };
+  for (const auto& row : refused) {
+    const auto [exitCode, error] = run(row.arguments);
+    EXPECT_EQ(exitCode, 2) << row.arguments;
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
+  }
+}
+
 TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
   for (const char* program : {PROGRAM, CHECKED_PROGRAM}) {
     SCOPED_TRACE(program);
