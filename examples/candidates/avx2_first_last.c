@@ -1,0 +1,189 @@
+/*
+ * A PosEx candidate for processors with AVX2.
+ *
+ * Strategy: for 32 start positions at once, compare the text byte under the
+ * pattern's first byte and the text byte under its last byte with those two
+ * bytes (two unaligned 32-byte loads, the second one n - 1 bytes further on).
+ * A start where both agree is rare in most texts; only there are the bytes in
+ * between compared. A one-byte pattern needs only the first load. Long texts
+ * run through a loop that looks at 128 starts per step and branches once.
+ *
+ * Reads: the main loops only load bytes of the text's characters. The last
+ * fewer than 32 starts are handled by loads placed inside the text's allowed
+ * blocks (quarvel/posex.h): from the 16-byte block that holds its header to
+ * the 16-byte block that holds its last character, so even a text whose last
+ * character ends a page, with an inaccessible page behind it, is safe. The
+ * bytes such a load picks up outside the characters are masked off.
+ *
+ * The library checks at load time whether the processor and the operating
+ * system support AVX2; PosEx_SkipReason tells the test bench when they do
+ * not, so the candidate is listed as "skipped: needs AVX2" instead of
+ * crashing on its first instruction. Only the search itself is compiled for
+ * AVX2, so loading the library is safe everywhere.
+ */
+#include <cpuid.h>
+#include <immintrin.h>
+#include <stddef.h>
+#include <quarvel/posex.h>
+
+#define BLOCK 32
+#define WIDE_STEP (4 * BLOCK)
+#define HEADER_SIZE 8
+
+/* Set by the library's constructor. */
+static int avx2_usable;
+
+/* AVX2 needs the processor's flag and the operating system's consent to
+   save the 256-bit registers (OSXSAVE, and XCR0 holding the SSE and AVX
+   state bits). */
+static int DetectAvx2(void) {
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+  const unsigned OSXSAVE = 1u << 27, AVX = 1u << 28;
+  if ((ecx & (OSXSAVE | AVX)) != (OSXSAVE | AVX)) return 0;
+  unsigned xcr0_low, xcr0_high;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  const unsigned XMM_YMM_STATE = 0x6;
+  if ((xcr0_low & XMM_YMM_STATE) != XMM_YMM_STATE) return 0;
+  if (__get_cpuid_max(0, NULL) < 7) return 0;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  const unsigned AVX2 = 1u << 5;
+  return (ebx & AVX2) != 0;
+}
+
+__attribute__((constructor)) static void CheckProcessorAtLoad(void) { avx2_usable = DetectAvx2(); }
+
+QUARVEL_POSEX_EXPORT const char *PosEx_SkipReason(void) { return avx2_usable ? NULL : "needs AVX2"; }
+
+/* Whether the pattern's bytes 1 .. n-2 equal the text's from `at` on (the
+   first and the last byte are already known to match). */
+static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
+  for (int32_t k = 1; k < n - 1; ++k)
+    if (at[k] != pattern[k]) return 0;
+  return 1;
+}
+
+/* Bits j of `mask` are start positions start + j; returns the first whose
+   pattern matches, as a 1-based result, or 0. */
+static inline int32_t FirstVerified(uint32_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
+  while (mask != 0) {
+    const size_t at = start + (size_t)__builtin_ctz(mask);
+    if (MiddleMatches(text + at, pattern, n)) return (int32_t)at + 1;
+    mask &= mask - 1;
+  }
+  return 0;
+}
+
+/* Bit j is set where text[from + j] equals the broadcast byte, for j below
+   the `count` (1 to 31) bytes wanted, all of them characters of the text. The
+   load lies inside the text's allowed blocks: it starts at `from` unless
+   that would run past the block holding the last character, in which case
+   it ends with that block. A text too short for a 32-byte load there (its
+   header and characters share one 16-byte block) gets a 16-byte load of
+   that block. */
+__attribute__((target("avx2"))) static inline uint32_t WindowMask(const char *text, int32_t m, size_t from,
+                                                                   size_t count, __m256i byte) {
+  const uintptr_t first_allowed = ((uintptr_t)text - HEADER_SIZE) & ~(uintptr_t)15;
+  const uintptr_t end_allowed = (((uintptr_t)text + (uintptr_t)m - 1) | 15) + 1;
+  const uintptr_t wanted = (uintptr_t)text + from;
+  uint32_t equal;
+  size_t shift;
+  if (end_allowed - first_allowed >= BLOCK) {
+    const uintptr_t load_at = wanted + BLOCK <= end_allowed ? wanted : end_allowed - BLOCK;
+    const __m256i bytes = _mm256_loadu_si256((const __m256i *)load_at);
+    equal = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, byte));
+    shift = wanted - load_at;
+  } else {
+    const __m128i bytes = _mm_load_si128((const __m128i *)first_allowed);
+    equal = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm256_castsi256_si128(byte)));
+    shift = wanted - first_allowed;
+  }
+  return (equal >> shift) & ((1u << count) - 1);
+}
+
+/* The 32 starts from `at`: first and last byte both equal. */
+__attribute__((target("avx2"))) static inline uint32_t BlockHits(const char *text, size_t at, int32_t n,
+                                                                  __m256i first, __m256i last) {
+  const __m256i head = _mm256_loadu_si256((const __m256i *)(text + at));
+  const __m256i tail = _mm256_loadu_si256((const __m256i *)(text + at + (size_t)n - 1));
+  return (uint32_t)_mm256_movemask_epi8(
+      _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last)));
+}
+
+__attribute__((target("avx2"))) static inline __m256i BlockEqual(const char *text, size_t at, __m256i byte) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i *)(text + at)), byte);
+}
+
+/* One-byte pattern: the first load alone decides. */
+__attribute__((target("avx2"))) static int32_t FindByte(const char *text, int32_t m, size_t start, char c) {
+  const __m256i byte = _mm256_set1_epi8(c);
+  const size_t end = (size_t)m; /* one past the last start */
+  size_t at = start;
+
+  /* Four blocks per step, one branch on their union. */
+  for (; at + WIDE_STEP <= end; at += WIDE_STEP) {
+    const __m256i e0 = BlockEqual(text, at, byte), e1 = BlockEqual(text, at + BLOCK, byte);
+    const __m256i e2 = BlockEqual(text, at + 2 * BLOCK, byte), e3 = BlockEqual(text, at + 3 * BLOCK, byte);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
+    if (_mm256_testz_si256(any, any)) continue;
+    const __m256i blocks[4] = {e0, e1, e2, e3};
+    for (int b = 0; b < 4; ++b) {
+      const uint32_t mask = (uint32_t)_mm256_movemask_epi8(blocks[b]);
+      if (mask != 0) return (int32_t)(at + (size_t)b * BLOCK + (size_t)__builtin_ctz(mask)) + 1;
+    }
+  }
+  for (; at + BLOCK <= end; at += BLOCK) {
+    const uint32_t mask = (uint32_t)_mm256_movemask_epi8(BlockEqual(text, at, byte));
+    if (mask != 0) return (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1;
+  }
+  if (at < end) {
+    const uint32_t mask = WindowMask(text, m, at, end - at, byte);
+    if (mask != 0) return (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1;
+  }
+  return 0;
+}
+
+/* Patterns of two bytes or more. */
+__attribute__((target("avx2"))) static int32_t FindPattern(const char *pattern, int32_t n, const char *text,
+                                                            int32_t m, size_t start) {
+  const __m256i first = _mm256_set1_epi8(pattern[0]);
+  const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
+  const size_t end = (size_t)(m - n) + 1; /* one past the last start */
+  size_t at = start;
+  int32_t found;
+
+  /* Four blocks per step: the union of their hits is tested once. */
+  for (; at + WIDE_STEP <= end; at += WIDE_STEP) {
+    const char *head = text + at, *tail = text + at + (size_t)n - 1;
+    __m256i hits[4];
+    for (int b = 0; b < 4; ++b)
+      hits[b] = _mm256_and_si256(BlockEqual(head, (size_t)b * BLOCK, first), BlockEqual(tail, (size_t)b * BLOCK, last));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(hits[0], hits[1]), _mm256_or_si256(hits[2], hits[3]));
+    if (_mm256_testz_si256(any, any)) continue;
+    for (int b = 0; b < 4; ++b) {
+      const uint32_t mask = (uint32_t)_mm256_movemask_epi8(hits[b]);
+      if (mask != 0 && (found = FirstVerified(mask, text, at + (size_t)b * BLOCK, pattern, n)) != 0) return found;
+    }
+  }
+  for (; at + BLOCK <= end; at += BLOCK) {
+    const uint32_t mask = BlockHits(text, at, n, first, last);
+    if (mask != 0 && (found = FirstVerified(mask, text, at, pattern, n)) != 0) return found;
+  }
+  if (at < end) {
+    const size_t count = end - at;
+    const uint32_t mask =
+        WindowMask(text, m, at, count, first) & WindowMask(text, m, at + (size_t)n - 1, count, last);
+    if (mask != 0) return FirstVerified(mask, text, at, pattern, n);
+  }
+  return 0;
+}
+
+QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCountedString SubStr,
+                                                                   QuarvelCountedString S, int32_t Offset) {
+  const int32_t n = quarvel_length(SubStr);
+  const int32_t m = quarvel_length(S);
+  /* Offset - 1 cannot wrap once Offset >= 1; m - n cannot once n <= m. */
+  if (n <= 0 || m <= 0 || Offset < 1 || n > m || Offset - 1 > m - n) return 0;
+  const size_t start = (size_t)Offset - 1;
+  return n == 1 ? FindByte(S, m, start, SubStr[0]) : FindPattern(SubStr, n, S, m, start);
+}
