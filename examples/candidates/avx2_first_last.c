@@ -5,8 +5,10 @@
  * pattern's first byte and the text byte under its last byte with those two
  * bytes (two unaligned 32-byte loads, the second one n - 1 bytes further on).
  * A start where both agree is rare in most texts; only there are the bytes in
- * between compared. A one-byte pattern needs only the first load. Long texts
- * run through a loop that looks at 128 starts per step and branches once.
+ * between compared. Long texts run through a loop that looks at 128 starts
+ * per step, its loads of the first byte aligned: where the first byte does
+ * not occur in those 128 bytes, one branch dismisses them before the bytes
+ * under the last one are even loaded.
  *
  * Reads: the main loops only load bytes of the text's characters. The last
  * fewer than 32 starts are handled by loads placed inside the text's allowed
@@ -101,80 +103,66 @@ __attribute__((target("avx2"))) static inline uint32_t WindowMask(const char *te
   return (equal >> shift) & ((1u << count) - 1);
 }
 
-/* The 32 starts from `at`: first and last byte both equal. */
-__attribute__((target("avx2"))) static inline uint32_t BlockHits(const char *text, size_t at, int32_t n,
-                                                                  __m256i first, __m256i last) {
-  const __m256i head = _mm256_loadu_si256((const __m256i *)(text + at));
-  const __m256i tail = _mm256_loadu_si256((const __m256i *)(text + at + (size_t)n - 1));
-  return (uint32_t)_mm256_movemask_epi8(
-      _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last)));
-}
-
 __attribute__((target("avx2"))) static inline __m256i BlockEqual(const char *text, size_t at, __m256i byte) {
   return _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i *)(text + at)), byte);
 }
 
-/* One-byte pattern: the first load alone decides. */
-__attribute__((target("avx2"))) static int32_t FindByte(const char *text, int32_t m, size_t start, char c) {
-  const __m256i byte = _mm256_set1_epi8(c);
-  const size_t end = (size_t)m; /* one past the last start */
-  size_t at = start;
-
-  /* Four blocks per step, one branch on their union. */
-  for (; at + WIDE_STEP <= end; at += WIDE_STEP) {
-    const __m256i e0 = BlockEqual(text, at, byte), e1 = BlockEqual(text, at + BLOCK, byte);
-    const __m256i e2 = BlockEqual(text, at + 2 * BLOCK, byte), e3 = BlockEqual(text, at + 3 * BLOCK, byte);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3));
-    if (_mm256_testz_si256(any, any)) continue;
-    const __m256i blocks[4] = {e0, e1, e2, e3};
-    for (int b = 0; b < 4; ++b) {
-      const uint32_t mask = (uint32_t)_mm256_movemask_epi8(blocks[b]);
-      if (mask != 0) return (int32_t)(at + (size_t)b * BLOCK + (size_t)__builtin_ctz(mask)) + 1;
-    }
-  }
-  for (; at + BLOCK <= end; at += BLOCK) {
-    const uint32_t mask = (uint32_t)_mm256_movemask_epi8(BlockEqual(text, at, byte));
-    if (mask != 0) return (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1;
-  }
-  if (at < end) {
-    const uint32_t mask = WindowMask(text, m, at, end - at, byte);
-    if (mask != 0) return (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1;
-  }
-  return 0;
+/* The 32 starts from `at`: first and last byte both equal. */
+__attribute__((target("avx2"))) static inline __m256i BlockHits(const char *text, size_t at, int32_t n,
+                                                                 __m256i first, __m256i last) {
+  return _mm256_and_si256(BlockEqual(text, at, first), BlockEqual(text, at + (size_t)n - 1, last));
 }
 
-/* Patterns of two bytes or more. */
-__attribute__((target("avx2"))) static int32_t FindPattern(const char *pattern, int32_t n, const char *text,
-                                                            int32_t m, size_t start) {
+__attribute__((target("avx2"))) static inline uint32_t MaskOf(__m256i hits) { return (uint32_t)_mm256_movemask_epi8(hits); }
+
+/* Where the next block starts once the first one is done: the first start
+   whose byte lies on a 32-byte boundary after `at`, so that the loads of the
+   first byte never straddle two cache lines. */
+static inline size_t AlignedNext(const char *text, size_t at) {
+  const uintptr_t next = ((uintptr_t)text + at + BLOCK) & ~(uintptr_t)(BLOCK - 1);
+  return (size_t)(next - (uintptr_t)text);
+}
+
+/* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
+   for patterns of any length n >= 1; the caller handles what remains below
+   one block, returned through *at. */
+__attribute__((target("avx2"))) static int32_t FindInLongText(const char *pattern, int32_t n, const char *text,
+                                                               size_t start, size_t end, size_t *at) {
   const __m256i first = _mm256_set1_epi8(pattern[0]);
   const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
-  const size_t end = (size_t)(m - n) + 1; /* one past the last start */
-  size_t at = start;
+  uint32_t mask;
   int32_t found;
 
-  /* Four blocks per step: the union of their hits is tested once. */
-  for (; at + WIDE_STEP <= end; at += WIDE_STEP) {
-    const char *head = text + at, *tail = text + at + (size_t)n - 1;
-    __m256i hits[4];
-    for (int b = 0; b < 4; ++b)
-      hits[b] = _mm256_and_si256(BlockEqual(head, (size_t)b * BLOCK, first), BlockEqual(tail, (size_t)b * BLOCK, last));
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(hits[0], hits[1]), _mm256_or_si256(hits[2], hits[3]));
-    if (_mm256_testz_si256(any, any)) continue;
-    for (int b = 0; b < 4; ++b) {
-      const uint32_t mask = (uint32_t)_mm256_movemask_epi8(hits[b]);
-      if (mask != 0 && (found = FirstVerified(mask, text, at + (size_t)b * BLOCK, pattern, n)) != 0) return found;
-    }
+  /* One unaligned block, then aligned ones. */
+  if ((mask = MaskOf(BlockHits(text, start, n, first, last))) != 0 &&
+      (found = FirstVerified(mask, text, start, pattern, n)) != 0)
+    return found;
+  size_t next = AlignedNext(text, start);
+
+  /* Four blocks per step. The first bytes alone decide most steps, one
+     branch on the union of their hits; only a step where the first byte
+     occurs loads the bytes under the last one. */
+  for (; next + WIDE_STEP <= end; next += WIDE_STEP) {
+    const __m256i e0 = BlockEqual(text, next, first), e1 = BlockEqual(text, next + BLOCK, first);
+    const __m256i e2 = BlockEqual(text, next + 2 * BLOCK, first), e3 = BlockEqual(text, next + 3 * BLOCK, first);
+    if (MaskOf(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3))) == 0) continue;
+    const char *tail = text + (size_t)n - 1;
+    const __m256i h0 = _mm256_and_si256(e0, BlockEqual(tail, next, last));
+    const __m256i h1 = _mm256_and_si256(e1, BlockEqual(tail, next + BLOCK, last));
+    const __m256i h2 = _mm256_and_si256(e2, BlockEqual(tail, next + 2 * BLOCK, last));
+    const __m256i h3 = _mm256_and_si256(e3, BlockEqual(tail, next + 3 * BLOCK, last));
+    if ((mask = MaskOf(h0)) != 0 && (found = FirstVerified(mask, text, next, pattern, n)) != 0) return found;
+    if ((mask = MaskOf(h1)) != 0 && (found = FirstVerified(mask, text, next + BLOCK, pattern, n)) != 0) return found;
+    if ((mask = MaskOf(h2)) != 0 && (found = FirstVerified(mask, text, next + 2 * BLOCK, pattern, n)) != 0)
+      return found;
+    if ((mask = MaskOf(h3)) != 0 && (found = FirstVerified(mask, text, next + 3 * BLOCK, pattern, n)) != 0)
+      return found;
   }
-  for (; at + BLOCK <= end; at += BLOCK) {
-    const uint32_t mask = BlockHits(text, at, n, first, last);
-    if (mask != 0 && (found = FirstVerified(mask, text, at, pattern, n)) != 0) return found;
-  }
-  if (at < end) {
-    const size_t count = end - at;
-    const uint32_t mask =
-        WindowMask(text, m, at, count, first) & WindowMask(text, m, at + (size_t)n - 1, count, last);
-    if (mask != 0) return FirstVerified(mask, text, at, pattern, n);
-  }
+  for (; next + BLOCK <= end; next += BLOCK)
+    if ((mask = MaskOf(BlockHits(text, next, n, first, last))) != 0 &&
+        (found = FirstVerified(mask, text, next, pattern, n)) != 0)
+      return found;
+  *at = next;
   return 0;
 }
 
@@ -184,6 +172,16 @@ QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCounte
   const int32_t m = quarvel_length(S);
   /* Offset - 1 cannot wrap once Offset >= 1; m - n cannot once n <= m. */
   if (n <= 0 || m <= 0 || Offset < 1 || n > m || Offset - 1 > m - n) return 0;
-  const size_t start = (size_t)Offset - 1;
-  return n == 1 ? FindByte(S, m, start, SubStr[0]) : FindPattern(SubStr, n, S, m, start);
+  const size_t end = (size_t)(m - n) + 1; /* one past the last start */
+  size_t at = (size_t)Offset - 1;
+
+  if (end - at >= BLOCK) {
+    const int32_t found = FindInLongText(SubStr, n, S, at, end, &at);
+    if (found != 0 || at >= end) return found;
+  }
+  /* Fewer than 32 starts left: loads placed inside the allowed blocks. */
+  const size_t count = end - at;
+  const uint32_t mask = WindowMask(S, m, at, count, _mm256_set1_epi8(SubStr[0])) &
+                        WindowMask(S, m, at + (size_t)n - 1, count, _mm256_set1_epi8(SubStr[n - 1]));
+  return mask != 0 ? FirstVerified(mask, S, at, SubStr, n) : 0;
 }
