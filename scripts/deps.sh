@@ -6,7 +6,7 @@ set -euo pipefail
 # The window's faces come from the DejaVu fonts (the condensed ones are in
 # the extra package).
 PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core fonts-dejavu-extra)
+          fonts-dejavu-core fonts-dejavu-extra libcli11-dev nlohmann-json3-dev)
 # The window tests read printed PDF files back with poppler's tools.
 if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils); fi
 # scripts/screenshot.sh drives the window on a virtual screen.
