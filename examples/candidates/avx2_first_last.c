@@ -26,6 +26,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 #include <stddef.h>
+#include <string.h>
 #include <quarvel/posex.h>
 
 #define BLOCK 32
@@ -57,17 +58,53 @@ __attribute__((constructor)) static void CheckProcessorAtLoad(void) { avx2_usabl
 
 QUARVEL_POSEX_EXPORT const char *PosEx_SkipReason(void) { return avx2_usable ? NULL : "needs AVX2"; }
 
+static inline uint64_t Load64(const char *at) {
+  uint64_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+static inline uint32_t Load32(const char *at) {
+  uint32_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+static inline uint16_t Load16(const char *at) {
+  uint16_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
 /* Whether the pattern's bytes 1 .. n-2 equal the text's from `at` on (the
-   first and the last byte are already known to match). */
-static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
-  for (int32_t k = 1; k < n - 1; ++k)
-    if (at[k] != pattern[k]) return 0;
-  return 1;
+   first and the last byte are already known to match). Compared in words
+   that stay inside those bytes, the last word overlapping the one before. */
+__attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
+  const char *text = at + 1, *middle = pattern + 1;
+  const size_t length = n > 2 ? (size_t)n - 2 : 0;
+  if (length >= BLOCK) {
+    for (size_t k = 0; k + BLOCK < length; k += BLOCK) {
+      const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + k)),
+                                              _mm256_loadu_si256((const __m256i *)(middle + k)));
+      if (!_mm256_testz_si256(differ, differ)) return 0;
+    }
+    const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + length - BLOCK)),
+                                            _mm256_loadu_si256((const __m256i *)(middle + length - BLOCK)));
+    return _mm256_testz_si256(differ, differ);
+  }
+  if (length >= 8) {
+    for (size_t k = 0; k + 8 < length; k += 8)
+      if (Load64(text + k) != Load64(middle + k)) return 0;
+    return Load64(text + length - 8) == Load64(middle + length - 8);
+  }
+  if (length >= 4) return Load32(text) == Load32(middle) && Load32(text + length - 4) == Load32(middle + length - 4);
+  if (length >= 2) return Load16(text) == Load16(middle) && Load16(text + length - 2) == Load16(middle + length - 2);
+  return length == 0 || text[0] == middle[0];
 }
 
 /* Bits j of `mask` are start positions start + j; returns the first whose
    pattern matches, as a 1-based result, or 0. */
-static inline int32_t FirstVerified(uint32_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
+__attribute__((target("avx2"))) static inline int32_t FirstVerified(uint32_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
   while (mask != 0) {
     const size_t at = start + (size_t)__builtin_ctz(mask);
     if (MiddleMatches(text + at, pattern, n)) return (int32_t)at + 1;
@@ -123,11 +160,22 @@ static inline size_t AlignedNext(const char *text, size_t at) {
   return (size_t)(next - (uintptr_t)text);
 }
 
+/* Fewer than 32 starts, from `at` up to `end`: loads placed inside the
+   text's allowed blocks (WindowMask). */
+__attribute__((target("avx2"))) static inline int32_t FindInShortRange(const char *pattern, int32_t n,
+                                                                       const char *text, int32_t m, size_t at,
+                                                                       size_t end) {
+  const size_t count = end - at;
+  const uint32_t mask = WindowMask(text, m, at, count, _mm256_set1_epi8(pattern[0])) &
+                        WindowMask(text, m, at + (size_t)n - 1, count, _mm256_set1_epi8(pattern[n - 1]));
+  return mask != 0 ? FirstVerified(mask, text, at, pattern, n) : 0;
+}
+
 /* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
-   for patterns of any length n >= 1; the caller handles what remains below
-   one block, returned through *at. */
-__attribute__((target("avx2"))) static int32_t FindInLongText(const char *pattern, int32_t n, const char *text,
-                                                               size_t start, size_t end, size_t *at) {
+   for patterns of any length n >= 1. */
+__attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const char *pattern, int32_t n,
+                                                                       const char *text, int32_t m, size_t start,
+                                                                       size_t end) {
   const __m256i first = _mm256_set1_epi8(pattern[0]);
   const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
   uint32_t mask;
@@ -162,8 +210,7 @@ __attribute__((target("avx2"))) static int32_t FindInLongText(const char *patter
     if ((mask = MaskOf(BlockHits(text, next, n, first, last))) != 0 &&
         (found = FirstVerified(mask, text, next, pattern, n)) != 0)
       return found;
-  *at = next;
-  return 0;
+  return next < end ? FindInShortRange(pattern, n, text, m, next, end) : 0;
 }
 
 QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCountedString SubStr,
@@ -173,15 +220,9 @@ QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCounte
   /* Offset - 1 cannot wrap once Offset >= 1; m - n cannot once n <= m. */
   if (n <= 0 || m <= 0 || Offset < 1 || n > m || Offset - 1 > m - n) return 0;
   const size_t end = (size_t)(m - n) + 1; /* one past the last start */
-  size_t at = (size_t)Offset - 1;
+  const size_t at = (size_t)Offset - 1;
 
-  if (end - at >= BLOCK) {
-    const int32_t found = FindInLongText(SubStr, n, S, at, end, &at);
-    if (found != 0 || at >= end) return found;
-  }
-  /* Fewer than 32 starts left: loads placed inside the allowed blocks. */
-  const size_t count = end - at;
-  const uint32_t mask = WindowMask(S, m, at, count, _mm256_set1_epi8(SubStr[0])) &
-                        WindowMask(S, m, at + (size_t)n - 1, count, _mm256_set1_epi8(SubStr[n - 1]));
-  return mask != 0 ? FirstVerified(mask, S, at, SubStr, n) : 0;
+  /* Long texts out of line, so that short ones pay for no saved registers. */
+  if (end - at >= BLOCK) return FindInLongText(SubStr, n, S, m, at, end);
+  return FindInShortRange(SubStr, n, S, m, at, end);
 }
