@@ -5,9 +5,9 @@
  * pattern's first byte and the text byte under its last byte with those two
  * bytes (two unaligned 32-byte loads, the second one n - 1 bytes further on).
  * A start where both agree is rare in most texts; only there are the bytes in
- * between compared. Long texts run through a loop that looks at 128 starts
+ * between compared. Long texts run through a loop that looks at 256 starts
  * per step, its loads of the first byte aligned: where the first byte does
- * not occur in those 128 bytes, one branch dismisses them before the bytes
+ * not occur in those 256 bytes, one branch dismisses them before the bytes
  * under the last one are even loaded.
  *
  * Reads: the main loops only load bytes of the text's characters. The last
@@ -30,7 +30,7 @@
 #include <quarvel/posex.h>
 
 #define BLOCK 32
-#define WIDE_STEP (4 * BLOCK)
+#define WIDE_STEP (8 * BLOCK)
 #define HEADER_SIZE 8
 
 /* Set by the library's constructor. */
@@ -171,6 +171,20 @@ __attribute__((target("avx2"))) static inline int32_t FindInShortRange(const cha
   return mask != 0 ? FirstVerified(mask, text, at, pattern, n) : 0;
 }
 
+/* The blocks of one step from `at` on, once their first bytes have shown a
+   hit: the first start where the last byte and then the middle match too.
+   Out of line, so that the scanning loop keeps its registers to itself. */
+__attribute__((target("avx2"), noinline)) static int32_t VerifyStep(const char *pattern, int32_t n,
+                                                                   const char *text, size_t at) {
+  const __m256i first = _mm256_set1_epi8(pattern[0]), last = _mm256_set1_epi8(pattern[n - 1]);
+  for (size_t from = at; from < at + WIDE_STEP; from += BLOCK) {
+    const uint32_t mask = MaskOf(BlockHits(text, from, n, first, last));
+    const int32_t found = mask != 0 ? FirstVerified(mask, text, from, pattern, n) : 0;
+    if (found != 0) return found;
+  }
+  return 0;
+}
+
 /* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
    for patterns of any length n >= 1. */
 __attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const char *pattern, int32_t n,
@@ -187,24 +201,18 @@ __attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const ch
     return found;
   size_t next = AlignedNext(text, start);
 
-  /* Four blocks per step. The first bytes alone decide most steps, one
+  /* Eight blocks per step. The first bytes alone decide most steps, one
      branch on the union of their hits; only a step where the first byte
      occurs loads the bytes under the last one. */
   for (; next + WIDE_STEP <= end; next += WIDE_STEP) {
     const __m256i e0 = BlockEqual(text, next, first), e1 = BlockEqual(text, next + BLOCK, first);
     const __m256i e2 = BlockEqual(text, next + 2 * BLOCK, first), e3 = BlockEqual(text, next + 3 * BLOCK, first);
-    if (MaskOf(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3))) == 0) continue;
-    const char *tail = text + (size_t)n - 1;
-    const __m256i h0 = _mm256_and_si256(e0, BlockEqual(tail, next, last));
-    const __m256i h1 = _mm256_and_si256(e1, BlockEqual(tail, next + BLOCK, last));
-    const __m256i h2 = _mm256_and_si256(e2, BlockEqual(tail, next + 2 * BLOCK, last));
-    const __m256i h3 = _mm256_and_si256(e3, BlockEqual(tail, next + 3 * BLOCK, last));
-    if ((mask = MaskOf(h0)) != 0 && (found = FirstVerified(mask, text, next, pattern, n)) != 0) return found;
-    if ((mask = MaskOf(h1)) != 0 && (found = FirstVerified(mask, text, next + BLOCK, pattern, n)) != 0) return found;
-    if ((mask = MaskOf(h2)) != 0 && (found = FirstVerified(mask, text, next + 2 * BLOCK, pattern, n)) != 0)
-      return found;
-    if ((mask = MaskOf(h3)) != 0 && (found = FirstVerified(mask, text, next + 3 * BLOCK, pattern, n)) != 0)
-      return found;
+    const __m256i e4 = BlockEqual(text, next + 4 * BLOCK, first), e5 = BlockEqual(text, next + 5 * BLOCK, first);
+    const __m256i e6 = BlockEqual(text, next + 6 * BLOCK, first), e7 = BlockEqual(text, next + 7 * BLOCK, first);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
+                                        _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
+    /* Expected not to hit: the common path falls through to the next step. */
+    if (__builtin_expect(MaskOf(any) != 0, 0) && (found = VerifyStep(pattern, n, text, next)) != 0) return found;
   }
   for (; next + BLOCK <= end; next += BLOCK)
     if ((mask = MaskOf(BlockHits(text, next, n, first, last))) != 0 &&
