@@ -14,6 +14,7 @@
 #include "external/CandidateLoader.h"
 #include "external/CandidateSpec.h"
 #include "external/CloseNames.h"
+#include "external/IsolatedRuns.h"
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
 
@@ -40,6 +41,18 @@ TEST(CandidateArgument, SplitsFileAndSymbol) {
     EXPECT_EQ(spec.path, row.path) << row.argument;
     EXPECT_EQ(spec.symbol, row.symbol) << row.argument;
   }
+}
+
+TEST(CandidateArgument, NamesAreTheSymbolsToldApartWhereTheyClash) {
+  const std::vector<TExternalCandidateSpec> specs{{"a/naive.so", "PosEx"},
+                                                  {"b/avx2.so", "PosEx"},
+                                                  {"b/avx2.so", "Mine"},
+                                                  {"lib.so", "PosEx_RTLFixed"},
+                                                  {"a/naive.so", "PosEx"}};
+  std::vector<std::string> names;
+  for (const TExternalCandidate& candidate : NameCandidates(specs, {"PosEx_RTLFixed"})) names.push_back(candidate.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"PosEx (naive.so)", "PosEx (avx2.so)", "Mine",
+                                             "PosEx_RTLFixed (lib.so)", "PosEx (naive.so) #2"}));
 }
 
 TEST(CloseNames, FindsNearMissesCaseAndContainment) {
