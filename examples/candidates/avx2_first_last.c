@@ -32,6 +32,7 @@
 #define BLOCK 32
 #define WIDE_STEP (8 * BLOCK)
 #define HEADER_SIZE 8
+#define FEW_STARTS 4
 
 /* Set by the library's constructor. */
 static int avx2_usable;
@@ -225,12 +226,18 @@ QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCounte
                                                                    QuarvelCountedString S, int32_t Offset) {
   const int32_t n = quarvel_length(SubStr);
   const int32_t m = quarvel_length(S);
-  /* Offset - 1 cannot wrap once Offset >= 1; m - n cannot once n <= m. */
-  if (n <= 0 || m <= 0 || Offset < 1 || n > m || Offset - 1 > m - n) return 0;
+  /* In 64 bits nothing wraps, and one comparison covers an empty S, a
+     pattern longer than S and an Offset beyond the last start. */
+  if (n <= 0 || Offset < 1 || (int64_t)Offset - 1 > (int64_t)m - n) return 0;
   const size_t end = (size_t)(m - n) + 1; /* one past the last start */
   const size_t at = (size_t)Offset - 1;
 
-  /* Long texts out of line, so that short ones pay for no saved registers. */
+  /* Long texts out of line, so that short ones pay for no saved registers;
+     a few starts are quicker tried one by one than set up for a vector. */
   if (end - at >= BLOCK) return FindInLongText(SubStr, n, S, m, at, end);
-  return FindInShortRange(SubStr, n, S, m, at, end);
+  if (end - at > FEW_STARTS) return FindInShortRange(SubStr, n, S, m, at, end);
+  for (size_t start = at; start < end; ++start)
+    if (S[start] == SubStr[0] && S[start + (size_t)n - 1] == SubStr[n - 1] && MiddleMatches(S + start, SubStr, n))
+      return (int32_t)start + 1;
+  return 0;
 }
