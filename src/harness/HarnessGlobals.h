@@ -4,11 +4,12 @@
 #pragma once
 
 #include "candidates/CountedString.h"
+#include "harness/ProgramTls.h"
 
 namespace quarvel {
 
 // The candidate under test; set only by the selection handler, called by
 // validation and benchmarks. Never null after start-up.
-extern constinit thread_local TPosExFunction PosExFunction;
+extern constinit thread_local TPosExFunction PosExFunction QUARVEL_PROGRAM_TLS;
 
 }  // namespace quarvel

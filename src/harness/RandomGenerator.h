@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "harness/ProgramTls.h"
+
 namespace quarvel {
 
 class TRandomGenerator {
@@ -25,7 +27,7 @@ class TRandomGenerator {
 // The generator tests 13, 14, 17, 18 and 19 draw from: one per thread, so a
 // validation worker draws the sequence of its own candidate only. On the
 // window's thread it is the program's one generator, never reseeded.
-extern constinit thread_local TRandomGenerator ValidationRandom;
+extern constinit thread_local TRandomGenerator ValidationRandom QUARVEL_PROGRAM_TLS;
 
 // Every random byte of the tests is a draw in 0..254.
 inline constexpr uint32_t RANDOM_BYTE_RANGE = 255;

@@ -30,7 +30,7 @@ static int32_t CaseInsensitive(CountedString SubStr, CountedString S, int32_t Of
 
 // A one-character fast path that bounds its scan with strlen, so a zero
 // byte ends the text early.
-__attribute__((no_sanitize("address", "undefined"))) static int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
+__attribute__((no_sanitize("address", "undefined", "thread"))) static int32_t StopsAtZeroByte(CountedString SubStr, CountedString S,
                                                                      int32_t Offset) {
   const int32_t n = LengthOf(SubStr), m = LengthOf(S);
   if (n <= 0 || m <= 0 || Offset < 1 || Offset > m) return 0;
@@ -71,7 +71,7 @@ static int32_t SkipsHighBytes(CountedString SubStr, CountedString S, int32_t Off
 }
 
 // Reads both strings' first byte without looking at the pointers.
-__attribute__((no_sanitize("address", "undefined"))) int32_t DereferencesEmptyStrings(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined", "thread"))) int32_t DereferencesEmptyStrings(CountedString SubStr,
                                                                               CountedString S, int32_t Offset) {
   const volatile char* pattern = SubStr;
   const volatile char* text = S;
@@ -97,7 +97,7 @@ int32_t TrapsOnThreePairs(CountedString SubStr, CountedString S, int32_t Offset)
 }
 
 // Reads the byte 9 places in front of the pattern, one beyond its header.
-__attribute__((no_sanitize("address", "undefined"))) static int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined", "thread"))) static int32_t ReadsInFrontOfTheHeader(CountedString SubStr,
                                                                              CountedString S, int32_t Offset) {
   if (SubStr != nullptr) (void)*static_cast<const volatile char*>(SubStr - 9);
   return PosEx_RTLFixed(SubStr, S, Offset);
@@ -118,7 +118,7 @@ static int32_t WritesASentinel(CountedString SubStr, CountedString S, int32_t Of
 
 // Allowed reads: both headers, and the last byte of the aligned 16-byte
 // block that holds each terminator position.
-__attribute__((no_sanitize("address", "undefined"))) static int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
+__attribute__((no_sanitize("address", "undefined", "thread"))) static int32_t ReadsHeadersAndTheTerminatorBlock(CountedString SubStr,
                                                                                        CountedString S,
                                                                                        int32_t Offset) {
   for (CountedString string : {SubStr, S}) {
