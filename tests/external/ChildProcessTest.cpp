@@ -54,7 +54,13 @@ TEST(ChildProcess, TellsEveryBadEndApart) {
     std::string description;
   };
   const Row rows[] = {
-      {"a segmentation fault", [](TReportChannel&) { ::raise(SIGSEGV); }, TKind::Signalled, "killed by signal 11"},
+      // The default action, as a sanitizer's handler would turn the fault into an abort.
+      {"a segmentation fault",
+       [](TReportChannel&) {
+         ::signal(SIGSEGV, SIG_DFL);
+         ::raise(SIGSEGV);
+       },
+       TKind::Signalled, "killed by signal 11"},
       {"an abort", [](TReportChannel&) { std::abort(); }, TKind::Signalled, "killed by signal 6"},
       {"exit(0) before finishing", [](TReportChannel&) { std::exit(0); }, TKind::Exited, "exited with code 0"},
       {"exit(3)", [](TReportChannel&) { ::_exit(3); }, TKind::Exited, "exited with code 3"},
@@ -126,7 +132,8 @@ TEST(ReportPayload, ReadsBackWhatWasWrittenAndRejectsShortOrLongPayloads) {
   longer.I32();
   EXPECT_THROW(longer.End(), TProtocolError);
   // A length field larger than what follows.
-  TPayloadReader truncated(TPayloadWriter().U32(1000).Payload());
+  const std::string tooShort = TPayloadWriter().U32(1000).Payload();
+  TPayloadReader truncated(tooShort);
   EXPECT_THROW(truncated.Bytes(), TProtocolError);
 }
 
