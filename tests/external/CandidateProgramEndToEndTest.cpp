@@ -101,10 +101,12 @@ TEST(CandidateProgram, ExamplesPassAndTheBrokenOneFailsInTheTestThatCatchesIt) {
 }
 
 // Crashes, hangs and exits, each followed by a candidate that passes, after
-// one built-in entry; on the plain and on the checked program.
+// one built-in entry; on the plain and on the checked program. The time-out
+// leaves the passing candidate's whole battery room on a busy machine, even
+// under the sanitizers.
 void ExpectMisbehavioursEndFailedAndTheNextRuns(const std::string& program) {
   const std::string avx2 = Example("avx2_first_last");
-  const TRun run = RunProgram(program, {"validate", "--quiet", "--format", "json", "--timeout", "1",
+  const TRun run = RunProgram(program, {"validate", "--quiet", "--format", "json", "--timeout", "8",
                                         "PosEx_RTLFixed",
                                         "--candidate", Fixture("segfaults"), "--candidate", avx2 + ":PosEx",
                                         "--candidate", Fixture("loops_forever"), "--candidate", avx2,
