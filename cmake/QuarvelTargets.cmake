@@ -13,12 +13,21 @@ set(QUARVEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=un
 
 set(QUARVEL_VARIANTS "" "_checked")
 
+# -DQUARVEL_TSAN=ON builds the plain variant with ThreadSanitizer instead, to
+# check the validation workers for data races (a build of its own: it cannot
+# be combined with the address sanitizer of the checked variant).
+option(QUARVEL_TSAN "Build the plain variant with ThreadSanitizer" OFF)
+set(QUARVEL_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
+
 function(_quarvel_configure target variant)
   target_compile_options(${target} PRIVATE ${QUARVEL_WARNINGS})
   if(variant STREQUAL "_checked")
     target_compile_options(${target} PRIVATE ${QUARVEL_SANITIZE_FLAGS})
     target_compile_definitions(${target} PRIVATE QUARVEL_CHECKED_BUILD)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(QUARVEL_TSAN)
+    target_compile_options(${target} PRIVATE ${QUARVEL_TSAN_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
 

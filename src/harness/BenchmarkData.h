@@ -17,4 +17,9 @@ extern std::vector<SharedString> StringArray;
 // used by the side-by-side benchmark, which has no window.
 void FillBenchmarkTable();
 
+// Builds both arrays when they are still empty, once however many threads
+// ask at the same time; the validation workers and the benchmark runner
+// call it before they read the table.
+void EnsureBenchmarkTable();
+
 }  // namespace quarvel

@@ -4,6 +4,6 @@
 
 namespace quarvel {
 
-TPosExFunction PosExFunction = PosEx_RTLFixed;
+constinit thread_local TPosExFunction PosExFunction = PosEx_RTLFixed;
 
 }  // namespace quarvel

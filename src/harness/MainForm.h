@@ -25,6 +25,7 @@
 #include "harness/BatchSwitches.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
+#include "harness/ValidationObserver.h"
 #include "harness/ValidationTestSet.h"
 
 namespace quarvel {
@@ -65,6 +66,13 @@ class TMainForm {
   // Reports a failing input in a message box when ShowErrorDialogCheckBox
   // is ticked; does nothing otherwise.
   void ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset);
+  // Hands a failing input to the validation observer, if one is set.
+  // ErrorTrap does so for every input it reports; the tests that trap no
+  // fault (8 to 11, 20) do so before the fault ends them.
+  void ObserveFailingInput(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset);
+  // The observer of this form's validation runs; null (the window's case)
+  // for none. The form does not own it.
+  void SetValidationObserver(IValidationObserver* observer) { validationObserver_ = observer; }
   // The twenty tests of PosExFunction; true when it passed.
   bool Validate1();
   bool Validate2();
@@ -209,6 +217,7 @@ class TMainForm {
   int handlerDepth_ = 0;
   TBenchmarkPasses passes_;
   bool batchRunActive_ = false;
+  IValidationObserver* validationObserver_ = nullptr;
   int exitCode_ = 0;
 };
 

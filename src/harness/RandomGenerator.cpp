@@ -2,7 +2,7 @@
 
 namespace quarvel {
 
-TRandomGenerator ValidationRandom;
+constinit thread_local TRandomGenerator ValidationRandom;
 
 uint32_t TRandomGenerator::Draw(uint32_t range) {
   state_ = state_ * 134775813u + 1u;  // modulo 2^32 by unsigned wrap-around

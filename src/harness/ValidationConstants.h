@@ -58,4 +58,12 @@ inline constexpr std::size_t MEMBLOCK_SIZE = 36864;
 inline constexpr int32_t SUBSTR_LENGTH = 4088;
 inline constexpr int32_t S_LENGTH = 12280;
 
+// Random bytes a validation draws when it passes: one per step of tests 13
+// and 14, one per text byte of test 17, one per step of test 18, two per
+// step of test 19. A failing validation stops early and draws fewer.
+inline constexpr uint32_t VALIDATION_DRAWS_PER_PASSING_RUN =
+    (VALIDATE13MAX - VALIDATE13MIN + 1) * (VALIDATE13MAX - VALIDATE13MIN + 1) +
+    (VALIDATE14MAX - VALIDATE14MIN + 1) * (VALIDATE14MAX - VALIDATE14MIN + 1) + VALIDATE17MAX1 * VALIDATE17MAX2 +
+    VALIDATE18MAX + 2 * VALIDATE19MAX;
+
 }  // namespace quarvel

@@ -2,8 +2,8 @@
 
 namespace quarvel {
 
-SharedString SubGlobal;
-SharedString SGlobal;
-SharedString GlobalStr;
+thread_local SharedString SubGlobal;
+thread_local SharedString SGlobal;
+thread_local SharedString GlobalStr;
 
 }  // namespace quarvel

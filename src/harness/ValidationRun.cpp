@@ -30,6 +30,16 @@ std::string_view MessageText(CountedString s) {
 
 }  // namespace
 
+std::string FailureMessage(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
+  std::string message = "Function failed in Validate" + std::to_string(ValidateNo);
+  message += " SubString: ";
+  message += MessageText(SubS);
+  message += " String: ";
+  message += MessageText(S);
+  message += " Offset: " + std::to_string(Offset);
+  return message;
+}
+
 void TMainForm::ValidateButtonClick() {
   try {
     ValidateCurrentCandidate();
@@ -60,6 +70,7 @@ void TMainForm::ValidateCurrentCandidate() {
     appended = true;
     window_.RepaintNow();
   } catch (...) {
+    if (validationObserver_ != nullptr) validationObserver_->RunAborted(std::current_exception());
     if (!appended) AppendValidationLine(CurrentFunctionName(), CurrentFunctionAddressText(), false);
   }
 }
@@ -69,17 +80,17 @@ void TMainForm::AppendValidationLine(const std::string& name, const std::string&
 }
 
 void TMainForm::ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
+  ObserveFailingInput(ValidateNo, SubS, S, Offset);
   if (!window_.ShowErrorDialogChecked()) return;
-  std::string message = "Function failed in Validate" + std::to_string(ValidateNo);
-  message += " SubString: ";
-  message += MessageText(SubS);
-  message += " String: ";
-  message += MessageText(S);
-  message += " Offset: " + std::to_string(Offset);
-  window_.ShowMessage(message, "Error");
+  window_.ShowMessage(FailureMessage(ValidateNo, SubS, S, Offset), "Error");
+}
+
+void TMainForm::ObserveFailingInput(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
+  if (validationObserver_ != nullptr) validationObserver_->InputFailed(ValidateNo, SubS, S, Offset);
 }
 
 void TMainForm::BeginValidate(int ValidateNo) {
+  if (validationObserver_ != nullptr) validationObserver_->TestStarted(ValidateNo);
   window_.SetStatusText("Running Validate" + std::to_string(ValidateNo));
   window_.RepaintNow();
 }

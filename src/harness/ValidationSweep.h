@@ -24,6 +24,18 @@ inline int32_t CallCandidate(CountedString SubStr, CountedString S, int32_t Offs
   return platform::CallGuarded([&] { return PosExFunction(SubStr, S, Offset); });
 }
 
+// CallCandidate for the tests that trap no fault: a fault still leaves the
+// test as an exception, but the observer learns its input first.
+inline int32_t CallCandidateObserved(TMainForm& form, int ValidateNo, CountedString SubStr, CountedString S,
+                                     int32_t Offset) {
+  try {
+    return CallCandidate(SubStr, S, Offset);
+  } catch (const platform::CandidateFault&) {
+    form.ObserveFailingInput(ValidateNo, SubStr, S, Offset);
+    throw;
+  }
+}
+
 // Runs step(i) for i = first..last under one guard. step makes one candidate
 // call and returns false on a mismatch; the sweep then stops and returns i.
 // A fault in step(i) runs onFault(i) outside the guard and the sweep resumes

@@ -69,6 +69,7 @@ bool TMainForm::Validate20() {
     result = true;
   } catch (const platform::CandidateFault&) {
     // A fault inside the candidate is this test's failure; no ErrorTrap.
+    ObserveFailingInput(VALIDATENO, SubStr, S, 1);
   }
   return result;
 }

@@ -41,7 +41,7 @@ bool TMainForm::Validate11() {
   const CountedString emptied = GlobalStr.Handle();
   const CountedString pairings[][2] = {{constant, emptied}, {emptied, constant}, {emptied, emptied}};
   for (const auto& pairing : pairings) {
-    if (CallCandidate(pairing[0], pairing[1], 1) != 0) {
+    if (CallCandidateObserved(*this, VALIDATENO, pairing[0], pairing[1], 1) != 0) {
       ErrorTrap(VALIDATENO, pairing[0], pairing[1], 1);
       return false;
     }

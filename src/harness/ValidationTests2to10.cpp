@@ -215,7 +215,7 @@ bool TMainForm::Validate8() {
   SubGlobal = SharedString("zz");
   SGlobal = SharedString("zz");
   SubGlobal.WriteLengthField(0);
-  if (CallCandidate(SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
+  if (CallCandidateObserved(*this, VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
   ErrorTrap(VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1);
   return false;
 }
@@ -227,7 +227,7 @@ bool TMainForm::Validate9() {
   SubGlobal = SharedString("z");
   SGlobal = SharedString("z");
   SGlobal.WriteLengthField(0);
-  if (CallCandidate(SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
+  if (CallCandidateObserved(*this, VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
   ErrorTrap(VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1);
   return false;
 }
@@ -240,7 +240,7 @@ bool TMainForm::Validate10() {
   SGlobal = SharedString("z");
   SGlobal.WriteLengthField(0);
   SubGlobal.WriteLengthField(0);
-  if (CallCandidate(SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
+  if (CallCandidateObserved(*this, VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1) == 0) return true;
   ErrorTrap(VALIDATENO, SubGlobal.Handle(), SGlobal.Handle(), 1);
   return false;
 }

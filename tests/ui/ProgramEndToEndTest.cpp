@@ -2,6 +2,7 @@
 // in an empty folder: the batch switches write the cumulative files and end
 // the program, any other argument leaves the window open.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr char PROGRAM[] = QUARVEL_PROGRAM;
 constexpr char CHECKED_PROGRAM[] = QUARVEL_CHECKED_PROGRAM;
+constexpr char CLI_PROGRAM[] = QUARVEL_CLI_PROGRAM;
 
 struct TFinishedRun {
   int exitCode;
@@ -94,10 +96,11 @@ bool AllLineEndsAreCrLf(const std::string& bytes) {
   return !bytes.empty() && bytes.back() == '\n';
 }
 
-void ExpectHeaderLines(const std::vector<std::string>& lines, const char* kind) {
+void ExpectHeaderLines(const std::vector<std::string>& lines, const char* kind, const char* program = "quarvel") {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].front(), '[') << lines[0];
-  EXPECT_NE(lines[0].find(std::string("] Running \"quarvel\" ") + kind + " version 1.6.4 with compiler settings: \""),
+  EXPECT_NE(lines[0].find(std::string("] Running \"") + program + "\" " + kind +
+                          " version 1.6.4 with compiler settings: \""),
             std::string::npos)
       << lines[0];
   EXPECT_EQ(lines[1].rfind("OS: \"", 0), 0u) << lines[1];
@@ -139,6 +142,26 @@ TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndE
   EXPECT_EQ(lines.back(), "");
   ExpectEchoed(run.output, reportLines);
   EXPECT_NE(run.output.find("Validate All Completed\n"), std::string::npos);
+
+  // The terminal program, on every processor, gives the same verdict and
+  // report line for every entry and appends the same block after it.
+  const TFinishedRun cli = RunToTheEnd(CLI_PROGRAM, {"validate", "--all", "--format", "json", "--cumulative"});
+  EXPECT_EQ(cli.exitCode, 0);
+  const nlohmann::json document = nlohmann::json::parse(cli.output);
+  std::vector<std::string> cliLines;
+  for (const nlohmann::json& entry : document["entries"]) {
+    cliLines.push_back(entry["report_line"]);
+    EXPECT_EQ(entry["verdict"], "Passed") << entry["name"];
+  }
+  EXPECT_EQ(cliLines, reportLines);
+  const std::string extended = ReadBytes(FileName("Validation"));
+  EXPECT_TRUE(extended.starts_with(bytes)) << "the window's block stays as it was";
+  EXPECT_TRUE(AllLineEndsAreCrLf(extended));
+  const std::vector<std::string> appended = SplitTextLines(extended.substr(bytes.size()));
+  ASSERT_EQ(appended.size(), lines.size());
+  ExpectHeaderLines(appended, "validation", "quarvel-cli");
+  EXPECT_EQ(std::vector<std::string>(appended.begin() + 2, appended.end()),
+            std::vector<std::string>(lines.begin() + 2, lines.end()));
 }
 
 TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds) {
@@ -170,6 +193,30 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   for (const TCandidateEntry& entry : entries) tableNames.insert(entry.name);
   EXPECT_EQ(names, tableNames);
   ExpectEchoed(run.output, reportLines);
+
+  // The terminal program benchmarks the same 81 entries, orders them by the
+  // same rule and appends its block in the window's form.
+  const TFinishedRun cli = RunToTheEnd(CLI_PROGRAM, {"bench", "--all", "--format", "json", "--cumulative"});
+  EXPECT_EQ(cli.exitCode, 0);
+  std::vector<std::string> cliLines;
+  std::set<std::string> cliNames;
+  double previousCliTotal = -1;
+  const nlohmann::json document = nlohmann::json::parse(cli.output);
+  for (const nlohmann::json& entry : document["entries"]) {
+    cliLines.push_back(entry["report_line"]);
+    cliNames.insert(entry["name"].get<std::string>());
+    EXPECT_FALSE(entry["failed"]) << entry["name"];
+    EXPECT_GE(entry["total"].get<double>(), previousCliTotal) << "not sorted by total at " << entry["name"];
+    previousCliTotal = entry["total"].get<double>();
+  }
+  EXPECT_EQ(cliNames, tableNames);
+  const std::string extended = ReadBytes(FileName("Benchmark"));
+  EXPECT_TRUE(extended.starts_with(bytes));
+  const std::vector<std::string> appended = SplitTextLines(extended.substr(bytes.size()));
+  ASSERT_EQ(appended.size(), lines.size());
+  ExpectHeaderLines(appended, "benchmark", "quarvel-cli");
+  EXPECT_EQ(std::vector<std::string>(appended.begin() + 2, appended.end() - 1), cliLines);
+  EXPECT_EQ(appended.back(), "");
 }
 
 // What stands under a name: its kind, and where a link leads.

@@ -1,0 +1,32 @@
+// What the subcommands share: the entries they choose from and the action
+// of the subcommand that was given. Each subcommand's file registers its own
+// options and sets the action.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "harness/CandidateUnderTest.h"
+
+namespace CLI {
+class App;
+}
+
+namespace quarvel::cli {
+
+struct TCliContext {
+  // The candidate table, in table order.
+  std::vector<TCandidateUnderTest> table;
+  // The chosen subcommand's work; returns the exit code.
+  std::function<int()> action;
+};
+
+// Runs the terminal program on the given table; returns the exit code.
+int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> table);
+
+// The subcommands, one file each.
+void AddListCommand(CLI::App& app, TCliContext& context);
+void AddValidateCommand(CLI::App& app, TCliContext& context);
+void AddBenchCommand(CLI::App& app, TCliContext& context);
+
+}  // namespace quarvel::cli

@@ -1,0 +1,170 @@
+// quarvel-cli validate: the twenty-test battery on the selected entries.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+#include "cli/CliContext.h"
+#include "cli/CliErrors.h"
+#include "cli/CumulativeFiles.h"
+#include "cli/ExitCodes.h"
+#include "cli/ExternalCandidates.h"
+#include "cli/OutputFormat.h"
+#include "cli/Progress.h"
+#include "cli/Selection.h"
+#include "harness/ValidationEngine.h"
+
+namespace quarvel::cli {
+namespace {
+
+struct TValidateOptions {
+  TSelectionOptions selection;
+  TOutputOptions output;
+  TProgressOptions progress;
+  unsigned jobs = 0;
+  bool cumulative = false;
+  TExternalOptions external;
+};
+
+nlohmann::ordered_json OptionalNumber(const std::optional<int32_t>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json FailureObject(const TValidationFailure& failure) {
+  nlohmann::ordered_json object;
+  object["test"] = failure.test;
+  object["reason"] = failure.reason;
+  object["offset"] = failure.offset;
+  object["expected"] = OptionalNumber(failure.expected);
+  object["returned"] = OptionalNumber(failure.returned);
+  object["pattern"] = Latin1ToUtf8(failure.pattern);
+  object["pattern_hex"] = HexBytes(failure.pattern);
+  object["text"] = Latin1ToUtf8(failure.text);
+  object["text_hex"] = HexBytes(failure.text);
+  object["message"] = Latin1ToUtf8(failure.message);
+  return object;
+}
+
+std::string ResultText(const std::optional<int32_t>& value) { return value ? std::to_string(*value) : "none"; }
+
+// What the window's error message carries, for a person: the test, the
+// input and both results.
+std::vector<std::string> FailureNotes(const TValidationFailure& failure) {
+  std::vector<std::string> notes;
+  notes.push_back("test " + std::to_string(failure.test) + ": " + failure.reason);
+  if (failure.message.empty()) return notes;
+  notes.push_back("pattern: " + PrintableBytes(failure.pattern));
+  notes.push_back("text:    " + PrintableBytes(failure.text));
+  notes.push_back("offset " + std::to_string(failure.offset) + ", expected " + ResultText(failure.expected) +
+                  ", returned " + ResultText(failure.returned));
+  return notes;
+}
+
+std::vector<TValidationOutcome> Validate(const TSelection& selection, const TValidateOptions& options) {
+  TProgress progress(options.progress, "validating entry");
+  const std::vector<TCandidateUnderTest>& entries = selection.entries;
+  const unsigned jobs = options.jobs == 0 ? DefaultValidationJobs() : options.jobs;
+  if (jobs > 1 && entries.size() > 1) {
+    TValidationEngineOptions engine;
+    engine.jobs = jobs;
+    engine.progress = [&](std::size_t done, std::size_t total) {
+      progress.Show(done, total, done < total ? entries[done].name : std::string());
+    };
+    progress.Show(0, entries.size(), entries.front().name);
+    return ValidateCandidates(entries, engine);
+  }
+  // One at a time on this thread, so the progress can name the running test.
+  std::vector<TValidationOutcome> outcomes;
+  uint32_t state = 0;
+  for (const TCandidateUnderTest& entry : entries) {
+    const std::size_t done = outcomes.size();
+    outcomes.push_back(ValidateCandidateFrom(entry, state, [&](int test) {
+      progress.Show(done, entries.size(), entry.name + ", test " + std::to_string(test) + " of 20");
+    }));
+    state = outcomes.back().endRandomState;
+  }
+  return outcomes;
+}
+
+int RunValidate(const TCliContext& context, const TValidateOptions& options) {
+  const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  if (options.cumulative && !options.external.candidates.empty())
+    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
+  if (options.cumulative && !selection.wholeTable)
+    throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  // Every candidate library is loaded once before anything runs.
+  const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
+
+  const std::vector<TValidationOutcome> outcomes = Validate(selection, options);
+  const std::vector<external::TExternalValidation> externalOutcomes = ValidateExternals(
+      externals, outcomes.empty() ? 0 : outcomes.back().endRandomState, options.progress);
+
+  TResultTable table;
+  table.kind = "validation";
+  table.columns = {
+      {"/index", "index", "index", true},
+      {"/name", "name", "name"},
+      {"/alignment_digit", "alignment_digit", "digit"},
+      {"/verdict", "verdict", "verdict"},
+      {"/failure/test", "failed_test", ""},
+      {"/failure/reason", "reason", ""},
+      {"/failure/offset", "offset", ""},
+      {"/failure/expected", "expected", ""},
+      {"/failure/returned", "returned", ""},
+      {"/failure/pattern_hex", "pattern_hex", ""},
+      {"/failure/text_hex", "text_hex", ""},
+  };
+  std::size_t failed = 0, skipped = 0;
+  std::vector<std::string> reportLines;
+  // index: the entry's place in the table, null for a loaded candidate.
+  const auto addOutcome = [&](nlohmann::ordered_json index, const TValidationOutcome& outcome,
+                              const std::string& skipReason) {
+    nlohmann::ordered_json row;
+    row["index"] = std::move(index);
+    row["name"] = outcome.name;
+    row["alignment_digit"] = std::string(1, outcome.alignmentDigit);
+    row["verdict"] = !skipReason.empty() ? "skipped: " + skipReason : outcome.passed ? "Passed" : "Failed";
+    row["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
+    row["report_line"] = outcome.reportLine;
+    table.AddRow(std::move(row), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
+    if (!skipReason.empty())
+      ++skipped;
+    else if (!outcome.passed)
+      ++failed;
+    reportLines.push_back(outcome.reportLine);
+  };
+  for (std::size_t i = 0; i < outcomes.size(); ++i) addOutcome(selection.indices[i], outcomes[i], {});
+  for (const external::TExternalValidation& validation : externalOutcomes)
+    addOutcome(nullptr, validation.outcome, validation.skipReason);
+  const std::size_t total = outcomes.size() + externalOutcomes.size();
+  table.summary.push_back(std::to_string(total - failed - skipped) + " passed, " + std::to_string(failed) +
+                          " failed" + (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()) +
+                          " of " + std::to_string(total));
+  DeliverResults(table, options.output);
+  if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Validation, reportLines);
+  return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
+}
+
+}  // namespace
+
+void AddValidateCommand(CLI::App& app, TCliContext& context) {
+  auto options = std::make_shared<TValidateOptions>();
+  CLI::App* command = app.add_subcommand(
+      "validate", "The twenty-test battery: Passed or Failed per entry, and for a failure the test number and "
+                  "the failing input (pattern, text, offset, expected and returned result). Exit code 1 when "
+                  "an entry fails");
+  AddSelectionOptions(*command, options->selection);
+  AddOutputOptions(*command, options->output);
+  AddProgressOptions(*command, options->progress);
+  command->add_option("-j,--jobs", options->jobs,
+                      "Entries validated at once on worker threads (default: the processors this program may "
+                      "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
+                      "run in parallel: they would disturb each other's timings")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
+  AddCumulativeOption(*command, options->cumulative, "validation");
+  AddExternalCandidateOptions(*command, options->external);
+  command->callback(
+      [&context, options] { context.action = [&context, options] { return RunValidate(context, *options); }; });
+}
+
+}  // namespace quarvel::cli

@@ -1,0 +1,86 @@
+#include "harness/ValidationRecorder.h"
+
+#include <csignal>
+#include <string>
+
+#include "candidates/PosExRTLUnit.h"
+#include "platform/FaultGuard.h"
+
+namespace quarvel {
+namespace {
+
+struct TSignalName {
+  int signal;
+  const char* name;
+};
+
+constexpr TSignalName SIGNAL_NAMES[] = {
+    {SIGSEGV, "SIGSEGV"},
+    {SIGBUS, "SIGBUS"},
+    {SIGILL, "SIGILL"},
+    {SIGFPE, "SIGFPE"},
+};
+
+std::string FaultReason(int signal) {
+  std::string reason = "fault: signal " + std::to_string(signal);
+  for (const TSignalName& row : SIGNAL_NAMES)
+    if (row.signal == signal) reason += std::string(" (") + row.name + ")";
+  return reason;
+}
+
+std::string Bytes(CountedString s) {
+  const int32_t length = LengthOf(s);
+  return length > 0 ? std::string(s, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+void TValidationRecorder::TestStarted(int ValidateNo) {
+  currentTest_ = ValidateNo;
+  if (testStarted_) testStarted_(ValidateNo);
+}
+
+// The input's strings still exist here, so the candidate is asked once more
+// (it is a pure function: the same answer or the same fault) and the
+// reference gives the expected result.
+void TValidationRecorder::InputFailed(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
+  if (failure_) return;
+  TValidationFailure failure;
+  failure.test = ValidateNo;
+  failure.pattern = Bytes(SubS);
+  failure.text = Bytes(S);
+  failure.offset = Offset;
+  failure.message = FailureMessage(ValidateNo, SubS, S, Offset);
+  failure.expected = platform::CallGuarded([&] { return PosEx_RTLFixed(SubS, S, Offset); });
+  try {
+    failure.returned = platform::CallGuarded([&] { return candidate_(SubS, S, Offset); });
+    failure.reason = "wrong result";
+  } catch (const platform::CandidateFault& fault) {
+    failure.reason = FaultReason(fault.Signal());
+  }
+  failure_ = std::move(failure);
+}
+
+void TValidationRecorder::RunAborted(std::exception_ptr error) {
+  if (failure_) return;
+  TValidationFailure failure;
+  failure.test = currentTest_;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    failure.reason = exception.what();
+  } catch (...) {
+    failure.reason = "unknown error";
+  }
+  failure_ = std::move(failure);
+}
+
+TValidationFailure TValidationRecorder::Failure() const {
+  if (failure_) return *failure_;
+  TValidationFailure failure;
+  failure.test = currentTest_;
+  failure.reason = "failed";
+  return failure;
+}
+
+}  // namespace quarvel

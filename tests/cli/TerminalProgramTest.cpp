@@ -1,0 +1,360 @@
+// quarvel-cli run as a script runs it: arguments in, results on standard
+// output, messages on standard error, an exit code. The plain suite runs
+// the plain program, the checked suite the checked one; each runs in an
+// empty folder and on small selections (whole-table runs are in the
+// program tests).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "candidates/CandidateTable.h"
+#include "cli/CsvReader.h"
+#include "harness/CandidateUnderTest.h"
+#include "harness/TemporaryFolder.h"
+
+namespace quarvel::testing {
+namespace {
+
+#ifdef QUARVEL_CHECKED_BUILD
+constexpr char PROGRAM[] = QUARVEL_CLI_CHECKED;
+constexpr char PLANTED[] = QUARVEL_CLI_PLANTED_CHECKED;
+#else
+constexpr char PROGRAM[] = QUARVEL_CLI;
+constexpr char PLANTED[] = QUARVEL_CLI_PLANTED;
+#endif
+
+struct TRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+
+// Runs the program with standard output and standard error in files of the
+// parent folder (the current folder stays as the program leaves it) and no
+// standard input. With errTerminal, standard error is a pseudo-terminal.
+TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool errTerminal = false) {
+  const std::string base = "../" + std::to_string(getpid());
+  const std::string outFile = base + "-out.txt", errFile = base + "-err.txt";
+  int master = -1, slave = -1;
+  if (errTerminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, 0);
+    if (!freopen(outFile.c_str(), "wb", stdout)) _exit(126);
+    if (errTerminal) {
+      dup2(slave, 2);
+      close(master);
+    } else if (!freopen(errFile.c_str(), "wb", stderr)) {
+      _exit(126);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  TRun run;
+  if (errTerminal) {
+    close(slave);
+    // Read the terminal until the program closes it (EIO once it has ended).
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadBytes(outFile);
+  std::remove(outFile.c_str());
+  if (!errTerminal) {
+    run.err = ReadBytes(errFile);
+    std::remove(errFile.c_str());
+  }
+  return run;
+}
+
+std::vector<std::string> TableNames() {
+  std::vector<std::string> names;
+  for (const TCandidateEntry& entry : CandidateEntries()) names.push_back(entry.name);
+  return names;
+}
+
+std::string DigitOf(const std::string& name) {
+  for (const TCandidateEntry& entry : CandidateEntries())
+    if (entry.name == name) return std::string(1, AlignmentDigit(entry.function));
+  return {};
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+class TerminalProgramTest : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+};
+
+TEST_F(TerminalProgramTest, ListGivesEveryEntryInTableOrderInAllThreeForms) {
+  const TRun json = RunProgram(PROGRAM, {"list", "--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["format_version"], 1);
+  EXPECT_EQ(document["kind"], "list");
+  for (const char* key : {"program", "version", "processor_class", "os", "cpu", "compiler", "compiler_settings",
+                          "date_time"})
+    EXPECT_TRUE(document["context"][key].is_string()) << key;
+  EXPECT_EQ(document["context"]["version"], "1.6.4");
+  std::vector<std::string> names;
+  for (const nlohmann::json& entry : document["entries"]) {
+    names.push_back(entry["name"]);
+    EXPECT_EQ(entry["alignment_digit"], DigitOf(entry["name"]));
+    EXPECT_EQ(entry["index"], names.size() - 1);
+  }
+  EXPECT_EQ(names, TableNames());
+  EXPECT_EQ(document["entries"][0]["kind"], "reference");
+  EXPECT_EQ(document["entries"][2]["family"], "Vell");
+  EXPECT_EQ(document["entries"][2]["kind"], "IA32");
+  EXPECT_EQ(document["entries"][2]["copy"], "b");
+
+  const TRun csv = RunProgram(PROGRAM, {"list", "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0);
+  const CsvRows rows = ReadCsv(csv.out);
+  ASSERT_EQ(rows.size(), 1 + names.size());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "name", "family", "kind", "number", "copy",
+                                               "alignment_digit"}));
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[1 + i][1], names[i]);
+
+  const TRun text = RunProgram(PROGRAM, {"list"});
+  ASSERT_EQ(text.exitCode, 0);
+  EXPECT_TRUE(text.out.starts_with("index  name")) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), static_cast<long>(1 + names.size()));
+}
+
+TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
+  const TRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "PosEx_Vell_IA32_6_c", "PosEx_Tarq_*_a", "PosEx_RTLFixed"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const std::string& name : TableNames())
+    if (name == "PosEx_RTLFixed" || name == "PosEx_Vell_IA32_6_c" ||
+        (name.starts_with("PosEx_Tarq_") && name.ends_with("_a")))
+      expected.push_back(name);
+  std::vector<std::string> names;
+  for (const auto& row : ReadCsv(run.out)) names.push_back(row[1]);
+  names.erase(names.begin());
+  EXPECT_EQ(names, expected);
+  EXPECT_GT(expected.size(), 3u);
+}
+
+// Bad input as a new user types it: one line on standard error naming the
+// problem, nothing on standard output, the right exit code, no file left.
+TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
+  WriteBytes("a-file", "not a folder");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;  // a part of the one line
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, 2, "unknown subcommand 'frobnicate'"},
+      {{}, 2, "subcommand is required"},
+      {{"list", "--colour"}, 2, "--colour"},
+      {{"validate", "PosEx_Nope_*"}, 2, "no entry matches 'PosEx_Nope_*'"},
+      {{"bench", "PosEx_RTLFixed", "PosEx_Zzz"}, 2, "no entry matches 'PosEx_Zzz'"},
+      {{"list", "--format", "xml"}, 2, "xml"},
+      {{"validate", "--jobs", "0", "PosEx_RTLFixed"}, 2, "--jobs"},
+      {{"validate", "--cumulative", "PosEx_RTLFixed"}, 2, "--cumulative needs the whole table"},
+      {{"list", "--all", "PosEx_RTLFixed"}, 2, "--all"},
+      {{"list", "--output", "no-such-folder/list.txt"}, 3, "no-such-folder/list.txt"},
+      {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
+  };
+  for (const Case& bad : cases) {
+    std::string shown;
+    for (const std::string& argument : bad.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    const TRun run = RunProgram(PROGRAM, bad.arguments);
+    EXPECT_EQ(run.exitCode, bad.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("quarvel-cli: ")) << run.err;
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a-file"}) << "no output file, whole or partial";
+  // The system's reason is named too.
+  const TRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+TEST_F(TerminalProgramTest, OutputFileReplacesAnOldOneAndLeavesStandardOutputEmpty) {
+  WriteBytes("names.csv", "old contents\n");
+  const TRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "--output", "names.csv", "PosEx_RTLFixed"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadBytes("names.csv"), "index,name,family,kind,number,copy,alignment_digit\r\n"
+                                    "0,PosEx_RTLFixed,RTL,reference,,,0\r\n");
+  // A usage error writes nothing, so the old file stays.
+  const TRun bad = RunProgram(PROGRAM, {"list", "--output", "names.csv", "PosEx_Nope"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_TRUE(ReadBytes("names.csv").starts_with("index,name"));
+}
+
+TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
+  const std::vector<std::string> selection = {"PosEx_Pirl_SSE2_1_?", "PosEx_Pirl_SSE_1_a"};
+  std::vector<std::string> arguments = {"validate", "--format", "json"};
+  arguments.insert(arguments.end(), selection.begin(), selection.end());
+  const TRun json = RunProgram(PROGRAM, arguments);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.err, "") << "no progress when standard error is no terminal";
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["kind"], "validation");
+  ASSERT_EQ(document["entries"].size(), 5u);
+  for (const nlohmann::json& entry : document["entries"]) {
+    const std::string name = entry["name"];
+    EXPECT_EQ(entry["verdict"], "Passed") << name;
+    EXPECT_TRUE(entry["failure"].is_null());
+    EXPECT_EQ(entry["report_line"], name + "\t" + DigitOf(name) + "\tPassed");
+  }
+
+  arguments[2] = "csv";
+  arguments.push_back("--jobs");
+  arguments.push_back("1");
+  const TRun csv = RunProgram(PROGRAM, arguments);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const CsvRows rows = ReadCsv(csv.out);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0][3], "verdict");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].size(), rows[0].size());
+    EXPECT_EQ(rows[i][1], document["entries"][i - 1]["name"]);
+    EXPECT_EQ(rows[i][3], "Passed");
+  }
+
+  arguments[2] = "text";
+  const TRun text = RunProgram(PROGRAM, arguments);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("PosEx_Pirl_SSE_1_a   0      Passed"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("5 passed, 0 failed of 5"), std::string::npos) << text.out;
+}
+
+// A planted broken candidate: its test number and input, both results, the
+// window's message, exit code 1; the entries around it still pass. The
+// planted entries follow the table's.
+TEST_F(TerminalProgramTest, APlantedFailingCandidateShowsItsTestAndInputAndEndsWithOne) {
+  const TRun json = RunProgram(PLANTED, {"validate", "--format", "json", "TrapsOnEmptiedPattern", "CaseInsensitive",
+                                         "NegativeOffsetAsOne", "PosEx_Pirl_SSE2_1_a"});
+  ASSERT_EQ(json.exitCode, 1) << json.err;
+  const nlohmann::json entries = nlohmann::json::parse(json.out)["entries"];
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0]["name"], "PosEx_Pirl_SSE2_1_a");
+  EXPECT_EQ(entries[0]["verdict"], "Passed");
+  EXPECT_EQ(entries[1]["name"], "NegativeOffsetAsOne");
+  EXPECT_EQ(entries[1]["failure"]["test"], 1);
+  EXPECT_EQ(entries[1]["failure"]["offset"], -22);
+  EXPECT_EQ(entries[1]["failure"]["returned"], 9);
+  const nlohmann::json& caseless = entries[2];
+  EXPECT_EQ(caseless["name"], "CaseInsensitive");
+  EXPECT_EQ(caseless["verdict"], "Failed");
+  EXPECT_EQ(caseless["failure"]["test"], 2);
+  EXPECT_EQ(caseless["failure"]["pattern"], "A");
+  EXPECT_EQ(caseless["failure"]["text"], "a");
+  EXPECT_EQ(caseless["failure"]["offset"], 1);
+  EXPECT_EQ(caseless["failure"]["expected"], 0);
+  EXPECT_EQ(caseless["failure"]["returned"], 1);
+  EXPECT_EQ(caseless["failure"]["reason"], "wrong result");
+  EXPECT_EQ(caseless["failure"]["message"], "Function failed in Validate2 SubString: A String: a Offset: 1");
+  EXPECT_EQ(entries[3]["name"], "TrapsOnEmptiedPattern");
+  EXPECT_EQ(entries[3]["failure"]["test"], 8);
+  EXPECT_TRUE(entries[3]["failure"]["returned"].is_null()) << "a fault returns nothing";
+  EXPECT_EQ(entries[3]["failure"]["reason"], "fault: signal 4 (SIGILL)");
+
+  const TRun text = RunProgram(PLANTED, {"validate", "CaseInsensitive", "PositionInAByte"});
+  EXPECT_EQ(text.exitCode, 1);
+  for (const char* shown : {"CaseInsensitive", "Failed", "test 2: wrong result", "pattern: \"A\" (1 byte)",
+                            "offset 1, expected 0, returned 1", "test 12: wrong result",
+                            "pattern: \"\\x00\" (1 byte)", "\"\\xff\\xfe\\xfd", "(256 bytes)",
+                            "offset 1, expected 256, returned 0", "0 passed, 2 failed of 2"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+
+  const TRun csv = RunProgram(PLANTED, {"validate", "--format", "csv", "--jobs", "2", "PositionInAByte", "PosEx_Pirl_SSE2_1_b"});
+  EXPECT_EQ(csv.exitCode, 1);
+  const CsvRows rows = ReadCsv(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> header = rows[0];
+  auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  EXPECT_EQ(rows[1][column("name")], "PosEx_Pirl_SSE2_1_b") << "table order";
+  EXPECT_EQ(rows[1][column("verdict")], "Passed");
+  EXPECT_EQ(rows[2][column("verdict")], "Failed");
+  EXPECT_EQ(rows[2][column("failed_test")], "12");
+  EXPECT_EQ(rows[2][column("expected")], "256");
+  EXPECT_EQ(rows[2][column("pattern_hex")], "00");
+  EXPECT_EQ(rows[2][column("text_hex")].size(), 512u);
+  EXPECT_TRUE(rows[2][column("text_hex")].starts_with("fffefd"));
+}
+
+TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
+  const TRun run = RunProgram(PROGRAM, {"bench", "--format", "json", "PosEx_Pirl_SSE2_1_a", "PosEx_Vell_IA32_6_a"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json entries = nlohmann::json::parse(run.out)["entries"];
+  ASSERT_EQ(entries.size(), 2u);
+  std::set<std::string> names;
+  for (const nlohmann::json& entry : entries) {
+    names.insert(entry["name"].get<std::string>());
+    EXPECT_FALSE(entry["failed"]);
+    EXPECT_GT(entry["score1"].get<double>(), 0);
+    EXPECT_GT(entry["score2"].get<double>(), 0);
+    EXPECT_EQ(entry["total"].get<double>(), entry["score1"].get<double>() + entry["score2"].get<double>());
+    const std::string name = entry["name"];
+    EXPECT_TRUE(entry["report_line"].get<std::string>().starts_with(name + "\t" + DigitOf(name) + "\t"));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"PosEx_Pirl_SSE2_1_a", "PosEx_Vell_IA32_6_a"}));
+  EXPECT_LE(entries[0]["total"].get<double>(), entries[1]["total"].get<double>());
+}
+
+// Progress goes to standard error only when it is a terminal, and not with
+// --quiet; the results on standard output are the same either way.
+TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
+  const TRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, true);
+  ASSERT_EQ(shown.exitCode, 0);
+  EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test 20 of 20, elapsed 0:0"),
+            std::string::npos)
+      << shown.err;
+  const TRun quiet = RunProgram(PROGRAM, {"validate", "--quiet", "PosEx_Pirl_SSE2_1_a"}, true);
+  ASSERT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, shown.out);
+}
+
+TEST_F(TerminalProgramTest, EverySubcommandHasItsHelp) {
+  const TRun program = RunProgram(PROGRAM, {"--help"});
+  EXPECT_EQ(program.exitCode, 0);
+  for (const char* part : {"list", "validate", "bench", "Exit codes"})
+    EXPECT_NE(program.out.find(part), std::string::npos) << part;
+  const TRun validate = RunProgram(PROGRAM, {"validate", "--help"});
+  EXPECT_EQ(validate.exitCode, 0);
+  for (const char* part : {"--jobs", "--format", "--output", "--cumulative", "--quiet", "SELECTION", "--all",
+                           "Benchmarks never run in parallel"})
+    EXPECT_NE(validate.out.find(part), std::string::npos) << part;
+  const TRun bench = RunProgram(PROGRAM, {"bench", "--help"});
+  EXPECT_EQ(bench.exitCode, 0);
+  EXPECT_NE(bench.out.find("never in parallel"), std::string::npos) << bench.out;
+  const TRun list = RunProgram(PROGRAM, {"list", "--help"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.out.find("--format"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvel::testing
