@@ -33,6 +33,7 @@ class THeadlessWindow final : public IMainWindow {
   int ReportLineCount() const override { return static_cast<int>(report_.size()); }
   std::string ReportLine(int index) const override { return report_.at(static_cast<std::size_t>(index)); }
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override { report_ = lines; }
   void ReportClear() override { report_.clear(); }
   std::vector<std::string> ReportLines() const override { return report_; }
   void ReportSetTabStops(const std::vector<int>&) override {}
