@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The machine code of every candidate entry, as one line per entry: its name,
+# the number of bytes disassembled under it (its code and the fill up to the
+# next symbol) and a SHA-256 of those bytes and of its relocations (their
+# offsets in the entry and their types, not the addresses they resolve to).
+# Addresses, section offsets and the order of the objects do not enter, so a
+# pure rewrite of the sources (macros with parameters, shared constants)
+# leaves every line as it is; any changed instruction byte changes one.
+#
+#   scripts/candidate-code.sh list   LIBRARY            print the lines
+#   scripts/candidate-code.sh check  LIBRARY REFERENCE  compare with a file
+#   scripts/candidate-code.sh record LIBRARY REFERENCE  rewrite the file
+#
+# LIBRARY is the plain candidate library (build/src/candidates/
+# libquarvel_candidates.a); the reference file belongs to the default build
+# (scripts/build.sh: GCC, RelWithDebInfo), as the entries written in C++
+# depend on the compiler and its optimisation level.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 list LIBRARY | check LIBRARY REFERENCE | record LIBRARY REFERENCE" >&2
+  exit 2
+}
+
+list_entries() {
+  local library=$1
+  [[ -r "$library" ]] || { echo "$0: cannot read $library" >&2; exit 2; }
+  local dir
+  dir=$(mktemp -d)
+  # -w keeps each instruction and its relocation on one line. A symbol line
+  # "0000000000000040 <PosEx_Mox_IA32_1_b>:" opens an entry; instruction
+  # lines are "  offset:<TAB>bytes<TAB>text[<TAB>offset: TYPE<TAB>target]".
+  # Each entry's bytes and relocations go to a file of its name, its size
+  # to the list.
+  objdump -d -r -w --section=.text "$library" | awk -v dir="$dir" '
+    function hex(text,   value, i) {
+      value = 0
+      for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+      return value
+    }
+    function finish() {
+      if (name != "") printf "%s %d\n", name, size > (dir "/sizes")
+      name = ""
+    }
+    /^[0-9a-f]+ <[^>]+>:$/ {
+      finish()
+      symbol = $2; gsub(/[<>:]/, "", symbol)
+      if (symbol ~ /^PosEx_/) { name = symbol; start = hex($1); size = 0 }
+      next
+    }
+    name == "" { next }
+    /^ *[0-9a-f]+:\t/ {
+      count = split($0, columns, "\t")
+      bytes = columns[2]; gsub(/ +$/, "", bytes)
+      size += split(bytes, octets, " ")
+      print bytes > (dir "/" name)
+      # A relocation follows its instruction: "offset: TYPE<TAB>target".
+      if (count >= 5 && columns[4] ~ /^[0-9a-f]+: R_/) {
+        split(columns[4], fields, /: /)
+        printf "reloc %x %s\n", hex(fields[1]) - start, fields[2] > (dir "/" name)
+      }
+      next
+    }
+    END { finish() }
+  '
+  local name size digest
+  while read -r name size; do
+    digest=$(sha256sum < "$dir/$name")
+    echo "$name $size ${digest%% *}"
+  done < "$dir/sizes" | sort
+  rm -rf "$dir"
+}
+
+[[ $# -ge 2 ]] || usage
+mode=$1
+library=$2
+case "$mode" in
+  list)
+    list_entries "$library"
+    ;;
+  record)
+    [[ $# -eq 3 ]] || usage
+    list_entries "$library" > "$3"
+    echo "recorded $(wc -l < "$3") entries in $3"
+    ;;
+  check)
+    [[ $# -eq 3 ]] || usage
+    reference=$3
+    [[ -r "$reference" ]] || { echo "$0: cannot read $reference" >&2; exit 2; }
+    current=$(list_entries "$library")
+    if ! differences=$(diff <(sort "$reference") <(echo "$current")); then
+      echo "The machine code of these entries differs from $reference"
+      echo "(< recorded, > built now):"
+      echo "$differences"
+      echo "See one with: objdump -d -r -w $library --disassemble=<entry>"
+      exit 1
+    fi
+    echo "all $(echo "$current" | wc -l) entries match $reference"
+    ;;
+  *)
+    usage
+    ;;
+esac
