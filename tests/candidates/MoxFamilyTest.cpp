@@ -2,17 +2,14 @@
 // each length class of the word and unit verifications, matching at the first
 // start position, after failed hits and after non-hits; the hand-over from
 // the word loop to the unit loop; the start-position count at both ends of
-// the 32-bit range; and an Offset whose register carries garbage above it.
+// the 32-bit range. Refusals and the caller's registers on every exit are
+// checked for every entry by the contract test.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <exception>
 #include <string>
 #include <vector>
 
-#include "candidates/SharedString.h"
-#include "platform/FaultGuard.h"
-#include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
 
@@ -97,51 +94,8 @@ TEST_P(MoxFamilyTest, CountDoesNotOverflowNearTheLargestOffset) {
     ADD_FAILURE() << failure;
 }
 
-// Every exit of every member, with marks in the callee-saved registers and in
-// the upper half of rdx: the registers and rsp come back unchanged, and the
-// mark does not move the start position, which is an address computed from
-// Offset.
-TEST_P(MoxFamilyTest, IgnoresTheUpperHalfOfOffsetAndKeepsTheCallersRegisters) {
-  const ContractCase rows[] = {
-      {"ab", "xxab", -5, 0, "Offset below 1"},
-      {"ab", "xxab", 4, 0, "no start position left"},
-      {"a", "xyza", 2, 4, "L = 1"},
-      {"ab", "abxab", 2, 4, "L = 2"},
-      {"abc", "abcxabc", 2, 5, "L = 3"},
-      {"abcd", "xabcdabcd", 2, 2, "L = 4, matched by 32-bit words"},
-      {"abcd", "xabcXabcd", 2, 6, "L = 4, hand-over to 16-bit units"},
-      {"abcde", "abcdexabcde", 2, 7, "L = 5"},
-      {"abq", "xxxxxabc", 2, 0, "every start position tried"},
-  };
-  const testing::TRegisterMarks marks{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
-                                       0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                      0xDEADBEEFu};
-  for (const ContractCase& row : rows) {
-    const SharedString SubStr(row.SubStr), S(row.S);
-    const std::string input = row.SubStr + " in " + row.S + " from " + std::to_string(row.Offset) + " (" + row.why + ")";
-    testing::TCalleeSavedRecord record{};
-    int32_t result = -1;
-    try {
-      result = platform::CallGuarded([&] {
-        return CallWithMarkedRegisters(GetParam().function, SubStr.Handle(), S.Handle(), row.Offset, &marks, &record);
-      });
-    } catch (const std::exception& fault) {
-      ADD_FAILURE() << input << " raised \"" << fault.what() << "\"";
-      continue;
-    }
-    EXPECT_EQ(result, row.expected) << input;
-    EXPECT_EQ(record.stackAfter, record.stackBefore) << input << ": rsp";
-    for (int r = 0; r < testing::CALLEE_SAVED_COUNT; ++r)
-      EXPECT_EQ(record.after[r], marks.calleeSaved[r]) << input << ": " << testing::CALLEE_SAVED_NAMES[r];
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Mox, MoxFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Mox_")),
+INSTANTIATE_TEST_SUITE_P(Mox, MoxFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Mox)),
                          [](const auto& info) { return info.param.name; });
-
-TEST(MoxFamily, HasThreeAlgorithmsOfFourCopies) {
-  EXPECT_EQ(testing::FamilyEntries("PosEx_Mox_").size(), 3u * COPIES_PER_GROUP);
-}
 
 }  // namespace
 }  // namespace quarvel

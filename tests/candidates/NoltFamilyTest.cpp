@@ -2,12 +2,11 @@
 // hit beyond the last start position, the scan bound kept across failed
 // verifications, matches that end on byte N, a pattern whose last character
 // is the zero byte, bytes 0 and 255 as ordinary characters, one string
-// object passed as both arguments, and inputs refused before any character
-// is read.
+// object passed as both arguments, and inputs refused before a character of
+// either string is read.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
-#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -74,45 +72,17 @@ TEST_P(NoltFamilyTest, SameObjectAsBothArgumentsMatchesOnlyFromOffsetOne) {
   }
 }
 
-// Inputs that the entry steps refuse, with the characters of both strings
-// in an inaccessible page: a candidate that reads a character first faults.
-TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingACharacter) {
-  struct Row {
-    int32_t L;
-    int32_t N;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {2, 5, 0, "Offset 0"},
-      {2, 5, -22, "negative Offset"},
-      {2, 5, INT32_MIN, "the smallest Offset"},
-      {0, 5, 1, "SubStr with length field 0"},
-      {2, 0, 1, "S with length field 0"},
-      {1, 5, 6, "one character, Offset greater than N"},
-      {3, 5, 6, "Offset greater than N"},
-      {2, 5, INT32_MAX, "the largest Offset"},
-      {3, 5, 4, "the first candidate would end beyond byte N"},
-      {6, 5, 1, "SubStr longer than S"},
-  };
-  for (const Row& row : rows) {
-    testing::UnreadableCharacters pattern, text;
-    const CountedString SubStr = pattern.WithLength(row.L), S = text.WithLength(row.N);
-    try {
-      EXPECT_EQ(platform::CallGuarded([&] { return GetParam().function(SubStr, S, row.Offset); }), 0) << row.why;
-    } catch (const std::exception& fault) {
-      ADD_FAILURE() << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset
-                    << ": a character was read (" << fault.what() << ")";
-    }
-  }
+// The entry steps read no character of either string before they refuse:
+// the contract's and the fit refusals with SubStr's characters unreadable too.
+TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingEitherString) {
+  for (const auto* refusals : {&testing::ContractRefusals(), &testing::FitRefusals()})
+    for (const std::string& failure :
+         testing::CheckRefusals(GetParam().function, *refusals, testing::TUnreadable::BothStrings))
+      ADD_FAILURE() << failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(Nolt, NoltFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Nolt_")),
+INSTANTIATE_TEST_SUITE_P(Nolt, NoltFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Nolt)),
                          [](const auto& info) { return info.param.name; });
-
-TEST(NoltFamily, HasFiveAlgorithmsOfFourCopies) {
-  EXPECT_EQ(testing::FamilyEntries("PosEx_Nolt_").size(), 5u * COPIES_PER_GROUP);
-}
 
 }  // namespace
 }  // namespace quarvel

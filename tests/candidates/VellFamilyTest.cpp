@@ -2,8 +2,9 @@
 // zero-byte test and its false flags, hits at every byte of a word, the
 // three ends of scan (the end-of-scan word reaching into the length field
 // for short texts), the 16- and 32-bit verification of every length class,
-// the folded entry test and the fit test at both ends of the 32-bit range;
-// and every copy gives the caller's callee-saved registers back.
+// and empty arguments. The folded entry test and the fit test at both ends
+// of the 32-bit range, refusing before any character is read, and the
+// caller's registers are checked for every entry by the contract test.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,9 +16,8 @@
 #include "candidates/CandidateTable.h"
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
-#include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
-#include "support/UnreadableCharacters.h"
+#include "support/FamilyEntries.h"
 
 namespace quarvel {
 namespace {
@@ -120,13 +120,6 @@ const std::vector<VellCase>& VellCases() {
   return cases;
 }
 
-std::vector<std::size_t> VellEntryIndices() {
-  std::vector<std::size_t> indices;
-  for (std::size_t i = 0; i < CandidateEntries().size(); ++i)
-    if (CandidateEntries()[i].name.starts_with("PosEx_Vell_")) indices.push_back(i);
-  return indices;
-}
-
 int32_t CallCandidate(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
                     std::string& fault) {
   try {
@@ -137,14 +130,10 @@ int32_t CallCandidate(TPosExFunction candidate, CountedString SubStr, CountedStr
   }
 }
 
-class VellFamilyTest : public ::testing::TestWithParam<std::size_t> {
+class VellFamilyTest : public ::testing::TestWithParam<TCandidateEntry> {
  protected:
-  const TCandidateEntry& Entry() const { return CandidateEntries()[GetParam()]; }
+  const TCandidateEntry& Entry() const { return GetParam(); }
 };
-
-TEST(VellFamily, AllThreeAlgorithmsAreInTheTable) {
-  EXPECT_EQ(VellEntryIndices().size(), 3u * COPIES_PER_GROUP);
-}
 
 TEST_P(VellFamilyTest, FindsTheFirstOccurrence) {
   for (const VellCase& row : VellCases()) {
@@ -184,40 +173,6 @@ TEST_P(VellFamilyTest, RejectsEmptyArguments) {
     }
 }
 
-// S's characters lie on an inaccessible page: the entry and fit tests must
-// return 0 before the scan reads any of them. A fit test whose sum wraps
-// past the largest signed value lets the scan start, and its end-of-scan
-// word then reads the last characters of S.
-TEST_P(VellFamilyTest, EntryAndFitTestsDecideBeforeReadingTheCharacters) {
-  testing::UnreadableCharacters text;
-  SharedString emptied("zz");
-  emptied.WriteLengthField(0);
-  struct Row {
-    SharedString SubStr;
-    int32_t length;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {"C", 3, 4, "Offset beyond the last start"},
-      {"kip", 11, 10, "SubStr longer than the rest of S"},
-      {"abc", 2, 1, "SubStr longer than S"},
-      {"abc", 6, INT32_MAX - 1, "Offset - 1 + L beyond the largest signed value"},
-      {"abc", 6, INT32_MAX - 2, "Offset - 1 + L is exactly the largest signed value"},
-      {"a", 3, INT32_MAX, "largest Offset"},
-      {"a", 3, 0, "Offset 0"},
-      {"a", 3, INT32_MIN, "smallest Offset"},
-      {"a", 0, 1, "S with length field 0"},
-      {emptied, 3, 1, "SubStr with length field 0"},
-      {SharedString(), 3, 1, "null SubStr"},
-  };
-  for (const Row& row : rows) {
-    std::string fault;
-    EXPECT_EQ(CallCandidate(Entry().function, row.SubStr.Handle(), text.WithLength(row.length), row.Offset, fault), 0)
-        << row.why << ": length " << row.length << ", Offset " << row.Offset << " " << fault;
-  }
-}
-
 TEST_P(VellFamilyTest, SameObjectAsBothArguments) {
   SharedString same("abcdefghij");
   std::string fault;
@@ -225,52 +180,8 @@ TEST_P(VellFamilyTest, SameObjectAsBothArguments) {
   EXPECT_EQ(CallCandidate(Entry().function, same.Handle(), same.Handle(), 2, fault), 0) << fault;
 }
 
-// Inputs that leave through each exit: the entry test, the fit test, L = 0,
-// a match in the main scan, a match and a miss in the end of scan.
-TEST_P(VellFamilyTest, GivesTheCallerItsRegistersBack) {
-  SharedString emptiedPattern("zz");
-  emptiedPattern.WriteLengthField(0);
-  struct Row {
-    SharedString SubStr;
-    SharedString S;
-    int32_t Offset;
-    int32_t expected;
-  };
-  const Row rows[] = {
-      {SharedString("ab"), SharedString("xxab"), -5, 0},
-      {SharedString("ab"), SharedString("xxab"), 4, 0},
-      {emptiedPattern, SharedString("zz"), 1, 0},
-      {SharedString("abcdefghi"), SharedString("xxxxabcdefghixxxxxx"), 2, 5},
-      {SharedString("abc"), SharedString("xxxxxabc"), 1, 6},
-      {SharedString("abq"), SharedString("xxxxxabc"), 1, 0},
-  };
-  const testing::TRegisterMarks marks{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
-                                       0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                      0xDEADBEEFu};
-  for (const Row& row : rows) {
-    testing::TCalleeSavedRecord record{};
-    std::string fault;
-    int32_t result = -1;
-    try {
-      result = platform::CallGuarded([&] {
-        return CallWithMarkedRegisters(Entry().function, row.SubStr.Handle(), row.S.Handle(), row.Offset, &marks,
-                                       &record);
-      });
-    } catch (const std::exception& error) {
-      fault = error.what();
-    }
-    const std::string input = testing::DescribeBytes(row.SubStr.View()) + " in " +
-                              testing::DescribeBytes(row.S.View()) + " from " + std::to_string(row.Offset);
-    ASSERT_TRUE(fault.empty()) << input << " raised " << fault;
-    EXPECT_EQ(result, row.expected) << input;
-    EXPECT_EQ(record.stackAfter, record.stackBefore) << input << ": rsp";
-    for (int r = 0; r < testing::CALLEE_SAVED_COUNT; ++r)
-      EXPECT_EQ(record.after[r], marks.calleeSaved[r]) << input << ": " << testing::CALLEE_SAVED_NAMES[r];
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Copies, VellFamilyTest, ::testing::ValuesIn(VellEntryIndices()),
-                         [](const auto& info) { return CandidateEntries()[info.param].name; });
+INSTANTIATE_TEST_SUITE_P(Copies, VellFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Vell)),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quarvel
