@@ -12,7 +12,6 @@
 
 #include "candidates/Placement.inc"
 
-    .set LENGTH_FIELD, -4           # the length in front of the first character
     .set SAVED_SLOT, -8             # the one stack slot, in the red zone
 
 /* Entry steps 1 to 8, in their fixed order. Goes to return_zero or, for

@@ -19,7 +19,6 @@
 
 #include "candidates/Placement.inc"
 
-    .set LENGTH_FIELD, -4           # the length lies in the 4 bytes before the first character
     .set MMX_BLOCK, 8               # bytes per block of PosEx_Pirl_SSE_1
     .set SSE2_BLOCK, 16             # bytes per block of PosEx_Pirl_SSE2_1
 
