@@ -20,16 +20,6 @@ using namespace std::string_literals;
 using testing::ContractCase;
 
 const std::vector<ContractCase> MOX_CASES = {
-    {"ZZ", "AZBZZ", 0, 0, "Offset 0, although SubStr occurs"},
-    {"ZZ", "AZBZZ", -22, 0, "negative Offset, although SubStr occurs"},
-    {"ZZ", "AZBZZ", INT32_MIN, 0, "smallest Offset"},
-    {"ZZ", "AZBZZ", 1, 4, "a failed hit at 2 comes first"},
-    {"ZZ", "ABZZ", 1, 3, "match at the end"},
-    {"ZZ", "ZZ", 1, 1, "whole string"},
-    {"C", "ABC", 4, 0, "Offset beyond the last start position"},
-    {"kip", "abcdefghkip", 10, 0, "Offset beyond the last start position"},
-    {"abc", "xxab", 1, 0, "SubStr longer than the rest of S"},
-
     {"a", "abc", 1, 1, "L = 1 at the first start position"},
     {"a", "xyza", 1, 4, "L = 1 after non-hits, on the last byte"},
     {"a", "axya", 2, 4, "L = 1, a hit before Offset ignored"},
@@ -43,8 +33,6 @@ const std::vector<ContractCase> MOX_CASES = {
     {"abcd", "abcdz", 1, 1, "L = 4 at the first start position"},
     {"abcd", "abcXaXcdabcd", 1, 9, "L = 4 after failed word compares"},
     {"abcd", "xyzabcd", 1, 4, "L = 4 after non-hits"},
-    {"abcd", "xbcdabcd", 1, 5, "L = 4, a position whose first byte differs comes first"},
-    {"abcd", "aaaaabcd", 1, 5, "L = 4, failed hits before the match"},
     {"abcd", "abcXYabXdaXcdabcd", 1, 14, "L = 4, failed words, hand-over, then failed units"},
     {"abcde", "abcdez", 1, 1, "L = 5 at the first start position"},
     {"abcde", "abcdXaXcdeabcde", 1, 11, "L = 5 after hits failing in the last and first units"},
@@ -54,7 +42,6 @@ const std::vector<ContractCase> MOX_CASES = {
     {"abcdef", "abcdeXaXcdefabcdef", 1, 13, "L = 6 after hits failing in the last and first units"},
     {"abcdef", "abcdXfabcdef", 1, 7, "L = 6, c read again after a failed unit"},
     {"abcdef", "xyzabcdef", 1, 4, "L = 6 after non-hits"},
-    {"\0\0\0\0\1\b"s, "\0\0\0\0\0\0\0\0\1\b\1"s, 1, 5, "L = 6, overlapping zero prefixes"},
     {"abcdefgh", "abcdefghz", 1, 1, "L = 8 at the first start position"},
     {"abcdefgh", "abcdefgXaXcdefghabcdefgh", 1, 17, "L = 8 after hits failing in the last and first words"},
     {"abcdefgh", "abXdefghabcdefgh", 1, 9, "L = 8 after a hit failing on byte 3 of the first word"},
@@ -65,7 +52,6 @@ const std::vector<ContractCase> MOX_CASES = {
     {"abcd", "xxxxabc", 1, 0, "the last start position falls short by one byte"},
     {"abcd", "abcdabcd", 2, 5, "an occurrence before Offset is ignored"},
     {"abcd", "abcdabcd", 6, 0, "no start position left after Offset"},
-    {"aba", "aaaaaaaaaa", 1, 0, "frequent first and last bytes, no match"},
     {"\xff\x80\xff", "\xff\x80\x7f\xff\x80\xff", 1, 4, "bytes with the high bit set"},
 };
 

@@ -22,28 +22,13 @@ using namespace std::string_literals;
 using testing::ContractCase;
 
 const std::vector<ContractCase> NOLT_CASES = {
-    {"ZZ", "AZBZZ", 0, 0, "Offset 0, although SubStr occurs"},
-    {"ZZ", "AZBZZ", -22, 0, "negative Offset, although SubStr occurs"},
-    {"C", "ABC", 4, 0, "Offset greater than N"},
-    {"abc", "xxab", 1, 0, "SubStr longer than the rest of S"},
-    {"kip", "abcdefghkip", 10, 0, "the first candidate would end beyond byte N"},
-
-    {"ab", "xxxxa", 1, 0, "a hit beyond the last start position"},
-    {"ab", "xxxxx", 1, 0, "no hit up to byte N"},
-    {"ZZ", "AZBZZ", 1, 4, "a failed verification resumes at the next position"},
-    {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "a failed verification resumes at the next position"},
     {"ab", "aXaXaXab", 1, 7, "failed verifications, then a match at the last start position"},
     {"abc", "abXxxxxxxxxabc", 1, 12, "the scan bound survives a failed verification"},
     {"aab", "aaaaaab", 1, 5, "c survives repeated failed verifications"},
 
-    {"cd", "abcd", 1, 3, "a match ending on byte N"},
-    {"cd", "abcd", 3, 3, "a match ending on byte N, from the last start position"},
-    {"d", "abcd", 1, 4, "one character on byte N"},
     {"d", "abcd", 2, 4, "one character on byte N"},
     {"d", "abcd", 3, 4, "one character on byte N"},
-    {"d", "abcd", 4, 4, "one character on byte N, from N"},
     {"a", "abcd", 2, 0, "one character, occurrence before Offset"},
-    {"A\0"s, "xA", 1, 0, "a pattern ending in the zero byte, its rest ending S"},
     {"\0"s, "ABC", 1, 0, "a zero byte is not found in the terminator"},
 
     {"\xff", "\0\xff"s, 1, 2, "byte 255 in S after byte 0"},

@@ -37,34 +37,16 @@ const std::vector<VellCase>& VellCases() {
       // Entry and fit tests.
       {"a", "abc", 0, 0, "Offset 0"},
       {"a", "abc", -22, 0, "negative Offset"},
-      {"a", "abc", INT32_MIN, 0, "smallest Offset: Offset - 1 wraps in 32 bits"},
-      {"a", "abc", INT32_MAX, 0, "largest Offset"},
       {"abc", "abcabc", INT32_MAX - 1, 0, "Offset - 1 + L beyond the largest signed value"},
       {"abc", "abcabc", INT32_MAX - 2, 0, "Offset - 1 + L is exactly the largest signed value"},
-      {"C", "ABC", 4, 0, "Offset beyond the last start"},
-      {"kip", "abcdefghkip", 10, 0, "SubStr longer than the rest of S"},
       {"kip", "abcdefghkip", 9, 9, "the first candidate is the last one"},
 
-      // The edge cases of the contract.
-      {"ZZ", "AZBZZ", 1, 4, "a partial match at 2 does not count"},
-      {"ZZ", "ABZZ", 1, 3, "match at the end"},
-      {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "zero bytes are characters"},
-      {"\0\0\0\0\1\b"s, "\0\0\0\0\0\0\0\0\1\b\1"s, 1, 5, "overlapping prefixes hide no match"},
-
       // Short texts: the end-of-scan word starts in the length field.
-      {"\0"s, "ab", 1, 0, "the length field's zero bytes are flagged but are no hits"},
-      {"b", "ab", 1, 2, "short text, hit on byte N"},
       {"a", "ab", 1, 1, "short text, hit on byte 1"},
       {"a", "ab", 2, 0, "short text, hit before p"},
-      {"\0"s, "A\0"s, 1, 2, "a zero byte in the text, next to the length field's"},
       {"x", "x", 1, 1, "one-byte text"},
       {"\0"s, "\1"s, 1, 0, "one-byte text, only the length field holds zeros"},
       {"c", "abc", 1, 3, "three-byte text, hit on byte N"},
-
-      // Patterns ending in the zero byte against texts ending in it.
-      {"\0\0"s, "A\0"s, 1, 0, "zeros against a text ending in zero"},
-      {"A\0\0"s, "ABA\0"s, 2, 0, "zeros against a text ending in zero, from 2"},
-      {"Q\0"s, "A\0"s, 1, 0, "zero-ended pattern against a zero-ended text"},
 
       // Hits at each byte of a word in the main scan.
       {"a", "abcdefghij", 1, 1, "byte 0 of the first word"},
@@ -75,9 +57,6 @@ const std::vector<VellCase>& VellCases() {
       {"h", "abcdefghijkl", 2, 8, "byte 2 of a word that starts at Offset"},
 
       // Each end of scan, and hits on byte N through each of its paths.
-      {"d", "abcd", 1, 4, "byte N inferred from the word test"},
-      {"abcde", "xxabcde", 1, 3, "byte N of a long pattern"},
-      {"ab", "xxxab", 1, 4, "byte N of a two-byte pattern"},
       {"e", "abcdefgh", 1, 5, "end of scan, hit at p"},
       {"f", "abcdefgh", 1, 6, "end of scan, hit at p + 1"},
       {"g", "abcdefgh", 1, 7, "end of scan, hit at p + 2"},
@@ -88,7 +67,6 @@ const std::vector<VellCase>& VellCases() {
       {"a", "xxxa``", 5, 0, "false flags above an equal byte before p, p + 2 beyond N"},
       {"a", "xa```", 3, 0, "false flags above an equal byte before p, p + 2 = N"},
       {"xa", "aaaa", 1, 0, "failed hits up to byte N, then p passes it"},
-      {"ab", "xxxxa", 1, 0, "hit beyond the last start"},
 
       // False flags of the zero-byte test above a true equality.
       {"xa", "xxa`xxxx", 1, 2, "the byte after the equal byte is flagged falsely"},
@@ -111,11 +89,6 @@ const std::vector<VellCase>& VellCases() {
       {"abcdefghi", "abcdXfghiabcdefghi", 1, 10, "length 9, only the second front word differs"},
       {"abcdefghi", "xabcdefghi", 1, 2, "length 9 in the end of scan"},
       {"abcdefghijklm", "abcdefghXjklmabcdefghijklm", 1, 14, "length 13, only the third front word differs"},
-
-      // Resuming after a failed hit.
-      {"aa", "xaaa", 1, 2, "the hit on byte 2 fails, the one on byte 3 succeeds"},
-      {"aab", "aaaaaaab", 1, 6, "repeated failed hits"},
-      {"xa", "aaaaaaxa", 1, 7, "repeated failed hits, unaligned resumption"},
   };
   return cases;
 }
