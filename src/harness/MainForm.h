@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
+#include "harness/FormEvents.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
 #include "harness/ValidationTestSet.h"
@@ -30,7 +31,7 @@ namespace quarvel {
 
 inline constexpr int WM_POSTPROCESSING = 1025;
 
-class TMainForm {
+class TMainForm final : public IFormEvents {
  public:
   // The form on the real machine.
   explicit TMainForm(IMainWindow& window);
@@ -102,9 +103,10 @@ class TMainForm {
   static constexpr const char* APPLICATION_TITLE = "Quarvel";
   void OnCreate();                   // FormCreate
   void OnDestroy();                  // FormDestroy
-  void OnRadioIndexChanged();        // FunctionSelectionRadioGroupClick
-  void OnButtonClick(TButton button);  // the button's handler; CloseBitBtn closes the window
-  void OnMessage(int message);       // WM_POSTPROCESSING: WMPOSTPROCESSING
+  void OnRadioIndexChanged() override;        // FunctionSelectionRadioGroupClick
+  void OnButtonClick(TButton button) override;  // the button's handler; CloseBitBtn closes the window
+  void OnMessage(int message) override;       // WM_POSTPROCESSING: WMPOSTPROCESSING
+  bool HandlerRunning() const override { return handlerDepth_ > 0; }
   void RunHandler(const std::function<void()>& handler);
 
   // ---- Start-up -------------------------------------------------------
@@ -181,7 +183,7 @@ class TMainForm {
   void WMPOSTPROCESSING();
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
-  bool BatchRunActive() const { return batchRunActive_; }
+  bool BatchRunActive() const override { return batchRunDepth_ > 0; }
 
  private:
   // ---- Validation helpers ------------------------------------------------
@@ -197,7 +199,7 @@ class TMainForm {
   IHarnessEnvironment& environment_;
   int handlerDepth_ = 0;
   TBenchmarkPasses passes_;
-  bool batchRunActive_ = false;
+  int batchRunDepth_ = 0;
 };
 
 }  // namespace quarvel

@@ -22,7 +22,7 @@ class QLineEdit;
 class QStatusBar;
 
 namespace quarvel {
-class TMainForm;
+class IFormEvents;
 }
 
 namespace quarvel::ui {
@@ -37,7 +37,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   ~MainWindow() override;
 
   // From now on the window's events go to Form.
-  void AttachForm(TMainForm& form);
+  void AttachForm(IFormEvents& form);
   // Where print jobs go; the system's default printer unless replaced.
   void SetPrinterSource(PrinterSource source) { printerSource_ = std::move(source); }
 
@@ -95,15 +95,18 @@ class MainWindow final : public QWidget, public IMainWindow {
   void BuildButtons();
   void RadioIndexChanged();
 
-  // Runs one of the form's bindings with the window marked busy.
+  // Runs one of the form's bindings; once the outermost handler has ended,
+  // draws the progress bar and carries out a close held back meanwhile.
   template <typename Binding>
   void Dispatch(Binding&& binding);
   // In batch mode the report and the status line also go to standard output.
   void EchoInBatchMode(const std::string& text) const;
 
-  TMainForm* form_ = nullptr;
+  // Whether one of the form's handlers is running now.
+  bool HandlerRunning() const;
+
+  IFormEvents* form_ = nullptr;
   PrinterSource printerSource_;
-  int handlerDepth_ = 0;
   bool closePending_ = false;
 
   RadioGroup* radioGroup_ = nullptr;
