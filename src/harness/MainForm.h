@@ -114,8 +114,13 @@ class TMainForm final : public IFormEvents {
   static constexpr uint16_t MCW_EM = 4927;  // 0x133F: all masked, 64-bit precision, round to nearest
   static constexpr int REPORT_TAB_STOPS[] = {90, 125, 170, 225};  // points
 
+  // Start-up: clears the window, builds the test tables, selects entry 0,
+  // reads the counter frequency, sets the caption and the file names, and
+  // posts WM_POSTPROCESSING when there are command-line arguments.
   void FormCreate();
+  // Shutdown: releases the staging list of the cumulative files.
   void FormDestroy();
+  // Empties every edit box of the window.
   void ClearAllEditBoxes();
   // "%s   (%s with %s) (%s : %s)" of the design-time caption and the build
   // and processor texts.
@@ -149,18 +154,33 @@ class TMainForm final : public IFormEvents {
   };
   void SetBenchmarkPassesForTesting(TBenchmarkPasses passes) { passes_ = passes; }
 
+  // The two timed passes over the benchmark table, each giving the current
+  // candidate's score (scaled by SUBBENCH1SCALE or SUBBENCH2SCALE).
   double SubBenchmark1();
   double SubBenchmark2();
+  // One benchmark of the current candidate: its address shown, both
+  // sub-benchmarks run, and the report line name, alignment digit and scores.
   void BenchmarkPosEX();
 
   // ---- Spread displays -------------------------------------------------
+  // The largest spread between two report lines of the same entry (repeated
+  // benchmarks), shown in the benchmark spread edit boxes.
   void BenchmarkTest();
+  // The largest spread between two copies of one algorithm (its code
+  // alignments), shown in the alignment spread edit boxes.
   void AlignmentTest();
 
   // ---- Run-all operations and result ordering --------------------------
+  // The "Benchmark" button: one benchmark, a sort and both spread displays.
   void BenchmarkButtonClick();
+  // "Validate All": every entry validated in index order, then the block
+  // appended to the validation file.
   void ValidateAllButtonClick();
+  // "Run All": every entry benchmarked with the spreads shown and the report
+  // sorted, then the block appended to the benchmark file.
   void RunAllBenchmarksButtonClick();
+  // "Bench Test": eleven rounds of the "Benchmark" button over every entry,
+  // each round ending with one more benchmark of the entry of its number.
   void BenchTestButtonClick();
   // Stable ascending sort of the report area by the number after each
   // line's last TAB; raises "'%s' is not a valid floating point value" for a
@@ -173,13 +193,19 @@ class TMainForm final : public IFormEvents {
   // empty line) to the cumulative file; the file holds either its old or its
   // new contents whatever happens.
   void AppendReportBlock(const std::string& fileName, TReportKind kind);
+  // Saves the report to a file the user picks in the save dialog, which
+  // offers the results file name in the program folder.
   void SaveButtonClick();
+  // Prints the report as a job titled PRINT_TITLE.
   void PrintSpeedButtonClick();
+  // Empties the report area.
   void ClearButtonClick();
   static constexpr const char* SAVE_FILTER = "Text files (*.txt)";
   static constexpr const char* PRINT_TITLE = "PosEx Benchmark Results";
 
   // ---- Batch mode ------------------------------------------------------
+  // The message FormCreate posts: carries out the batch switches (delete the
+  // cumulative files, then Validate All or Run All Benchmarks and close).
   void WMPOSTPROCESSING();
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
