@@ -20,13 +20,13 @@ constexpr double RED_ABOVE = 5.0;
 constexpr int NO_GROUP = -1;
 
 // One report line as both displays read it. Lines that may pair share a
-// group; NextInGroup is the next line of the same group (or NO_GROUP).
+// group; nextInGroup is the next line of the same group (or NO_GROUP).
 struct TSpreadLine {
-  std::string_view Name;
-  std::string_view KeyText;
-  double Key;
-  int Group;
-  int NextInGroup;
+  std::string_view name;
+  std::string_view keyText;
+  double key;
+  int group;
+  int nextInGroup;
 };
 
 // The key text cut to its first five characters, and its value with the
@@ -34,7 +34,7 @@ struct TSpreadLine {
 TSpreadLine ReadSpreadLine(std::string_view line, char decimalSeparator) {
   TSpreadLine spreadLine{FunctionNameOf(line), KeyTextOf(line).substr(0, KEY_TEXT_LENGTH), 0.0, NO_GROUP, NO_GROUP};
   long double key = 0;
-  if (TryParseFloat(spreadLine.KeyText, decimalSeparator, key)) spreadLine.Key = static_cast<double>(key);
+  if (TryParseFloat(spreadLine.keyText, decimalSeparator, key)) spreadLine.key = static_cast<double>(key);
   return spreadLine;
 }
 
@@ -49,16 +49,16 @@ std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report
   std::unordered_map<std::string_view, int> groups;
   for (const std::string& text : report) {
     TSpreadLine line = ReadSpreadLine(text, decimalSeparator);
-    if (const std::optional<std::string_view> key = groupKey(line.Name))
-      line.Group = groups.try_emplace(*key, static_cast<int>(groups.size())).first->second;
+    if (const std::optional<std::string_view> key = groupKey(line.name))
+      line.group = groups.try_emplace(*key, static_cast<int>(groups.size())).first->second;
     lines.push_back(line);
   }
   std::vector<int> following(groups.size(), NO_GROUP);
   for (int index = static_cast<int>(lines.size()) - 1; index >= 0; --index) {
     TSpreadLine& line = lines[static_cast<std::size_t>(index)];
-    if (line.Group == NO_GROUP) continue;
-    line.NextInGroup = following[static_cast<std::size_t>(line.Group)];
-    following[static_cast<std::size_t>(line.Group)] = index;
+    if (line.group == NO_GROUP) continue;
+    line.nextInGroup = following[static_cast<std::size_t>(line.group)];
+    following[static_cast<std::size_t>(line.group)] = index;
   }
   return lines;
 }
@@ -68,9 +68,9 @@ std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report
 template <class Visit>
 void ForEachPair(const std::vector<TSpreadLine>& lines, Visit visit) {
   for (std::size_t first = 0; first < lines.size(); ++first) {
-    if (lines[first].Group == NO_GROUP) continue;
-    for (int second = lines[first].NextInGroup; second != NO_GROUP;
-         second = lines[static_cast<std::size_t>(second)].NextInGroup)
+    if (lines[first].group == NO_GROUP) continue;
+    for (int second = lines[first].nextInGroup; second != NO_GROUP;
+         second = lines[static_cast<std::size_t>(second)].nextInGroup)
       visit(lines[first], lines[static_cast<std::size_t>(second)]);
   }
 }
@@ -104,14 +104,14 @@ void TMainForm::BenchmarkTest() {
       report, separator, [](std::string_view name) { return std::optional<std::string_view>(name); });
   double MaxSpread = 0;
   ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
-    const double Spread = SpreadOf(line1.Key, line2.Key);
+    const double Spread = SpreadOf(line1.key, line2.key);
     if (!(Spread >= MaxSpread)) return;
-    window_.SetEditText(TEditBox::SpreadBench1Edit, std::string(line1.KeyText));
-    window_.SetEditText(TEditBox::SpreadBench2Edit, std::string(line2.KeyText));
+    window_.SetEditText(TEditBox::SpreadBench1Edit, std::string(line1.keyText));
+    window_.SetEditText(TEditBox::SpreadBench2Edit, std::string(line2.keyText));
     MaxSpread = Spread;
     window_.SetEditText(TEditBox::MaxSpreadBenchPercentageEdit,
                         FormatFixed(MaxSpread, SPREAD_PRECISION, SPREAD_DECIMALS, separator));
-    window_.SetEditText(TEditBox::FunctionNameEdit, std::string(line1.Name));
+    window_.SetEditText(TEditBox::FunctionNameEdit, std::string(line1.name));
     window_.SetEditColour(TEditBox::MaxSpreadBenchPercentageEdit, GradeOf(MaxSpread));
     window_.RepaintNow();
   });
@@ -135,15 +135,15 @@ void TMainForm::AlignmentTest() {
       });
   double MaxSpread = 0;
   ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
-    const double Spread = SpreadOf(line1.Key, line2.Key);
+    const double Spread = SpreadOf(line1.key, line2.key);
     if (!(Spread > MaxSpread)) return;
-    window_.SetEditText(TEditBox::AlignSpreadBench1Edit, std::string(line1.KeyText));
-    window_.SetEditText(TEditBox::AlignSpreadBench2Edit, std::string(line2.KeyText));
+    window_.SetEditText(TEditBox::AlignSpreadBench1Edit, std::string(line1.keyText));
+    window_.SetEditText(TEditBox::AlignSpreadBench2Edit, std::string(line2.keyText));
     MaxSpread = Spread;
     window_.SetEditText(TEditBox::AlignMaxSpreadBenchPercentageEdit,
                         FormatFixed(MaxSpread, SPREAD_PRECISION, SPREAD_DECIMALS, separator));
-    window_.SetEditText(TEditBox::AlignFunctionName1Edit, std::string(line1.Name));
-    window_.SetEditText(TEditBox::AlignFunctionName2Edit, std::string(line2.Name));
+    window_.SetEditText(TEditBox::AlignFunctionName1Edit, std::string(line1.name));
+    window_.SetEditText(TEditBox::AlignFunctionName2Edit, std::string(line2.name));
     window_.RepaintNow();
   });
 }
