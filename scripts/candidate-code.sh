@@ -9,6 +9,8 @@
 #
 #   scripts/candidate-code.sh list   LIBRARY            print the lines
 #   scripts/candidate-code.sh check  LIBRARY REFERENCE  compare with a file
+#                                                       (entries it does not
+#                                                       hold yet are named)
 #   scripts/candidate-code.sh record LIBRARY REFERENCE  rewrite the file
 #
 # LIBRARY is the plain candidate library (build/src/candidates/
@@ -16,6 +18,7 @@
 # (scripts/build.sh: GCC, RelWithDebInfo), as the entries written in C++
 # depend on the compiler and its optimisation level.
 set -euo pipefail
+export LC_ALL=C  # one collation for sort, comm and join
 
 usage() {
   echo "usage: $0 list LIBRARY | check LIBRARY REFERENCE | record LIBRARY REFERENCE" >&2
@@ -88,14 +91,23 @@ case "$mode" in
     reference=$3
     [[ -r "$reference" ]] || { echo "$0: cannot read $reference" >&2; exit 2; }
     current=$(list_entries "$library")
-    if ! differences=$(diff <(sort "$reference") <(echo "$current")); then
-      echo "The machine code of these entries differs from $reference"
-      echo "(< recorded, > built now):"
-      echo "$differences"
+    # Every recorded entry must be there with the same code; an entry the
+    # record does not know yet (a new candidate) is named and passes.
+    changed=$(comm -23 <(sort "$reference") <(echo "$current"))
+    unrecorded=$(join -v 2 <(sort "$reference") <(echo "$current") | cut -d' ' -f1)
+    if [[ -n "$unrecorded" ]]; then
+      echo "not recorded yet (new entries):"
+      echo "$unrecorded"
+    fi
+    if [[ -n "$changed" ]]; then
+      echo "The machine code of these recorded entries differs or is missing:"
+      echo "$changed"
+      echo "Built now:"
+      join <(echo "$changed" | cut -d' ' -f1) <(echo "$current") || true
       echo "See one with: objdump -d -r -w $library --disassemble=<entry>"
       exit 1
     fi
-    echo "all $(echo "$current" | wc -l) entries match $reference"
+    echo "all $(wc -l < "$reference") recorded entries match $reference"
     ;;
   *)
     usage
