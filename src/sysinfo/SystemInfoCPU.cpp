@@ -1,4 +1,5 @@
 // The processor description and the vendor/extension summary.
+#include <algorithm>
 #include <cstring>
 
 #include "sysinfo/CPUName.h"
@@ -49,7 +50,11 @@ std::string CountSuffix(const TCpuCount& Count) {
   if (Count.Log <= 1) return suffix;
   if (Count.LogPerCore > 1) suffix += FormatText(", %d logical CPUs", static_cast<int>(Count.Log));
   if (Count.CorePerPhys > 1) suffix += FormatText(", %d CPU cores", static_cast<int>(Count.Log / Count.LogPerCore));
-  suffix += FormatText(", %d physical CPUs", static_cast<int>(Count.Log / (Count.LogPerCore * Count.CorePerPhys)));
+  // Packages report more cores than the system may have (a virtual machine,
+  // or leaf 4 counting core identifiers rather than cores), so the division
+  // can give 0; there is always at least the package the program runs on.
+  const uint32_t packages = std::max<uint32_t>(Count.Log / (Count.LogPerCore * Count.CorePerPhys), 1);
+  suffix += FormatText(", %d physical CPUs", static_cast<int>(packages));
   return suffix;
 }
 

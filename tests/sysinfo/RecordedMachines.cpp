@@ -67,6 +67,33 @@ std::vector<TRecordedMachine> Record() {
        "8 logical CPUs, 4 CPU cores, 2 physical CPUs",
        "Intel MMX SSE SSE2 SSE3", twtP4R, "Presler"},
 
+      // Leaf 4 reports room for 8 core identifiers per package where 4 cores
+      // exist, so logical / (per core * per package) would give 0 packages.
+      {"CoreI7_6700KCountsEightCoreIdsPerPackage",
+       {.Leaves = Leaves({{Leaf0(0x16, "GenuineIntel"),
+                 Leaf1(0x506E3, LogicalPerPackage(16),
+                       {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2, cfHTT, cfSSE3, cfCX16}),
+                 Leaf4(8), ExtendedMax(0x80000008), ExtendedFeatures({cefLM})},
+                BrandLeaves("Intel(R) Core(TM) i7-6700K CPU @ 4.00GHz")}),
+        .ApicIds = {0, 1, 2, 3, 4, 5, 6, 7}},
+       8, 4'000'000,
+       "Intel(R) Core(TM) i7-6700K CPU @ 4.00GHz (GenuineIntel, type 0, family 6, model E, stepping 3), "
+       "4000.0 MHz, 8 logical CPUs, 4 CPU cores, 1 physical CPUs",
+       "Intel MMX SSE SSE2 SSE3", twtPMY, "Yonah"},
+
+      // The same package without hyper-threading: 4 / (1 * 8) would be 0.
+      {"CoreI5_6600KWithoutHyperThreading",
+       {.Leaves = Leaves({{Leaf0(0x16, "GenuineIntel"),
+                 Leaf1(0x506E3, LogicalPerPackage(16),
+                       {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2, cfHTT, cfSSE3, cfCX16}),
+                 Leaf4(8), ExtendedMax(0x80000008), ExtendedFeatures({cefLM})},
+                BrandLeaves("Intel(R) Core(TM) i5-6600K CPU @ 3.50GHz")}),
+        .ApicIds = {0, 2, 4, 6}},
+       4, 3'500'000,
+       "Intel(R) Core(TM) i5-6600K CPU @ 3.50GHz (GenuineIntel, type 0, family 6, model E, stepping 3), "
+       "3500.0 MHz, 4 CPU cores, 1 physical CPUs",
+       "Intel MMX SSE SSE2 SSE3", twtPMY, "Yonah"},
+
       {"Athlon64X2DualCore",
        {.Leaves = Leaves({{Leaf0(1, "AuthenticAMD"),
                  Leaf1(0x00020FB1, LogicalPerPackage(2),
