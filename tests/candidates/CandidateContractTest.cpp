@@ -26,18 +26,12 @@ void ReportFailures(const TCandidateEntry& entry, const testing::Failures& failu
 
 class CandidateContractTest : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(CandidateContractTest, MeetsTheContract) {
+// One test per entry for the three, so the suite starts one process per
+// entry rather than three.
+TEST_P(CandidateContractTest, MeetsTheContractRefusesBeforeReadingAndKeepsTheCallersState) {
   const TCandidateEntry& entry = CandidateEntries()[GetParam()];
   ReportFailures(entry, testing::CheckContract(entry.function, OptionsFor(entry)));
-}
-
-TEST_P(CandidateContractTest, RefusesBeforeReadingACharacter) {
-  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
   ReportFailures(entry, testing::CheckRefusesBeforeReading(entry.function, entry.facts.fitTest));
-}
-
-TEST_P(CandidateContractTest, GivesTheCallerItsStateBackOnEveryExit) {
-  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
   ReportFailures(entry, testing::CheckCallerStateOnEveryExit(entry.function));
 }
 
