@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The machine code of every candidate entry, as one line per entry: its name,
-# the number of bytes disassembled under it (its code and the fill up to the
-# next symbol) and a SHA-256 of those bytes and of its relocations (their
-# offsets in the entry and their types, not the addresses they resolve to).
+# its size in bytes (the symbol's size) and a SHA-256 of its instruction bytes
+# and of its relocations (their offsets in the entry and their types, not the
+# addresses they resolve to).
 # Addresses, section offsets and the order of the objects do not enter, so a
 # pure rewrite of the sources (macros with parameters, shared constants)
 # leaves every line as it is; any changed instruction byte changes one.
@@ -30,32 +30,37 @@ list_entries() {
   [[ -r "$library" ]] || { echo "$0: cannot read $library" >&2; exit 2; }
   local dir
   dir=$(mktemp -d)
+  # Each entry's extent from the symbol table (its .size), so neither the
+  # fill after it nor the entry placed next changes its digest.
+  nm -S --defined-only "$library" | awk '$3 ~ /^[Tt]$/ && $4 ~ /^PosEx_/ { print $4, $1, $2 }' > "$dir/extents"
   # -w keeps each instruction and its relocation on one line. A symbol line
   # "0000000000000040 <PosEx_Mox_IA32_1_b>:" opens an entry; instruction
   # lines are "  offset:<TAB>bytes<TAB>text[<TAB>offset: TYPE<TAB>target]".
-  # Each entry's bytes and relocations go to a file of its name, its size
-  # to the list.
+  # Each entry's bytes and relocations go to a file of its name.
   objdump -d -r -w --section=.text "$library" | awk -v dir="$dir" '
     function hex(text,   value, i) {
       value = 0
       for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
       return value
     }
-    function finish() {
-      if (name != "") printf "%s %d\n", name, size > (dir "/sizes")
-      name = ""
+    BEGIN {
+      while ((getline line < (dir "/extents")) > 0) {
+        split(line, fields, " ")
+        extent[fields[1]] = hex(fields[3])
+      }
     }
     /^[0-9a-f]+ <[^>]+>:$/ {
-      finish()
       symbol = $2; gsub(/[<>:]/, "", symbol)
-      if (symbol ~ /^PosEx_/) { name = symbol; start = hex($1); size = 0 }
+      name = (symbol in extent) ? symbol : ""
+      start = hex($1)
       next
     }
     name == "" { next }
     /^ *[0-9a-f]+:\t/ {
       count = split($0, columns, "\t")
+      offset = columns[1]; gsub(/[ :]/, "", offset)
+      if (hex(offset) - start >= extent[name]) next   # fill after the entry
       bytes = columns[2]; gsub(/ +$/, "", bytes)
-      size += split(bytes, octets, " ")
       print bytes > (dir "/" name)
       # A relocation follows its instruction: "offset: TYPE<TAB>target".
       if (count >= 5 && columns[4] ~ /^[0-9a-f]+: R_/) {
@@ -64,13 +69,12 @@ list_entries() {
       }
       next
     }
-    END { finish() }
   '
-  local name size digest
-  while read -r name size; do
+  local name address size digest
+  while read -r name address size; do
     digest=$(sha256sum < "$dir/$name")
-    echo "$name $size ${digest%% *}"
-  done < "$dir/sizes" | sort
+    echo "$name $((16#$size)) ${digest%% *}"
+  done < "$dir/extents" | sort
   rm -rf "$dir"
 }
 
