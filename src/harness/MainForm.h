@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
+#include "harness/BatchSwitches.h"
 #include "harness/FormEvents.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
@@ -191,8 +192,10 @@ class TMainForm final : public IFormEvents {
   enum class TReportKind { Validation, Benchmark };
   // Appends a block (two header lines formatted now, every report line, an
   // empty line) to the cumulative file; the file holds either its old or its
-  // new contents whatever happens.
+  // new contents whatever happens. Appends to one file from several runs
+  // take turns; a run that has to wait says so with WaitNotice.
   void AppendReportBlock(const std::string& fileName, TReportKind kind);
+  static std::string WaitNotice(const std::string& fileName);
   // Saves the report to a file the user picks in the save dialog, which
   // offers the results file name in the program folder.
   void SaveButtonClick();
@@ -206,10 +209,15 @@ class TMainForm final : public IFormEvents {
   // ---- Batch mode ------------------------------------------------------
   // The message FormCreate posts: carries out the batch switches (delete the
   // cumulative files, then Validate All or Run All Benchmarks and close).
+  // Without a display, a failure of a batch run (a file that cannot be
+  // deleted, read or written) is shown as one line on standard error and
+  // ends the program with exit code 1; with one, the window stays open.
   void WMPOSTPROCESSING();
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
   bool BatchRunActive() const override { return batchRunDepth_ > 0; }
+  // The program's exit code: 1 once a batch run without a display failed.
+  int ExitCode() const { return exitCode_; }
 
  private:
   // ---- Validation helpers ------------------------------------------------
@@ -221,11 +229,15 @@ class TMainForm final : public IFormEvents {
   void AppendValidationLine(const std::string& name, const std::string& addressText, bool passed);
   // ---- end of Validation helpers -----------------------------------------
 
+  // The batch switches' actions, failures raised.
+  void RunBatchSwitches(const TBatchSwitches& switches);
+
   IMainWindow& window_;
   IHarnessEnvironment& environment_;
   int handlerDepth_ = 0;
   TBenchmarkPasses passes_;
   int batchRunDepth_ = 0;
+  int exitCode_ = 0;
 };
 
 }  // namespace quarvel

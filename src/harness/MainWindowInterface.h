@@ -100,6 +100,15 @@ class IMainWindow {
   // Modal message box with one OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
 
+  // Whether the window is seen on a screen. Without one, a message box is
+  // one line on standard error, and batch mode ends a run that failed.
+  virtual bool HasDisplay() const { return true; }
+  // A notice in the status line that is no step of a run (waiting for a
+  // file another run is writing); without a display it also goes to
+  // standard error. EndStatusNotice shows the status text of before again.
+  virtual void ShowStatusNotice(const std::string& text) { SetStatusText(text); }
+  virtual void EndStatusNotice() {}
+
   // Modal save dialog; the chosen file name, or nothing when cancelled.
   virtual std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) = 0;
 

@@ -46,7 +46,7 @@ std::vector<std::string> CandidateNames() {
 
 }  // namespace
 
-MainWindow::MainWindow() : printerSource_(DefaultPrinter) {
+MainWindow::MainWindow(bool onScreen) : onScreen_(onScreen), printerSource_(DefaultPrinter) {
   setObjectName("MainForm");
   setWindowTitle(DESIGN_CAPTION);
   setFont(FormFont());

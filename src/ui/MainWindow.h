@@ -33,7 +33,9 @@ class ReportArea;
 
 class MainWindow final : public QWidget, public IMainWindow {
  public:
-  MainWindow();
+  // OnScreen tells whether anybody sees the window (PlatformHasDisplay);
+  // window tests on the offscreen platform play a window on a screen.
+  explicit MainWindow(bool onScreen = true);
   ~MainWindow() override;
 
   // From now on the window's events go to Form.
@@ -79,6 +81,9 @@ class MainWindow final : public QWidget, public IMainWindow {
   void ClickButton(TButton button) override;
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  bool HasDisplay() const override { return onScreen_; }
+  void ShowStatusNotice(const std::string& text) override;
+  void EndStatusNotice() override;
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
   void ProcessMessages() override;
 
@@ -105,6 +110,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   // Whether one of the form's handlers is running now.
   bool HandlerRunning() const;
 
+  bool onScreen_;
+  QString statusBeforeNotice_;
   IFormEvents* form_ = nullptr;
   PrinterSource printerSource_;
   bool closePending_ = false;

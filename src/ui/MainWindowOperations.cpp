@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QStatusBar>
+#include <cstdio>
 #include <stdexcept>
 
 #include "harness/TextLines.h"
@@ -23,6 +24,15 @@ namespace quarvel::ui {
 namespace {
 
 constexpr char NO_DEFAULT_PRINTER[] = "There is no default printer currently selected";
+
+// Text on standard error as one line: line ends inside become spaces.
+void WriteErrorLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 
 QColor ColourOf(TEditColour colour, const QPalette& palette) {
   switch (colour) {
@@ -145,10 +155,22 @@ void MainWindow::SetButtonCaption(TButton button, const std::string& caption) {
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
+  if (!onScreen_) {
+    WriteErrorLine(caption + ": " + text);
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), QMessageBox::Ok, this);
   box.setObjectName("MessageBox");
   box.exec();
 }
+
+void MainWindow::ShowStatusNotice(const std::string& text) {
+  statusBeforeNotice_ = statusBar_->currentMessage();
+  statusBar_->showMessage(FromBytes(text));
+  if (!onScreen_) WriteErrorLine(text);
+}
+
+void MainWindow::EndStatusNotice() { statusBar_->showMessage(statusBeforeNotice_); }
 
 std::optional<std::string> MainWindow::RunSaveDialog(const TSaveDialogRequest& request) {
   return RunReportSaveDialog(this, request);

@@ -18,13 +18,14 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   {
-    quarvel::ui::MainWindow window;
+    quarvel::ui::MainWindow window(quarvel::ui::PlatformHasDisplay());
     quarvel::TMainForm form(window);
     window.AttachForm(form);
     form.OnCreate();
     window.show();
     exitCode = QApplication::exec();
     form.OnDestroy();
+    if (form.ExitCode() != 0) exitCode = form.ExitCode();
   }
   quarvel::ReleaseHarnessGlobals();
   return exitCode;

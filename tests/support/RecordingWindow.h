@@ -39,6 +39,7 @@ class RecordingWindow : public IMainWindow {
   bool showErrorDialogChecked = false;
   std::optional<std::string> saveDialogAnswer;
   bool hasPrinter = true;
+  bool hasDisplay = true;
 
   // Records.
   std::string caption;
@@ -49,6 +50,8 @@ class RecordingWindow : public IMainWindow {
   std::vector<std::string> report;
   std::vector<int> tabStops;
   std::vector<std::string> statusTexts;
+  std::vector<std::string> statusNotices;
+  int statusNoticeEnds = 0;
   std::vector<ProgressEvent> progressEvents;
   int progressMin = 0, progressMax = 100, progressPosition = 0;
   std::map<TEditBox, std::string> editTexts;
@@ -102,6 +105,9 @@ class RecordingWindow : public IMainWindow {
   void ShowMessage(const std::string& text, const std::string& boxCaption) override {
     messageBoxes.push_back({text, boxCaption});
   }
+  bool HasDisplay() const override { return hasDisplay; }
+  void ShowStatusNotice(const std::string& text) override { statusNotices.push_back(text); }
+  void EndStatusNotice() override { ++statusNoticeEnds; }
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
   void ProcessMessages() override;
 

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "ModalAnswerer.h"
 #include "WindowFixture.h"
@@ -33,6 +35,42 @@ int32_t FindsNothing(CountedString, CountedString, int32_t) { return 0; }
 std::string ReportText(const QPlainTextEdit& report) { return report.toPlainText().toStdString(); }
 
 class MainWindowBehaviourTest : public WindowTest {};
+
+// What the process writes to standard error while the object lives.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : file_(tmpfile()), saved_(dup(STDERR_FILENO)) {
+    fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~CapturedStandardError() {
+    Restore();
+    fclose(file_);
+  }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  std::string Text() {
+    Restore();
+    std::string text;
+    rewind(file_);
+    char buffer[4096];
+    while (std::size_t count = fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, count);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  FILE* file_;
+  int saved_;
+};
 
 TEST_F(MainWindowBehaviourTest, DesignTimeTextsAreThereBeforeStartUp) {
   EXPECT_EQ(EditText("SpreadBench1Edit"), "SpreadBench1Edit");
@@ -88,6 +126,40 @@ TEST_F(MainWindowBehaviourTest, ValidateAppendsOnePassedLineAndCompletes) {
   EXPECT_EQ(line, "PosEx_RTLFixed\t" + std::string(1, form->CurrentFunctionAddressText().back()) + "\tPassed");
   EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), line);
   EXPECT_EQ(StatusText(), "Validate Completed");
+}
+
+// Without a screen nobody could answer a box: its caption and text are one
+// line on standard error, and so is a notice in the status line.
+TEST_F(MainWindowBehaviourTest, WithoutAScreenMessagesAndNoticesGoToStandardError) {
+  window = std::make_unique<ui::MainWindow>(false);
+  Start();
+  window->SetStatusText("Validate All Completed");
+  ModalAnswerer answerer;
+  CapturedStandardError captured;
+  window->ShowMessage("Cannot open file \"x.txt\". Is a directory", "Quarvel");
+  window->ShowMessage("first line\nsecond line", "Error");
+  window->ShowStatusNotice("Waiting for another run to finish writing \"x.txt\"");
+  EXPECT_EQ(StatusText(), "Waiting for another run to finish writing \"x.txt\"");
+  window->EndStatusNotice();
+  EXPECT_EQ(captured.Text(),
+            "Quarvel: Cannot open file \"x.txt\". Is a directory\n"
+            "Error: first line second line\n"
+            "Waiting for another run to finish writing \"x.txt\"\n");
+  EXPECT_TRUE(answerer.seen.empty()) << "no box was opened";
+  EXPECT_EQ(StatusText(), "Validate All Completed") << "the status text of before is back";
+  EXPECT_FALSE(window->HasDisplay());
+}
+
+TEST_F(MainWindowBehaviourTest, OnAScreenANoticeStaysInTheStatusLine) {
+  Start();
+  window->SetStatusText("Validate All Completed");
+  CapturedStandardError captured;
+  window->ShowStatusNotice("Waiting for another run to finish writing \"x.txt\"");
+  EXPECT_EQ(StatusText(), "Waiting for another run to finish writing \"x.txt\"");
+  window->EndStatusNotice();
+  EXPECT_EQ(StatusText(), "Validate All Completed");
+  EXPECT_EQ(captured.Text(), "");
+  EXPECT_TRUE(window->HasDisplay());
 }
 
 TEST_F(MainWindowBehaviourTest, TickedCheckBoxMakesErrorTrapShowTheModalErrorBox) {

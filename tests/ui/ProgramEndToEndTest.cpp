@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,17 +30,21 @@ constexpr char CHECKED_PROGRAM[] = QUARVEL_CHECKED_PROGRAM;
 struct TFinishedRun {
   int exitCode;
   std::string output;
+  std::string errors;
 };
 
 // Starts Program in the current folder with Arguments, with no display in
-// its environment, its standard output going to OutputFile.
-pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile) {
+// its environment, its standard output going to OutputFile (and its
+// standard error to ErrorFile, when given).
+pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile,
+             const std::string& errorFile = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("QT_QPA_PLATFORM");
   if (!freopen(outputFile.c_str(), "wb", stdout)) _exit(126);
+  if (!errorFile.empty() && !freopen(errorFile.c_str(), "wb", stderr)) _exit(126);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -49,11 +54,13 @@ pid_t Launch(const std::string& program, const std::vector<std::string>& argumen
 
 TFinishedRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
   const std::string outputFile = "../" + std::to_string(getpid()) + "-stdout.txt";
-  const pid_t child = Launch(program, arguments, outputFile);
+  const std::string errorFile = "../" + std::to_string(getpid()) + "-stderr.txt";
+  const pid_t child = Launch(program, arguments, outputFile, errorFile);
   int status = 0;
   waitpid(child, &status, 0);
-  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile)};
+  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile), ReadBytes(errorFile)};
   std::remove(outputFile.c_str());
+  std::remove(errorFile.c_str());
   return run;
 }
 
@@ -163,6 +170,54 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   for (const TCandidateEntry& entry : entries) tableNames.insert(entry.name);
   EXPECT_EQ(names, tableNames);
   ExpectEchoed(run.output, reportLines);
+}
+
+// What stands under a name: its kind, and where a link leads.
+std::string Describe(const std::string& name) {
+  struct stat status{};
+  if (lstat(name.c_str(), &status) != 0) return "missing";
+  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
+  char target[4096];
+  const ssize_t length = readlink(name.c_str(), target, sizeof target);
+  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+}
+
+struct UnusableFileCase {
+  const char* program;
+  std::vector<std::string> arguments;
+  const char* kind;  // "Validation" or "Benchmark"
+  int (*make)(const char* name);
+  const char* reason;
+};
+
+int MakeFolder(const char* name) { return mkdir(name, 0755); }
+int MakeFifo(const char* name) { return mkfifo(name, 0644); }
+int LinkToNull(const char* name) { return symlink("/dev/null", name); }
+int LinkToNothing(const char* name) { return symlink("missing.txt", name); }
+
+// A file the run could not extend is found before the run starts, so each
+// of these ends in about a second, however long the run would take.
+TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndTheMessage) {
+  const UnusableFileCase cases[] = {
+      {PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
+      {CHECKED_PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
+      {PROGRAM, {"-C", "-B"}, "Benchmark", MakeFifo, "Is a named pipe"},
+      {PROGRAM, {"-V"}, "Validation", LinkToNull, "Is a symbolic link to a character device"},
+      {PROGRAM, {"-B"}, "Benchmark", LinkToNothing, "Is a symbolic link to a missing file"},
+  };
+  for (const UnusableFileCase& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.reason);
+    TemporaryFolder caseFolder;
+    const std::string name = FileName(c.kind);
+    ASSERT_EQ(c.make(name.c_str()), 0);
+    const std::string before = Describe(name);
+    const TFinishedRun run = RunToTheEnd(c.program, c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Quarvel: Cannot open file \"" + name + "\". " + c.reason + "\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Describe(name), before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+  }
 }
 
 // Neither program ends on an argument that is no batch switch.
