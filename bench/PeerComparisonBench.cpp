@@ -1,12 +1,14 @@
 // Candidates against the search routines a user would otherwise pick, on the
 // same inputs in one run: copy _a of every algorithm, the reference, the
-// peers of PeerSearches.h and an empty candidate (the floor of the calling
-// loop). Every contestant is checked against the reference on every input
-// before anything is timed. Every figure is repeated (in random interleaving
-// when the flag asks for it) and reported as its median with the coefficient
-// of variation. After Google Benchmark's own table come two Markdown tables:
-// per contestant its time per call on the program's own workloads, and per
-// workload the best candidate, the best peer and their ratio with its spread.
+// peers of PeerSearches.h, the AVX2 example candidate loaded from its shared
+// library as a user's candidate is, and an empty candidate (the floor of the
+// calling loop). Every contestant is checked against the reference on every
+// input before anything is timed. Every figure is repeated (in random
+// interleaving when the flag asks for it) and reported as its median with
+// the coefficient of variation. After Google Benchmark's own table come
+// Markdown tables: per contestant its time per call on the program's own
+// workloads, per workload the best candidate, the best peer and their ratio
+// with its spread, and each example candidate against both.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ExampleContestants.h"
 #include "bench/PeerSearches.h"
 #include "bench/PeerWorkloads.h"
 #include "candidates/CandidateTable.h"
@@ -27,7 +30,8 @@ namespace {
 constexpr int REPETITIONS = 5;
 constexpr double MIN_TIME_SECONDS = 0.05;
 
-enum class TContestantKind { Reference, Candidate, Peer, Floor };
+enum class TContestantKind { Reference, Candidate, Peer, Floor, Example };
+constexpr int CONTESTANT_KINDS = 5;
 
 struct TContestant {
   std::string name;
@@ -40,6 +44,8 @@ std::vector<TContestant> Contestants() {
   for (const TCandidateGroup& group : CandidateGroups())
     all.push_back({std::string(group.name) + "_a", group.copies[0], TContestantKind::Candidate});
   for (const TPeer& peer : PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
+  for (const TExampleContestant& example : LoadExampleContestants())
+    all.push_back({example.name, example.function, TContestantKind::Example});
   all.push_back({"empty candidate", EmptyCandidate, TContestantKind::Floor});
   return all;
 }
@@ -163,7 +169,7 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
   std::printf("| workload | best algorithm | best peer | peer/alg | spread | ref/alg | spread |\n");
   std::printf("|---|---|---|---:|---:|---:|---:|\n");
   for (const TWorkload& workload : workloads) {
-    const TFigure* best[4] = {};
+    const TFigure* best[CONTESTANT_KINDS] = {};
     for (const auto& [name, figure] : reporter.figures) {
       if (figure.workload != workload.name) continue;
       const TFigure*& slot = best[static_cast<int>(figure.kind)];
@@ -178,6 +184,35 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
                 Spread(RatioVariation(peer->variation, algorithm->variation)).c_str(),
                 reference->secondsPerPass / algorithm->secondsPerPass,
                 Spread(RatioVariation(reference->variation, algorithm->variation)).c_str());
+  }
+}
+
+// Per workload: the example candidates against the fastest peer and the
+// fastest algorithm; below 1.0 the example is faster.
+void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
+  using TFigure = SummaryReporter::TFigure;
+  std::printf("\nPer workload: each example candidate's time over the fastest peer's and over the\n"
+              "fastest algorithm's (below 1.00: the example is faster), with each ratio's spread.\n\n");
+  std::printf("| workload | example | best peer | example/peer | spread | example/alg | spread |\n");
+  std::printf("|---|---|---|---:|---:|---:|---:|\n");
+  for (const TWorkload& workload : workloads) {
+    const TFigure *peer = nullptr, *algorithm = nullptr;
+    std::vector<const TFigure*> examples;
+    for (const auto& [name, figure] : reporter.figures) {
+      if (figure.workload != workload.name) continue;
+      if (figure.kind == TContestantKind::Example) examples.push_back(&figure);
+      const TFigure** slot = figure.kind == TContestantKind::Peer        ? &peer
+                             : figure.kind == TContestantKind::Candidate ? &algorithm
+                                                                         : nullptr;
+      if (slot != nullptr && (*slot == nullptr || figure.secondsPerPass < (*slot)->secondsPerPass)) *slot = &figure;
+    }
+    if (peer == nullptr || algorithm == nullptr) continue;
+    for (const TFigure* example : examples)
+      std::printf("| %s | %s | %s | %.2f | %s | %.2f | %s |\n", workload.name.c_str(), example->contestant.c_str(),
+                  peer->contestant.c_str(), example->secondsPerPass / peer->secondsPerPass,
+                  Spread(RatioVariation(example->variation, peer->variation)).c_str(),
+                  example->secondsPerPass / algorithm->secondsPerPass,
+                  Spread(RatioVariation(example->variation, algorithm->variation)).c_str());
   }
 }
 
@@ -205,6 +240,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintPerCallTable(reporter, workloads, contestants);
   PrintSummary(reporter, workloads);
+  PrintExampleSummary(reporter, workloads);
   benchmark::Shutdown();
   return 0;
 }

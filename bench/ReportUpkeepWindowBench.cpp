@@ -14,7 +14,7 @@
 
 #include "harness/MainForm.h"
 #include "harness/ReportLine.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 #include "support/BenchTestReport.h"
 #include "support/ReplayEnvironment.h"
 #include "ui/MainWindow.h"

@@ -27,18 +27,42 @@ window=$(xdotool search --sync --name "^Quarvel for Tarnwick")
 sleep 1
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# Item centres of the radio group: 41 rows from y 88, 11.78 pixels apart;
-# the second column's texts start near x 306.
-radio_item_y() { echo $(( 88 + $1 * 1178 / 100 )); }
 
-benchmark() {                      # column x, row
-  click "$1" "$(radio_item_y "$2")"
+# Where an entry stands follows from the table: entry 0 is the reference,
+# then four copies per row of CandidateGroups.def; the radio group fills its
+# first column, then the second.
+groups=$(grep -c '^QUARVEL_GROUP(' "$root/src/candidates/CandidateGroups.def")
+entries=$(( 1 + 4 * groups ))
+rows=$(( (entries + 1) / 2 ))
+first_index_of() {
+  local row
+  row=$(grep '^QUARVEL_GROUP(' "$root/src/candidates/CandidateGroups.def" | grep -n "($1," | cut -d: -f1)
+  [[ -n "$row" ]] || { echo "no group $1 in CandidateGroups.def" >&2; exit 1; }
+  echo $(( 1 + 4 * (row - 1) ))
+}
+
+# Selects an entry as a user does with the keyboard: a click on the first
+# item, then the arrow keys, which move the selection along the window's
+# own rows (down a column, right into the second one).
+select_entry() {
+  click 170 88                     # the first item, PosEx_RTLFixed, at the group's top left
+  local down=$(( $1 % rows )) right=$(( $1 / rows ))
+  if (( down > 0 )); then xdotool key --repeat "$down" --delay 20 Down; fi
+  if (( right > 0 )); then xdotool key --repeat "$right" --delay 20 Right; fi
+}
+
+benchmark() {                      # entry index
+  select_entry "$1"
   click 64 152                     # Benchmark
   sleep 5
 }
-for row in 1 2 3 4; do benchmark 170 "$row"; done      # the first algorithm's copies a .. d
-for row in 4 4 5 6 7; do benchmark 330 "$row"; done    # PosEx_Pirl_SSE_1_a twice, _b .. _d
-for row in 8 8 9 10 11; do benchmark 330 "$row"; done  # PosEx_Pirl_SSE2_1_a twice, _b .. _d
+# The four copies of the first algorithm, then those of the two Pirl vector
+# algorithms, the first copy of each twice.
+for copy in 0 1 2 3; do benchmark $(( 1 + copy )); done
+for group in PosEx_Pirl_SSE_1 PosEx_Pirl_SSE2_1; do
+  first=$(first_index_of "$group")
+  for copy in 0 0 1 2 3; do benchmark $(( first + copy )); done
+done
 
 capture() {                        # window, picture
   eval "$(xdotool getwindowgeometry --shell "$1")"

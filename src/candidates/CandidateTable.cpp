@@ -9,7 +9,10 @@ namespace quarvel {
 namespace {
 
 constexpr TCandidateGroup GROUPS[] = {
-#define QUARVEL_GROUP(name) {#name, {name##_a, name##_b, name##_c, name##_d}},
+#define QUARVEL_GROUP(name, family, reads, fit, copyBytes, registers)                             \
+  {#name,                                                                                         \
+   {name##_a, name##_b, name##_c, name##_d},                                                      \
+   {TCandidateFamily::family, TReadReach::reads, TFitTest::fit, copyBytes, TRegisterUse::registers}},
 #include "candidates/CandidateGroups.def"
 #undef QUARVEL_GROUP
 };
@@ -19,7 +22,7 @@ std::vector<TCandidateEntry> BuildEntries() {
   entries.push_back({"PosEx_RTLFixed", PosEx_RTLFixed});
   for (const TCandidateGroup& group : GROUPS)
     for (int copy = 0; copy < COPIES_PER_GROUP; ++copy)
-      entries.push_back({std::string(group.name) + "_" + COPY_SUFFIXES[copy], group.copies[copy]});
+      entries.push_back({std::string(group.name) + "_" + COPY_SUFFIXES[copy], group.copies[copy], group.facts});
   return entries;
 }
 

@@ -23,7 +23,6 @@
 
 #include "candidates/Placement.inc"
 
-    .set LENGTH_FIELD, -4           # the length in front of the first character
     .set WORD_BYTES, 4              # one 32-bit verification step
     .set UNIT_BYTES, 2              # one 16-bit verification step
     .set LAST_ODD_UNIT, 1           # odd L: the last unit holds bytes 2 and 3
@@ -69,10 +68,14 @@
     ret
 .endm
 
-/* PosEx_Mox_IA32_1: c is read from SubStr anew at every start position; a
-   hit is verified one byte at a time from byte L down to byte 2. */
-.macro MOX_IA32_1
+/* The byte-wise members; first_char "anew" reads c from SubStr at every
+   start position, "kept" reads it once before the scan into dl. A hit is
+   verified one byte at a time from byte L down to byte 2, through al. */
+.macro MOX_BYTES_ROUTINE first_char
     MOX_ENTRY_STEPS .Lreturn_zero\@
+    .ifc \first_char, kept
+    mov dl, [rdi]                   # c, read once
+    .endif
     jmp .Lcompare_first\@
 
 .Lnext_position\@:
@@ -80,8 +83,12 @@
     jz .Lreturn_zero\@              # no start position left
     inc rsi
 .Lcompare_first\@:
+    .ifc \first_char, kept
+    cmp dl, [rsi]
+    .else
     mov al, [rdi]                   # c, read again for this position
     cmp al, [rsi]
+    .endif
     jne .Lnext_position\@
 
     # Hit: bytes L, L - 1, ..., 2 from the end backwards.
@@ -101,36 +108,14 @@
     MOX_RETURN_POSITION
 .endm
 
-/* PosEx_Mox_IA32_2: as 1, with c read once before the scan and kept in dl;
-   the verification compares through al. */
+/* PosEx_Mox_IA32_1: c is read from SubStr anew at every start position. */
+.macro MOX_IA32_1
+    MOX_BYTES_ROUTINE anew
+.endm
+
+/* PosEx_Mox_IA32_2: as 1, with c read once before the scan and kept in dl. */
 .macro MOX_IA32_2
-    MOX_ENTRY_STEPS .Lreturn_zero\@
-    mov dl, [rdi]                   # c, read once
-    jmp .Lcompare_first\@
-
-.Lnext_position\@:
-    dec ecx
-    jz .Lreturn_zero\@              # no start position left
-    inc rsi
-.Lcompare_first\@:
-    cmp dl, [rsi]
-    jne .Lnext_position\@
-
-    # Hit: bytes L, L - 1, ..., 2 from the end backwards.
-    mov r10d, r9d
-.Lverify_byte\@:
-    dec r10d                        # offset of the next byte from the end
-    jz .Lreturn_position\@          # bytes L..2 all equal (none for L = 1)
-    mov al, [rdi + r10]
-    cmp al, [rsi + r10]
-    je .Lverify_byte\@
-    jmp .Lnext_position\@
-
-.Lreturn_zero\@:
-    xor eax, eax
-    ret
-.Lreturn_position\@:
-    MOX_RETURN_POSITION
+    MOX_BYTES_ROUTINE kept
 .endm
 
 /* PosEx_Mox_IA32_3: c is read once into al; four scan loops, one per class

@@ -16,7 +16,6 @@
 
 #include "candidates/Placement.inc"
 
-    .set LENGTH_FIELD, -4           # the length lies in the 4 bytes before the first character
     .set BYTE2_MASK, 0x00FF0000
     .set BYTE3_MASK, 0xFF000000
     .set WORD_SIZE, 4               # bytes per aligned word of the hunt

@@ -49,8 +49,8 @@
 
     # Fit test: N - (Offset - 1) < L, signed; both terms are non-negative,
     # so the subtraction cannot overflow. Then L <= 0 gives 0.
-    mov ecx, [rsi - 4]              # N, zero-extended into rcx
-    mov r9d, [rdi - 4]              # L
+    mov ecx, [rsi + LENGTH_FIELD]   # N, zero-extended into rcx
+    mov r9d, [rdi + LENGTH_FIELD]   # L
     mov eax, ecx
     sub eax, edx
     cmp eax, r9d

@@ -85,8 +85,8 @@
     # Fit test: Offset - 1 + L > N means no candidate fits. Both terms are
     # below 2^31, so their 32-bit sum never wraps and an unsigned compare
     # also rejects sums beyond the largest signed value.
-    mov r13d, [rdi - 4]             # L
-    mov ebp, [rsi - 4]              # N
+    mov r13d, [rdi + LENGTH_FIELD]  # L
+    mov ebp, [rsi + LENGTH_FIELD]   # N
     mov eax, ecx
     add eax, r13d                   # q = Offset + L - 1, the last byte of the first candidate
     cmp eax, ebp

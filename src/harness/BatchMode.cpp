@@ -3,6 +3,7 @@
 
 #include "harness/BatchSwitches.h"
 #include "harness/MainForm.h"
+#include "harness/NestingScope.h"
 #include "platform/FileContents.h"
 #include "platform/FileReplacement.h"
 
@@ -19,18 +20,6 @@ bool HasSwitch(const std::vector<std::string>& arguments, char upperLetter) {
     if (IsSwitch(argument, upperLetter)) return true;
   return false;
 }
-
-// Sets a flag for the lifetime of the scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -71,7 +60,7 @@ void TMainForm::RunBatchSwitches(const TBatchSwitches& switches) {
   // minutes of work whose only product is that file.
   platform::CheckReplaceable(switches.BenchmarkAll ? FBenchmarkFileName : FValidationFileName);
   {
-    FlagScope running(batchRunActive_);
+    TNestingScope running(batchRunDepth_);
     window_.ClickButton(switches.BenchmarkAll ? TButton::RunAllBenchmarksButton : TButton::ValidateAllButton);
   }
   window_.Close();

@@ -7,7 +7,7 @@
 #include "harness/BenchmarkWorkloads.h"
 #include "harness/HarnessGlobals.h"
 #include "harness/MainForm.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 #include "platform/FaultGuard.h"
 
 namespace quarvel {

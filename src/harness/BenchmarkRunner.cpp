@@ -9,7 +9,7 @@
 #include "harness/HarnessGlobals.h"
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel {
 namespace {

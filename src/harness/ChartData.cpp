@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel {
 namespace {

@@ -1,22 +1,10 @@
 #include <exception>
 
 #include "harness/MainForm.h"
+#include "harness/NestingScope.h"
 
 namespace quarvel {
 namespace {
-
-// Counts the handlers running on the window's thread, so that only the
-// outermost one shows an escaping exception.
-class HandlerScope {
- public:
-  explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
-  ~HandlerScope() { --depth_; }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-
- private:
-  int& depth_;
-};
 
 struct TButtonBinding {
   TButton button;
@@ -37,13 +25,13 @@ constexpr TButtonBinding BUTTON_BINDINGS[] = {
 }  // namespace
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
-  if (handlerDepth_ > 0) {
+  if (HandlerRunning()) {
     handler();
     return;
   }
   std::string message;
   {
-    HandlerScope scope(handlerDepth_);
+    TNestingScope scope(handlerDepth_);
     try {
       handler();
       return;

@@ -23,6 +23,7 @@
 
 #include "candidates/CountedString.h"
 #include "harness/BatchSwitches.h"
+#include "harness/FormEvents.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
 #include "harness/ValidationObserver.h"
@@ -32,7 +33,7 @@ namespace quarvel {
 
 inline constexpr int WM_POSTPROCESSING = 1025;
 
-class TMainForm {
+class TMainForm final : public IFormEvents {
  public:
   // The form on the real machine.
   explicit TMainForm(IMainWindow& window);
@@ -111,9 +112,10 @@ class TMainForm {
   static constexpr const char* APPLICATION_TITLE = "Quarvel";
   void OnCreate();                   // FormCreate
   void OnDestroy();                  // FormDestroy
-  void OnRadioIndexChanged();        // FunctionSelectionRadioGroupClick
-  void OnButtonClick(TButton button);  // the button's handler; CloseBitBtn closes the window
-  void OnMessage(int message);       // WM_POSTPROCESSING: WMPOSTPROCESSING
+  void OnRadioIndexChanged() override;        // FunctionSelectionRadioGroupClick
+  void OnButtonClick(TButton button) override;  // the button's handler; CloseBitBtn closes the window
+  void OnMessage(int message) override;       // WM_POSTPROCESSING: WMPOSTPROCESSING
+  bool HandlerRunning() const override { return handlerDepth_ > 0; }
   void RunHandler(const std::function<void()>& handler);
 
   // ---- Start-up -------------------------------------------------------
@@ -121,8 +123,13 @@ class TMainForm {
   static constexpr uint16_t MCW_EM = 4927;  // 0x133F: all masked, 64-bit precision, round to nearest
   static constexpr int REPORT_TAB_STOPS[] = {90, 125, 170, 225};  // points
 
+  // Start-up: clears the window, builds the test tables, selects entry 0,
+  // reads the counter frequency, sets the caption and the file names, and
+  // posts WM_POSTPROCESSING when there are command-line arguments.
   void FormCreate();
+  // Shutdown: releases the staging list of the cumulative files.
   void FormDestroy();
+  // Empties every edit box of the window.
   void ClearAllEditBoxes();
   // "%s   (%s with %s) (%s : %s)" of the design-time caption and the build
   // and processor texts.
@@ -156,18 +163,33 @@ class TMainForm {
   };
   void SetBenchmarkPassesForTesting(TBenchmarkPasses passes) { passes_ = passes; }
 
+  // The two timed passes over the benchmark table, each giving the current
+  // candidate's score (scaled by SUBBENCH1SCALE or SUBBENCH2SCALE).
   double SubBenchmark1();
   double SubBenchmark2();
+  // One benchmark of the current candidate: its address shown, both
+  // sub-benchmarks run, and the report line name, alignment digit and scores.
   void BenchmarkPosEX();
 
   // ---- Spread displays -------------------------------------------------
+  // The largest spread between two report lines of the same entry (repeated
+  // benchmarks), shown in the benchmark spread edit boxes.
   void BenchmarkTest();
+  // The largest spread between two copies of one algorithm (its code
+  // alignments), shown in the alignment spread edit boxes.
   void AlignmentTest();
 
   // ---- Run-all operations and result ordering --------------------------
+  // The "Benchmark" button: one benchmark, a sort and both spread displays.
   void BenchmarkButtonClick();
+  // "Validate All": every entry validated in index order, then the block
+  // appended to the validation file.
   void ValidateAllButtonClick();
+  // "Run All": every entry benchmarked with the spreads shown and the report
+  // sorted, then the block appended to the benchmark file.
   void RunAllBenchmarksButtonClick();
+  // "Bench Test": eleven rounds of the "Benchmark" button over every entry,
+  // each round ending with one more benchmark of the entry of its number.
   void BenchTestButtonClick();
   // Stable ascending sort of the report area by the number after each
   // line's last TAB; raises "'%s' is not a valid floating point value" for a
@@ -182,20 +204,26 @@ class TMainForm {
   // take turns; a run that has to wait says so with WaitNotice.
   void AppendReportBlock(const std::string& fileName, TReportKind kind);
   static std::string WaitNotice(const std::string& fileName);
+  // Saves the report to a file the user picks in the save dialog, which
+  // offers the results file name in the program folder.
   void SaveButtonClick();
+  // Prints the report as a job titled PRINT_TITLE.
   void PrintSpeedButtonClick();
+  // Empties the report area.
   void ClearButtonClick();
   static constexpr const char* SAVE_FILTER = "Text files (*.txt)";
   static constexpr const char* PRINT_TITLE = "PosEx Benchmark Results";
 
   // ---- Batch mode ------------------------------------------------------
+  // The message FormCreate posts: carries out the batch switches (delete the
+  // cumulative files, then Validate All or Run All Benchmarks and close).
   // Without a display, a failure of a batch run (a file that cannot be
   // deleted, read or written) is shown as one line on standard error and
   // ends the program with exit code 1; with one, the window stays open.
   void WMPOSTPROCESSING();
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
-  bool BatchRunActive() const { return batchRunActive_; }
+  bool BatchRunActive() const override { return batchRunDepth_ > 0; }
   // The program's exit code: 1 once a batch run without a display failed.
   int ExitCode() const { return exitCode_; }
 
@@ -216,7 +244,7 @@ class TMainForm {
   IHarnessEnvironment& environment_;
   int handlerDepth_ = 0;
   TBenchmarkPasses passes_;
-  bool batchRunActive_ = false;
+  int batchRunDepth_ = 0;
   IValidationObserver* validationObserver_ = nullptr;
   int exitCode_ = 0;
 };

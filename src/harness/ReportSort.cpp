@@ -4,7 +4,7 @@
 
 #include "harness/MainForm.h"
 #include "harness/ReportLine.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel {
 

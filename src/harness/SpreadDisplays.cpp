@@ -8,7 +8,7 @@
 
 #include "harness/MainForm.h"
 #include "harness/ReportLine.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel {
 namespace {
@@ -21,17 +21,17 @@ constexpr double RED_ABOVE = 5.0;
 constexpr int NO_GROUP = -1;
 
 // One report line as both displays read it. Lines that may pair share a
-// group; NextInGroup is the next line of the same group (or NO_GROUP).
-// LaterMin and LaterMax are the smallest and largest key of the lines after
+// group; nextInGroup is the next line of the same group (or NO_GROUP).
+// laterMinKey and laterMaxKey are the smallest and largest key of the lines after
 // it in its group.
 struct TSpreadLine {
-  std::string_view Name;
-  std::string_view KeyText;
-  double Key;
-  int Group;
-  int NextInGroup;
-  double LaterMin;
-  double LaterMax;
+  std::string_view name;
+  std::string_view keyText;
+  double key;
+  int group;
+  int nextInGroup;
+  double laterMinKey;
+  double laterMaxKey;
 };
 
 // The key text cut to its first five characters, and its value with the
@@ -40,7 +40,7 @@ TSpreadLine ReadSpreadLine(std::string_view line, char decimalSeparator) {
   TSpreadLine spreadLine{FunctionNameOf(line), KeyTextOf(line).substr(0, KEY_TEXT_LENGTH), 0.0, NO_GROUP, NO_GROUP,
                          0.0, 0.0};
   long double key = 0;
-  if (TryParseFloat(spreadLine.KeyText, decimalSeparator, key)) spreadLine.Key = static_cast<double>(key);
+  if (TryParseFloat(spreadLine.keyText, decimalSeparator, key)) spreadLine.key = static_cast<double>(key);
   return spreadLine;
 }
 
@@ -55,23 +55,23 @@ std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report
   std::unordered_map<std::string_view, int> groups;
   for (const std::string& text : report) {
     TSpreadLine line = ReadSpreadLine(text, decimalSeparator);
-    if (const std::optional<std::string_view> key = groupKey(line.Name))
-      line.Group = groups.try_emplace(*key, static_cast<int>(groups.size())).first->second;
+    if (const std::optional<std::string_view> key = groupKey(line.name))
+      line.group = groups.try_emplace(*key, static_cast<int>(groups.size())).first->second;
     lines.push_back(line);
   }
   std::vector<int> following(groups.size(), NO_GROUP);
   std::vector<double> laterMin(groups.size()), laterMax(groups.size());
   for (int index = static_cast<int>(lines.size()) - 1; index >= 0; --index) {
     TSpreadLine& line = lines[static_cast<std::size_t>(index)];
-    if (line.Group == NO_GROUP) continue;
-    const auto group = static_cast<std::size_t>(line.Group);
-    line.NextInGroup = following[group];
-    if (line.NextInGroup != NO_GROUP) {
-      line.LaterMin = laterMin[group];
-      line.LaterMax = laterMax[group];
+    if (line.group == NO_GROUP) continue;
+    const auto group = static_cast<std::size_t>(line.group);
+    line.nextInGroup = following[group];
+    if (line.nextInGroup != NO_GROUP) {
+      line.laterMinKey = laterMin[group];
+      line.laterMaxKey = laterMax[group];
     }
-    laterMin[group] = line.NextInGroup == NO_GROUP ? line.Key : std::min(laterMin[group], line.Key);
-    laterMax[group] = line.NextInGroup == NO_GROUP ? line.Key : std::max(laterMax[group], line.Key);
+    laterMin[group] = line.nextInGroup == NO_GROUP ? line.key : std::min(laterMin[group], line.key);
+    laterMax[group] = line.nextInGroup == NO_GROUP ? line.key : std::max(laterMax[group], line.key);
     following[group] = index;
   }
   return lines;
@@ -85,7 +85,7 @@ double SpreadOf(double Bench1, double Bench2) {
 
 bool NoKeyBelowZero(const std::vector<TSpreadLine>& lines) {
   for (const TSpreadLine& line : lines)
-    if (!(line.Key >= 0)) return false;
+    if (!(line.key >= 0)) return false;
   return true;
 }
 
@@ -95,7 +95,7 @@ bool NoKeyBelowZero(const std::vector<TSpreadLine>& lines) {
 // the margin covers rounding. Not a number when no later key gives one.
 double SpreadBound(const TSpreadLine& line) {
   constexpr double ROUNDING_MARGIN = 1 + 1e-9;
-  return std::fmax(SpreadOf(line.Key, line.LaterMin), SpreadOf(line.Key, line.LaterMax)) * ROUNDING_MARGIN;
+  return std::fmax(SpreadOf(line.key, line.laterMinKey), SpreadOf(line.key, line.laterMaxKey)) * ROUNDING_MARGIN;
 }
 
 // Visits the pairs (LineNo1 < LineNo2) of lines of one group in the order
@@ -108,10 +108,10 @@ template <class CanWin, class Visit>
 void ForEachPair(const std::vector<TSpreadLine>& lines, CanWin canWin, Visit visit) {
   const bool bounded = NoKeyBelowZero(lines);
   for (std::size_t first = 0; first < lines.size(); ++first) {
-    if (lines[first].Group == NO_GROUP || lines[first].NextInGroup == NO_GROUP) continue;
+    if (lines[first].group == NO_GROUP || lines[first].nextInGroup == NO_GROUP) continue;
     if (bounded && !canWin(SpreadBound(lines[first]))) continue;
-    for (int second = lines[first].NextInGroup; second != NO_GROUP;
-         second = lines[static_cast<std::size_t>(second)].NextInGroup)
+    for (int second = lines[first].nextInGroup; second != NO_GROUP;
+         second = lines[static_cast<std::size_t>(second)].nextInGroup)
       visit(lines[first], lines[static_cast<std::size_t>(second)]);
   }
 }
@@ -141,14 +141,14 @@ void TMainForm::BenchmarkTest() {
   // A bound that is not a number means no pair of that line has a spread.
   auto canWin = [&](double bound) { return bound >= MaxSpread; };
   ForEachPair(lines, canWin, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
-    const double Spread = SpreadOf(line1.Key, line2.Key);
+    const double Spread = SpreadOf(line1.key, line2.key);
     if (!(Spread >= MaxSpread)) return;
-    window_.SetEditText(TEditBox::SpreadBench1Edit, std::string(line1.KeyText));
-    window_.SetEditText(TEditBox::SpreadBench2Edit, std::string(line2.KeyText));
+    window_.SetEditText(TEditBox::SpreadBench1Edit, std::string(line1.keyText));
+    window_.SetEditText(TEditBox::SpreadBench2Edit, std::string(line2.keyText));
     MaxSpread = Spread;
     window_.SetEditText(TEditBox::MaxSpreadBenchPercentageEdit,
                         FormatFixed(MaxSpread, SPREAD_PRECISION, SPREAD_DECIMALS, separator));
-    window_.SetEditText(TEditBox::FunctionNameEdit, std::string(line1.Name));
+    window_.SetEditText(TEditBox::FunctionNameEdit, std::string(line1.name));
     window_.SetEditColour(TEditBox::MaxSpreadBenchPercentageEdit, GradeOf(MaxSpread));
     window_.RepaintNow();
   });
@@ -173,15 +173,15 @@ void TMainForm::AlignmentTest() {
   double MaxSpread = 0;
   auto canWin = [&](double bound) { return bound > MaxSpread; };
   ForEachPair(lines, canWin, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
-    const double Spread = SpreadOf(line1.Key, line2.Key);
+    const double Spread = SpreadOf(line1.key, line2.key);
     if (!(Spread > MaxSpread)) return;
-    window_.SetEditText(TEditBox::AlignSpreadBench1Edit, std::string(line1.KeyText));
-    window_.SetEditText(TEditBox::AlignSpreadBench2Edit, std::string(line2.KeyText));
+    window_.SetEditText(TEditBox::AlignSpreadBench1Edit, std::string(line1.keyText));
+    window_.SetEditText(TEditBox::AlignSpreadBench2Edit, std::string(line2.keyText));
     MaxSpread = Spread;
     window_.SetEditText(TEditBox::AlignMaxSpreadBenchPercentageEdit,
                         FormatFixed(MaxSpread, SPREAD_PRECISION, SPREAD_DECIMALS, separator));
-    window_.SetEditText(TEditBox::AlignFunctionName1Edit, std::string(line1.Name));
-    window_.SetEditText(TEditBox::AlignFunctionName2Edit, std::string(line2.Name));
+    window_.SetEditText(TEditBox::AlignFunctionName1Edit, std::string(line1.name));
+    window_.SetEditText(TEditBox::AlignFunctionName2Edit, std::string(line2.name));
     window_.RepaintNow();
   });
 }

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "harness/MainForm.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel {
 namespace {

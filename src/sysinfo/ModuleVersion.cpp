@@ -2,7 +2,7 @@
 // build time, read back from the file like any other file's version.
 #include "platform/ExecutablePath.h"
 #include "platform/VersionNote.h"
-#include "sysinfo/FormatText.h"
+#include "sysinfo/TextFormat.h"
 #include "sysinfo/RealSources.h"
 #include "sysinfo/SystemInfoUnit.h"
 

@@ -1,7 +1,7 @@
 // The operating-system description: the system's name, then its family tag
 // and version number in parentheses, then its service-pack or kernel text.
 #include "platform/SystemError.h"
-#include "sysinfo/FormatText.h"
+#include "sysinfo/TextFormat.h"
 #include "sysinfo/RealSources.h"
 #include "sysinfo/SystemInfoUnit.h"
 

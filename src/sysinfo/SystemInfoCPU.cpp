@@ -4,7 +4,7 @@
 
 #include "sysinfo/CPUName.h"
 #include "sysinfo/CpuFrequency.h"
-#include "sysinfo/FormatText.h"
+#include "sysinfo/TextFormat.h"
 #include "sysinfo/ProcessorCounting.h"
 #include "sysinfo/ProcessorIdentification.h"
 #include "sysinfo/RealSources.h"

@@ -23,7 +23,7 @@ class QStatusBar;
 class QStyle;
 
 namespace quarvel {
-class TMainForm;
+class IFormEvents;
 }
 
 namespace quarvel::ui {
@@ -41,7 +41,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   ~MainWindow() override;
 
   // From now on the window's events go to Form.
-  void AttachForm(TMainForm& form);
+  void AttachForm(IFormEvents& form);
   // Where print jobs go; the system's default printer unless replaced.
   void SetPrinterSource(PrinterSource source) { printerSource_ = std::move(source); }
 
@@ -105,17 +105,20 @@ class MainWindow final : public QWidget, public IMainWindow {
   // Opens the chart window (made on first use) and brings it to the front.
   void ShowChart();
 
-  // Runs one of the form's bindings with the window marked busy.
+  // Runs one of the form's bindings; once the outermost handler has ended,
+  // draws the progress bar and carries out a close held back meanwhile.
   template <typename Binding>
   void Dispatch(Binding&& binding);
   // In batch mode the report and the status line also go to standard output.
   void EchoInBatchMode(const std::string& text) const;
 
+  // Whether one of the form's handlers is running now.
+  bool HandlerRunning() const;
+
   bool onScreen_;
   QString statusBeforeNotice_;
-  TMainForm* form_ = nullptr;
+  IFormEvents* form_ = nullptr;
   PrinterSource printerSource_;
-  int handlerDepth_ = 0;
   bool closePending_ = false;
 
   RadioGroup* radioGroup_ = nullptr;

@@ -3,37 +3,23 @@
 #include <QEvent>
 #include <cstdio>
 
-#include "harness/MainForm.h"
+#include "harness/FormEvents.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressIndicator.h"
 
 namespace quarvel::ui {
-namespace {
 
-class DepthScope {
- public:
-  explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthScope() { --depth_; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
+void MainWindow::AttachForm(IFormEvents& form) { form_ = &form; }
 
- private:
-  int& depth_;
-};
-
-}  // namespace
-
-void MainWindow::AttachForm(TMainForm& form) { form_ = &form; }
+bool MainWindow::HandlerRunning() const { return form_ != nullptr && form_->HandlerRunning(); }
 
 template <typename Binding>
 void MainWindow::Dispatch(Binding&& binding) {
   if (!form_) return;
-  {
-    DepthScope scope(handlerDepth_);
-    binding();
-  }
-  if (handlerDepth_ == 0) progress_->Draw(true);
-  if (handlerDepth_ == 0 && closePending_) {
+  binding();
+  if (HandlerRunning()) return;
+  progress_->Draw(true);
+  if (closePending_) {
     closePending_ = false;
     close();
   }
@@ -57,7 +43,7 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (handlerDepth_ > 0) {
+  if (HandlerRunning()) {
     closePending_ = true;
     event->ignore();
     return;

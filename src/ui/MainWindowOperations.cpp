@@ -144,17 +144,17 @@ void MainWindow::SetStatusText(const std::string& text) {
 // more when the handler ends); outside one at once.
 void MainWindow::SetProgressMin(int value) {
   progress_->SetMinimum(value);
-  if (handlerDepth_ == 0) progress_->Draw(true);
+  if (!HandlerRunning()) progress_->Draw(true);
 }
 
 void MainWindow::SetProgressMax(int value) {
   progress_->SetMaximum(value);
-  if (handlerDepth_ == 0) progress_->Draw(true);
+  if (!HandlerRunning()) progress_->Draw(true);
 }
 
 void MainWindow::SetProgressPosition(int value) {
   progress_->SetPosition(value);
-  if (handlerDepth_ == 0) progress_->Draw(true);
+  if (!HandlerRunning()) progress_->Draw(true);
 }
 
 void MainWindow::SetButtonCaption(TButton button, const std::string& caption) {

@@ -64,6 +64,23 @@ __attribute__((no_sanitize("address", "undefined"))) int32_t ReadsTheBlockAfterT
   return Model(SubStr, S, Offset);
 }
 
+// Peeks at the first character of S, or of both strings, before deciding.
+__attribute__((no_sanitize("address", "undefined"))) int32_t PeeksAtTheTextFirst(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (S != nullptr) {
+    volatile char peek = S[0];
+    (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
+__attribute__((no_sanitize("address", "undefined"))) int32_t PeeksAtThePatternFirst(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (SubStr != nullptr) {
+    volatile char peek = SubStr[0];
+    (void)peek;
+  }
+  return Model(SubStr, S, Offset);
+}
+
 // Treats the strings as zero-terminated.
 int32_t StopsAtAZeroByte(CountedString SubStr, CountedString S, int32_t Offset) {
   if (Offset < 1 || SubStr == nullptr || S == nullptr || LengthOf(SubStr) == 0) return 0;
@@ -100,6 +117,15 @@ TEST(ContractChecker, CatchesEachKindOfWrongCandidate) {
     EXPECT_FALSE(broken.catchingCheck(broken.function, {}).empty()) << broken.name;
     EXPECT_FALSE(CheckContract(broken.function).empty()) << broken.name;
   }
+}
+
+TEST(ContractChecker, RefusalAndExitChecksCatchTheirKindAndPassTheModel) {
+  EXPECT_FALSE(CheckRefusesBeforeReading(PeeksAtTheTextFirst, TFitTest::AfterLoading).empty());
+  EXPECT_TRUE(CheckRefusals(PeeksAtThePatternFirst, ContractRefusals(), TUnreadable::Text).empty());
+  EXPECT_FALSE(CheckRefusals(PeeksAtThePatternFirst, ContractRefusals(), TUnreadable::BothStrings).empty());
+  EXPECT_FALSE(CheckCallerStateOnEveryExit(OverwritesRbx).empty());
+  EXPECT_EQ(CheckRefusesBeforeReading(Model, TFitTest::BeforeReading), Failures{});
+  EXPECT_EQ(CheckCallerStateOnEveryExit(Model), Failures{});
 }
 
 TEST(ContractChecker, ReportsAFaultAsAFailureNamingTheInput) {

@@ -2,12 +2,11 @@
 // hit beyond the last start position, the scan bound kept across failed
 // verifications, matches that end on byte N, a pattern whose last character
 // is the zero byte, bytes 0 and 255 as ordinary characters, one string
-// object passed as both arguments, and inputs refused before any character
-// is read.
+// object passed as both arguments, and inputs refused before a character of
+// either string is read.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "platform/FaultGuard.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
-#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -24,28 +22,13 @@ using namespace std::string_literals;
 using testing::ContractCase;
 
 const std::vector<ContractCase> NOLT_CASES = {
-    {"ZZ", "AZBZZ", 0, 0, "Offset 0, although SubStr occurs"},
-    {"ZZ", "AZBZZ", -22, 0, "negative Offset, although SubStr occurs"},
-    {"C", "ABC", 4, 0, "Offset greater than N"},
-    {"abc", "xxab", 1, 0, "SubStr longer than the rest of S"},
-    {"kip", "abcdefghkip", 10, 0, "the first candidate would end beyond byte N"},
-
-    {"ab", "xxxxa", 1, 0, "a hit beyond the last start position"},
-    {"ab", "xxxxx", 1, 0, "no hit up to byte N"},
-    {"ZZ", "AZBZZ", 1, 4, "a failed verification resumes at the next position"},
-    {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "a failed verification resumes at the next position"},
     {"ab", "aXaXaXab", 1, 7, "failed verifications, then a match at the last start position"},
     {"abc", "abXxxxxxxxxabc", 1, 12, "the scan bound survives a failed verification"},
     {"aab", "aaaaaab", 1, 5, "c survives repeated failed verifications"},
 
-    {"cd", "abcd", 1, 3, "a match ending on byte N"},
-    {"cd", "abcd", 3, 3, "a match ending on byte N, from the last start position"},
-    {"d", "abcd", 1, 4, "one character on byte N"},
     {"d", "abcd", 2, 4, "one character on byte N"},
     {"d", "abcd", 3, 4, "one character on byte N"},
-    {"d", "abcd", 4, 4, "one character on byte N, from N"},
     {"a", "abcd", 2, 0, "one character, occurrence before Offset"},
-    {"A\0"s, "xA", 1, 0, "a pattern ending in the zero byte, its rest ending S"},
     {"\0"s, "ABC", 1, 0, "a zero byte is not found in the terminator"},
 
     {"\xff", "\0\xff"s, 1, 2, "byte 255 in S after byte 0"},
@@ -74,45 +57,17 @@ TEST_P(NoltFamilyTest, SameObjectAsBothArgumentsMatchesOnlyFromOffsetOne) {
   }
 }
 
-// Inputs that the entry steps refuse, with the characters of both strings
-// in an inaccessible page: a candidate that reads a character first faults.
-TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingACharacter) {
-  struct Row {
-    int32_t L;
-    int32_t N;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {2, 5, 0, "Offset 0"},
-      {2, 5, -22, "negative Offset"},
-      {2, 5, INT32_MIN, "the smallest Offset"},
-      {0, 5, 1, "SubStr with length field 0"},
-      {2, 0, 1, "S with length field 0"},
-      {1, 5, 6, "one character, Offset greater than N"},
-      {3, 5, 6, "Offset greater than N"},
-      {2, 5, INT32_MAX, "the largest Offset"},
-      {3, 5, 4, "the first candidate would end beyond byte N"},
-      {6, 5, 1, "SubStr longer than S"},
-  };
-  for (const Row& row : rows) {
-    testing::UnreadableCharacters pattern, text;
-    const CountedString SubStr = pattern.WithLength(row.L), S = text.WithLength(row.N);
-    try {
-      EXPECT_EQ(platform::CallGuarded([&] { return GetParam().function(SubStr, S, row.Offset); }), 0) << row.why;
-    } catch (const std::exception& fault) {
-      ADD_FAILURE() << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset
-                    << ": a character was read (" << fault.what() << ")";
-    }
-  }
+// The entry steps read no character of either string before they refuse:
+// the contract's and the fit refusals with SubStr's characters unreadable too.
+TEST_P(NoltFamilyTest, EntryStepsRefuseBeforeReadingEitherString) {
+  for (const auto* refusals : {&testing::ContractRefusals(), &testing::FitRefusals()})
+    for (const std::string& failure :
+         testing::CheckRefusals(GetParam().function, *refusals, testing::TUnreadable::BothStrings))
+      ADD_FAILURE() << failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(Nolt, NoltFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Nolt_")),
+INSTANTIATE_TEST_SUITE_P(Nolt, NoltFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Nolt)),
                          [](const auto& info) { return info.param.name; });
-
-TEST(NoltFamily, HasFiveAlgorithmsOfFourCopies) {
-  EXPECT_EQ(testing::FamilyEntries("PosEx_Nolt_").size(), 5u * COPIES_PER_GROUP);
-}
 
 }  // namespace
 }  // namespace quarvel

@@ -22,20 +22,13 @@
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/ElfSymbols.h"
-#include "support/UnreadableCharacters.h"
+#include "support/FamilyEntries.h"
 #include "support/PagedString.h"
 
 namespace quarvel {
 namespace {
 
 using namespace std::string_literals;
-
-constexpr std::string_view PIRL_SCALAR_GROUPS[] = {
-    "PosEx_Pirl_Pas_1",
-    "PosEx_Pirl_Pas_2",
-    "PosEx_Pirl_IA32_1",
-    "PosEx_Pirl_IA32_2",
-};
 
 // One row: SubStr, S and the expected result for every Offset in
 // firstOffset..lastOffset. An empty string is passed as the null handle.
@@ -82,14 +75,6 @@ const TPirlCase PIRL_CASES[] = {
     {"abc", "abxabxabc", 1, 7, 7, "failed hits at every residue before the match"},
 };
 
-std::vector<std::size_t> PirlScalarEntries() {
-  std::vector<std::size_t> indices;
-  for (std::size_t i = 0; i < CandidateEntries().size(); ++i)
-    for (std::string_view group : PIRL_SCALAR_GROUPS)
-      if (CandidateEntries()[i].name.starts_with(group)) indices.push_back(i);
-  return indices;
-}
-
 // The candidate's result, or a description of its fault.
 std::string Outcome(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset) {
   try {
@@ -99,10 +84,10 @@ std::string Outcome(TPosExFunction candidate, CountedString SubStr, CountedStrin
   }
 }
 
-class PirlScalarTest : public ::testing::TestWithParam<std::size_t> {};
+class PirlScalarTest : public ::testing::TestWithParam<TCandidateEntry> {};
 
 TEST_P(PirlScalarTest, FamilyCasesAtEveryResidueEndingAtAPageEnd) {
-  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  const TCandidateEntry& entry = GetParam();
   for (const TPirlCase& row : PIRL_CASES) {
     const SharedString SubStr(row.SubStr);
     // A candidate that lets the bytes after S decide finds SubStr there.
@@ -129,7 +114,7 @@ TEST_P(PirlScalarTest, FamilyCasesAtEveryResidueEndingAtAPageEnd) {
 // start positions from Offset 1, N - Offset + 2 - L, must not wrap on the way
 // to its value, so the match at the start is still found.
 TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
-  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
+  const TCandidateEntry& entry = GetParam();
   platform::ProtectedPages pages(2);
   pages.Protect(1, 1, platform::PageAccess::None);
   const int32_t header[2] = {CONSTANT_REFCOUNT, INT32_MAX};
@@ -147,39 +132,9 @@ TEST_P(PirlScalarTest, TheLargestLengthDoesNotWrapTheCountOfStartPositions) {
   }
 }
 
-// Inputs refused by the entry and fit tests, with the characters of S in an
-// inaccessible page: a member that reads S before refusing faults.
-TEST_P(PirlScalarTest, RefusesBeforeReadingTheText) {
-  const TCandidateEntry& entry = CandidateEntries()[GetParam()];
-  struct Row {
-    int32_t L;
-    int32_t N;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {2, 5, 0, "Offset 0"},
-      {2, 5, -22, "negative Offset"},
-      {2, 5, INT32_MIN, "the smallest Offset"},
-      {2, 5, 6, "Offset greater than N"},
-      {2, 5, INT32_MAX, "the largest Offset"},
-      {2, 0, 1, "S with length field 0"},
-      {0, 5, 1, "SubStr with length field 0"},
-      {3, 5, 4, "the first candidate would end beyond byte N"},
-      {6, 5, 1, "SubStr longer than S"},
-  };
-  for (const Row& row : rows) {
-    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
-    if (row.L == 0) SubStr.WriteLengthField(0);
-    testing::UnreadableCharacters text;
-    const CountedString S = text.WithLength(row.N);
-    EXPECT_EQ(Outcome(entry.function, SubStr.Handle(), S, row.Offset), "0")
-        << entry.name << ": " << row.why << ": L " << row.L << ", N " << row.N << ", Offset " << row.Offset;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, PirlScalarTest, ::testing::ValuesIn(PirlScalarEntries()),
-                         [](const auto& info) { return CandidateEntries()[info.param].name; });
+INSTANTIATE_TEST_SUITE_P(Entries, PirlScalarTest,
+                         ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::PirlScalar)),
+                         [](const auto& info) { return info.param.name; });
 
 // lea r9, [rip + disp32]: how a PosEx_Pirl_IA32_2 copy finds its table.
 constexpr std::array<unsigned char, 3> LEA_R9_RIP_RELATIVE{0x4C, 0x8D, 0x0D};

@@ -1,13 +1,14 @@
 // The block-wise hunts of PosEx_Pirl_SSE_1 and PosEx_Pirl_SSE2_1, every copy:
 // edge cases with the text at every address modulo 16 and at the end of a
 // page, a hit at every byte of a block, patterns of 1 to 17 bytes, and the
-// x87 state after every exit of the multimedia-register member.
+// x87 state after every exit of the members in the multimedia registers.
+// Refusals before any block is loaded are checked for every entry by the
+// contract test.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <exception>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@
 #include "platform/FaultGuard.h"
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
-#include "support/UnreadableCharacters.h"
+#include "support/FamilyEntries.h"
 
 namespace quarvel {
 namespace {
@@ -25,23 +26,6 @@ namespace {
 using namespace std::string_literals;
 using platform::PageAccess;
 using platform::ProtectedPages;
-
-struct VectorCopy {
-  std::string name;
-  TPosExFunction function;
-};
-
-void PrintTo(const VectorCopy& copy, std::ostream* out) { *out << copy.name; }
-
-std::vector<VectorCopy> CopiesOf(std::initializer_list<std::string_view> groups) {
-  std::vector<VectorCopy> copies;
-  for (const TCandidateGroup& group : CandidateGroups())
-    for (std::string_view wanted : groups)
-      if (wanted == group.name)
-        for (int copy = 0; copy < COPIES_PER_GROUP; ++copy)
-          copies.push_back({std::string(group.name) + "_" + COPY_SUFFIXES[copy], group.copies[copy]});
-  return copies;
-}
 
 // A counted string written by hand into the middle one of three pages, the
 // outer two inaccessible. Every other byte of its page, the terminator
@@ -88,7 +72,7 @@ std::vector<Placement> PlacementsFor(std::size_t length) {
 }
 
 // Calls under the fault guard; a fault becomes a failure naming the case.
-void ExpectResult(const VectorCopy& copy, CountedString SubStr, CountedString S, int32_t Offset,
+void ExpectResult(const TCandidateEntry& copy, CountedString SubStr, CountedString S, int32_t Offset,
                   int32_t expected, const std::string& what) {
   try {
     EXPECT_EQ(platform::CallGuarded([&] { return copy.function(SubStr, S, Offset); }), expected)
@@ -137,7 +121,7 @@ const EdgeCase EDGE_CASES[] = {
     {"\0\xff"s, "\xff\0\0\0\0\0\0\0\0\xff"s, 2, 9, "zero hits fail until the last"},
 };
 
-class PirlVectorTest : public ::testing::TestWithParam<VectorCopy> {};
+class PirlVectorTest : public ::testing::TestWithParam<TCandidateEntry> {};
 
 TEST_P(PirlVectorTest, EdgeCasesAtEveryTextAddress) {
   PlacedText text;
@@ -200,36 +184,8 @@ TEST_P(PirlVectorTest, PatternsOfOneToSeventeenBytes) {
   }
 }
 
-// The entry tests refuse before any block is loaded: the characters of S lie
-// in an inaccessible page, so a load of the first block faults.
-TEST_P(PirlVectorTest, EntryTestsRefuseBeforeLoadingABlock) {
-  struct Row {
-    int32_t L;
-    int32_t N;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {2, 5, 0, "Offset 0"},
-      {2, 5, -22, "negative Offset"},
-      {2, 5, INT32_MIN, "the smallest Offset"},
-      {2, 5, 6, "Offset N + 1"},
-      {2, 5, INT32_MAX, "the largest Offset"},
-      {2, 0, 1, "S with length field 0"},
-      {0, 5, 1, "SubStr with length field 0"},
-  };
-  for (const Row& row : rows) {
-    SharedString SubStr(std::string(static_cast<std::size_t>(row.L > 0 ? row.L : 1), 'a'));
-    if (row.L == 0) SubStr.WriteLengthField(0);
-    testing::UnreadableCharacters text;
-    const CountedString S = text.WithLength(row.N);
-    ExpectResult(GetParam(), SubStr.Handle(), S, row.Offset, 0,
-                 std::string(row.why) + ": L " + std::to_string(row.L) + ", N " + std::to_string(row.N));
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Copies, PirlVectorTest,
-                         ::testing::ValuesIn(CopiesOf({"PosEx_Pirl_SSE_1", "PosEx_Pirl_SSE2_1"})),
+                         ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::PirlVector)),
                          [](const auto& info) { return info.param.name; });
 
 // x87 arithmetic in 80-bit long doubles; inputs through volatile so nothing
@@ -242,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Copies, PirlVectorTest,
   return sum;
 }
 
-class PirlSseFloatingPointTest : public ::testing::TestWithParam<VectorCopy> {};
+class PirlSseFloatingPointTest : public ::testing::TestWithParam<TCandidateEntry> {};
 
 TEST_P(PirlSseFloatingPointTest, X87ArithmeticWorksAfterEveryExit) {
   const long double expected = HarmonicSum();
@@ -272,8 +228,11 @@ TEST_P(PirlSseFloatingPointTest, X87ArithmeticWorksAfterEveryExit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, PirlSseFloatingPointTest, ::testing::ValuesIn(CopiesOf({"PosEx_Pirl_SSE_1"})),
+// Every entry whose row says it uses the multimedia registers.
+INSTANTIATE_TEST_SUITE_P(Copies, PirlSseFloatingPointTest,
+                         ::testing::ValuesIn(testing::EntriesUsing(TRegisterUse::Multimedia)),
                          [](const auto& info) { return info.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PirlSseFloatingPointTest);
 
 }  // namespace
 }  // namespace quarvel

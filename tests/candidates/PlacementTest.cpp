@@ -1,34 +1,17 @@
 // Every group's four copies lie on the residues 0, 4, 8 and 12 modulo 16 and
 // are the same bytes, except for the few groups whose code refers to data of
-// its own copy: there the copies may differ in that reference only.
+// its own copy: there the copies may differ in as many bytes as the group's
+// row allows for that reference.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
-#include <string_view>
 
 #include "candidates/CandidateTable.h"
 #include "support/ElfSymbols.h"
 
 namespace quarvel {
 namespace {
-
-struct TCopyDifference {
-  std::string_view group;
-  std::size_t maxDifferingBytes;
-  const char* why;
-};
-
-const TCopyDifference ALLOWED_DIFFERENCES[] = {
-    {"PosEx_Pirl_IA32_2", 4, "the RIP-relative displacement of the copy's own jump table"},
-};
-
-// The group's row, or a row that allows no difference.
-TCopyDifference AllowedDifference(std::string_view group) {
-  for (const TCopyDifference& allowed : ALLOWED_DIFFERENCES)
-    if (allowed.group == group) return allowed;
-  return {group, 0, "the copies must be byte for byte the same"};
-}
 
 std::size_t DifferingBytes(TPosExFunction first, TPosExFunction other, std::size_t size) {
   const auto* left = reinterpret_cast<const unsigned char*>(first);
@@ -50,12 +33,11 @@ TEST_P(PlacementTest, CopiesCoverTheFourResiduesWithIdenticalCode) {
   const auto size = testing::FunctionSymbolSize(first);
   ASSERT_TRUE(size.has_value()) << first << " has no symbol";
   ASSERT_GT(*size, 0u);
-  const TCopyDifference allowed = AllowedDifference(group.name);
   for (int copy = 1; copy < COPIES_PER_GROUP; ++copy) {
     const std::string name = std::string(group.name) + "_" + COPY_SUFFIXES[copy];
     EXPECT_EQ(testing::FunctionSymbolSize(name), size) << name;
-    EXPECT_LE(DifferingBytes(group.copies[0], group.copies[copy], *size), allowed.maxDifferingBytes)
-        << name << " differs from " << first << " beyond " << allowed.why;
+    EXPECT_LE(DifferingBytes(group.copies[0], group.copies[copy], *size), group.facts.copyBytesMayDiffer)
+        << name << " differs from " << first << " in more bytes than its row allows";
   }
 }
 

@@ -4,7 +4,9 @@
 // terminator test, failed hits on either byte of a pair (and the pairs formed
 // after them), the parity of the match's end against the first probe, odd
 // and even L - 1 in the 2-byte verification, 32-bit overflow in the entry
-// checks, and entry checks that must decide before any character is read.
+// checks, and no read past the terminator. Refusals before any character is
+// read and the caller's registers are checked for every entry by the
+// contract test.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,10 +20,8 @@
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
 #include "platform/ProtectedPages.h"
-#include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
-#include "support/UnreadableCharacters.h"
 
 namespace quarvel {
 namespace {
@@ -186,39 +186,6 @@ TEST_P(TarqFamilyTest, PatternsAtEveryPositionOfShortTexts) {
     }
 }
 
-// A text whose header ends a readable page and whose characters lie on an
-// inaccessible page: the entry checks must return 0 before reading them.
-TEST_P(TarqFamilyTest, EntryChecksDecideBeforeReadingTheCharacters) {
-  testing::UnreadableCharacters text;
-  SharedString emptied("zz");
-  emptied.WriteLengthField(0);
-  struct Row {
-    SharedString SubStr;
-    int32_t length;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {"C", 3, 4, "Offset beyond N"},
-      {"kip", 11, 10, "Offset beyond the last start"},
-      {"abc", 4, 3, "SubStr longer than the rest"},
-      {"abc", 2, 1, "SubStr longer than S"},
-      {"a", 3, 0, "Offset 0"},
-      {"a", 3, -22, "negative Offset"},
-      {"a", 3, INT32_MIN, "smallest Offset"},
-      {"ab", 3, INT32_MAX, "Offset + L - 1 beyond the 32-bit range"},
-      {"a", 0, 1, "S with length field 0"},
-      {emptied, 3, 1, "SubStr with length field 0"},
-      {SharedString(), 3, 1, "null SubStr"},
-  };
-  for (const Row& row : rows) {
-    const CountedString S = text.WithLength(row.length);
-    EXPECT_TRUE(Gives(Entry(), row.SubStr.Handle(), S, row.Offset, 0))
-        << row.why << ": length " << row.length << ", Offset " << row.Offset;
-  }
-  EXPECT_TRUE(Gives(Entry(), SharedString("a").Handle(), nullptr, 1, 0)) << "null S";
-}
-
 // A text whose terminator is the last byte of a readable page, an
 // inaccessible page after it. The terminator differs from the last character
 // of SubStr, so a hunt that runs to the end meets no hit there and must stop
@@ -255,54 +222,8 @@ TEST_P(TarqFamilyTest, ReadsNothingPastTheTerminator) {
     }
 }
 
-// Every exit path leaves the callee-saved registers and rsp as they were,
-// and a mark in the upper half of rdx does not change where the scan starts.
-TEST_P(TarqFamilyTest, GivesTheCallerItsRegistersBack) {
-  struct Row {
-    std::string SubStr;
-    std::string S;
-    int32_t Offset;
-    int32_t expected;
-  };
-  const Row rows[] = {
-      {"ab", "xxab", -5, 0},
-      {"ab", "xxab", 4, 0},
-      {"abc", "xxxxxabc", 1, 6},
-      {"abc", "xxxxabcx", 2, 5},
-      {"abq", "xxxxxabc", 1, 0},
-      {"A\0"s, "xA", 1, 0},
-      {"xa", "aaaaaaxa", 1, 7},
-      {"d", "abcd", 3, 4},
-  };
-  const testing::TRegisterMarks marks{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
-                                       0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                      0xDEADBEEFu};
-  for (const Row& row : rows) {
-    const SharedString SubStr(row.SubStr), S(row.S);
-    testing::TCalleeSavedRecord record{};
-    int32_t result = -1;
-    try {
-      result = platform::CallGuarded([&] {
-        return CallWithMarkedRegisters(Entry().function, SubStr.Handle(), S.Handle(), row.Offset, &marks, &record);
-      });
-    } catch (const std::exception& fault) {
-      ADD_FAILURE() << Describe(row.SubStr, row.S, row.Offset) << " raised \"" << fault.what() << "\"";
-      continue;
-    }
-    const std::string input = Describe(row.SubStr, row.S, row.Offset);
-    EXPECT_EQ(result, row.expected) << input;
-    EXPECT_EQ(record.stackAfter, record.stackBefore) << input << ": rsp";
-    for (int r = 0; r < testing::CALLEE_SAVED_COUNT; ++r)
-      EXPECT_EQ(record.after[r], marks.calleeSaved[r]) << input << ": " << testing::CALLEE_SAVED_NAMES[r];
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Tarq, TarqFamilyTest, ::testing::ValuesIn(testing::FamilyEntries("PosEx_Tarq_")),
+INSTANTIATE_TEST_SUITE_P(Tarq, TarqFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Tarq)),
                          [](const auto& info) { return info.param.name; });
-
-TEST(TarqFamily, HasThreeAlgorithmsOfFourCopies) {
-  EXPECT_EQ(testing::FamilyEntries("PosEx_Tarq_").size(), 3u * COPIES_PER_GROUP);
-}
 
 }  // namespace
 }  // namespace quarvel

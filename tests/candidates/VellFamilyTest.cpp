@@ -2,8 +2,9 @@
 // zero-byte test and its false flags, hits at every byte of a word, the
 // three ends of scan (the end-of-scan word reaching into the length field
 // for short texts), the 16- and 32-bit verification of every length class,
-// the folded entry test and the fit test at both ends of the 32-bit range;
-// and every copy gives the caller's callee-saved registers back.
+// and empty arguments. The folded entry test and the fit test at both ends
+// of the 32-bit range, refusing before any character is read, and the
+// caller's registers are checked for every entry by the contract test.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,9 +16,8 @@
 #include "candidates/CandidateTable.h"
 #include "candidates/SharedString.h"
 #include "platform/FaultGuard.h"
-#include "support/CalleeSavedProbe.h"
 #include "support/ContractChecker.h"
-#include "support/UnreadableCharacters.h"
+#include "support/FamilyEntries.h"
 
 namespace quarvel {
 namespace {
@@ -37,34 +37,16 @@ const std::vector<VellCase>& VellCases() {
       // Entry and fit tests.
       {"a", "abc", 0, 0, "Offset 0"},
       {"a", "abc", -22, 0, "negative Offset"},
-      {"a", "abc", INT32_MIN, 0, "smallest Offset: Offset - 1 wraps in 32 bits"},
-      {"a", "abc", INT32_MAX, 0, "largest Offset"},
       {"abc", "abcabc", INT32_MAX - 1, 0, "Offset - 1 + L beyond the largest signed value"},
       {"abc", "abcabc", INT32_MAX - 2, 0, "Offset - 1 + L is exactly the largest signed value"},
-      {"C", "ABC", 4, 0, "Offset beyond the last start"},
-      {"kip", "abcdefghkip", 10, 0, "SubStr longer than the rest of S"},
       {"kip", "abcdefghkip", 9, 9, "the first candidate is the last one"},
 
-      // The edge cases of the contract.
-      {"ZZ", "AZBZZ", 1, 4, "a partial match at 2 does not count"},
-      {"ZZ", "ABZZ", 1, 3, "match at the end"},
-      {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "zero bytes are characters"},
-      {"\0\0\0\0\1\b"s, "\0\0\0\0\0\0\0\0\1\b\1"s, 1, 5, "overlapping prefixes hide no match"},
-
       // Short texts: the end-of-scan word starts in the length field.
-      {"\0"s, "ab", 1, 0, "the length field's zero bytes are flagged but are no hits"},
-      {"b", "ab", 1, 2, "short text, hit on byte N"},
       {"a", "ab", 1, 1, "short text, hit on byte 1"},
       {"a", "ab", 2, 0, "short text, hit before p"},
-      {"\0"s, "A\0"s, 1, 2, "a zero byte in the text, next to the length field's"},
       {"x", "x", 1, 1, "one-byte text"},
       {"\0"s, "\1"s, 1, 0, "one-byte text, only the length field holds zeros"},
       {"c", "abc", 1, 3, "three-byte text, hit on byte N"},
-
-      // Patterns ending in the zero byte against texts ending in it.
-      {"\0\0"s, "A\0"s, 1, 0, "zeros against a text ending in zero"},
-      {"A\0\0"s, "ABA\0"s, 2, 0, "zeros against a text ending in zero, from 2"},
-      {"Q\0"s, "A\0"s, 1, 0, "zero-ended pattern against a zero-ended text"},
 
       // Hits at each byte of a word in the main scan.
       {"a", "abcdefghij", 1, 1, "byte 0 of the first word"},
@@ -75,9 +57,6 @@ const std::vector<VellCase>& VellCases() {
       {"h", "abcdefghijkl", 2, 8, "byte 2 of a word that starts at Offset"},
 
       // Each end of scan, and hits on byte N through each of its paths.
-      {"d", "abcd", 1, 4, "byte N inferred from the word test"},
-      {"abcde", "xxabcde", 1, 3, "byte N of a long pattern"},
-      {"ab", "xxxab", 1, 4, "byte N of a two-byte pattern"},
       {"e", "abcdefgh", 1, 5, "end of scan, hit at p"},
       {"f", "abcdefgh", 1, 6, "end of scan, hit at p + 1"},
       {"g", "abcdefgh", 1, 7, "end of scan, hit at p + 2"},
@@ -88,7 +67,6 @@ const std::vector<VellCase>& VellCases() {
       {"a", "xxxa``", 5, 0, "false flags above an equal byte before p, p + 2 beyond N"},
       {"a", "xa```", 3, 0, "false flags above an equal byte before p, p + 2 = N"},
       {"xa", "aaaa", 1, 0, "failed hits up to byte N, then p passes it"},
-      {"ab", "xxxxa", 1, 0, "hit beyond the last start"},
 
       // False flags of the zero-byte test above a true equality.
       {"xa", "xxa`xxxx", 1, 2, "the byte after the equal byte is flagged falsely"},
@@ -111,20 +89,8 @@ const std::vector<VellCase>& VellCases() {
       {"abcdefghi", "abcdXfghiabcdefghi", 1, 10, "length 9, only the second front word differs"},
       {"abcdefghi", "xabcdefghi", 1, 2, "length 9 in the end of scan"},
       {"abcdefghijklm", "abcdefghXjklmabcdefghijklm", 1, 14, "length 13, only the third front word differs"},
-
-      // Resuming after a failed hit.
-      {"aa", "xaaa", 1, 2, "the hit on byte 2 fails, the one on byte 3 succeeds"},
-      {"aab", "aaaaaaab", 1, 6, "repeated failed hits"},
-      {"xa", "aaaaaaxa", 1, 7, "repeated failed hits, unaligned resumption"},
   };
   return cases;
-}
-
-std::vector<std::size_t> VellEntryIndices() {
-  std::vector<std::size_t> indices;
-  for (std::size_t i = 0; i < CandidateEntries().size(); ++i)
-    if (CandidateEntries()[i].name.starts_with("PosEx_Vell_")) indices.push_back(i);
-  return indices;
 }
 
 int32_t CallCandidate(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
@@ -137,14 +103,10 @@ int32_t CallCandidate(TPosExFunction candidate, CountedString SubStr, CountedStr
   }
 }
 
-class VellFamilyTest : public ::testing::TestWithParam<std::size_t> {
+class VellFamilyTest : public ::testing::TestWithParam<TCandidateEntry> {
  protected:
-  const TCandidateEntry& Entry() const { return CandidateEntries()[GetParam()]; }
+  const TCandidateEntry& Entry() const { return GetParam(); }
 };
-
-TEST(VellFamily, AllThreeAlgorithmsAreInTheTable) {
-  EXPECT_EQ(VellEntryIndices().size(), 3u * COPIES_PER_GROUP);
-}
 
 TEST_P(VellFamilyTest, FindsTheFirstOccurrence) {
   for (const VellCase& row : VellCases()) {
@@ -184,40 +146,6 @@ TEST_P(VellFamilyTest, RejectsEmptyArguments) {
     }
 }
 
-// S's characters lie on an inaccessible page: the entry and fit tests must
-// return 0 before the scan reads any of them. A fit test whose sum wraps
-// past the largest signed value lets the scan start, and its end-of-scan
-// word then reads the last characters of S.
-TEST_P(VellFamilyTest, EntryAndFitTestsDecideBeforeReadingTheCharacters) {
-  testing::UnreadableCharacters text;
-  SharedString emptied("zz");
-  emptied.WriteLengthField(0);
-  struct Row {
-    SharedString SubStr;
-    int32_t length;
-    int32_t Offset;
-    const char* why;
-  };
-  const Row rows[] = {
-      {"C", 3, 4, "Offset beyond the last start"},
-      {"kip", 11, 10, "SubStr longer than the rest of S"},
-      {"abc", 2, 1, "SubStr longer than S"},
-      {"abc", 6, INT32_MAX - 1, "Offset - 1 + L beyond the largest signed value"},
-      {"abc", 6, INT32_MAX - 2, "Offset - 1 + L is exactly the largest signed value"},
-      {"a", 3, INT32_MAX, "largest Offset"},
-      {"a", 3, 0, "Offset 0"},
-      {"a", 3, INT32_MIN, "smallest Offset"},
-      {"a", 0, 1, "S with length field 0"},
-      {emptied, 3, 1, "SubStr with length field 0"},
-      {SharedString(), 3, 1, "null SubStr"},
-  };
-  for (const Row& row : rows) {
-    std::string fault;
-    EXPECT_EQ(CallCandidate(Entry().function, row.SubStr.Handle(), text.WithLength(row.length), row.Offset, fault), 0)
-        << row.why << ": length " << row.length << ", Offset " << row.Offset << " " << fault;
-  }
-}
-
 TEST_P(VellFamilyTest, SameObjectAsBothArguments) {
   SharedString same("abcdefghij");
   std::string fault;
@@ -225,52 +153,8 @@ TEST_P(VellFamilyTest, SameObjectAsBothArguments) {
   EXPECT_EQ(CallCandidate(Entry().function, same.Handle(), same.Handle(), 2, fault), 0) << fault;
 }
 
-// Inputs that leave through each exit: the entry test, the fit test, L = 0,
-// a match in the main scan, a match and a miss in the end of scan.
-TEST_P(VellFamilyTest, GivesTheCallerItsRegistersBack) {
-  SharedString emptiedPattern("zz");
-  emptiedPattern.WriteLengthField(0);
-  struct Row {
-    SharedString SubStr;
-    SharedString S;
-    int32_t Offset;
-    int32_t expected;
-  };
-  const Row rows[] = {
-      {SharedString("ab"), SharedString("xxab"), -5, 0},
-      {SharedString("ab"), SharedString("xxab"), 4, 0},
-      {emptiedPattern, SharedString("zz"), 1, 0},
-      {SharedString("abcdefghi"), SharedString("xxxxabcdefghixxxxxx"), 2, 5},
-      {SharedString("abc"), SharedString("xxxxxabc"), 1, 6},
-      {SharedString("abq"), SharedString("xxxxxabc"), 1, 0},
-  };
-  const testing::TRegisterMarks marks{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
-                                       0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                      0xDEADBEEFu};
-  for (const Row& row : rows) {
-    testing::TCalleeSavedRecord record{};
-    std::string fault;
-    int32_t result = -1;
-    try {
-      result = platform::CallGuarded([&] {
-        return CallWithMarkedRegisters(Entry().function, row.SubStr.Handle(), row.S.Handle(), row.Offset, &marks,
-                                       &record);
-      });
-    } catch (const std::exception& error) {
-      fault = error.what();
-    }
-    const std::string input = testing::DescribeBytes(row.SubStr.View()) + " in " +
-                              testing::DescribeBytes(row.S.View()) + " from " + std::to_string(row.Offset);
-    ASSERT_TRUE(fault.empty()) << input << " raised " << fault;
-    EXPECT_EQ(result, row.expected) << input;
-    EXPECT_EQ(record.stackAfter, record.stackBefore) << input << ": rsp";
-    for (int r = 0; r < testing::CALLEE_SAVED_COUNT; ++r)
-      EXPECT_EQ(record.after[r], marks.calleeSaved[r]) << input << ": " << testing::CALLEE_SAVED_NAMES[r];
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Copies, VellFamilyTest, ::testing::ValuesIn(VellEntryIndices()),
-                         [](const auto& info) { return CandidateEntries()[info.param].name; });
+INSTANTIATE_TEST_SUITE_P(Copies, VellFamilyTest, ::testing::ValuesIn(testing::FamilyEntries(TCandidateFamily::Vell)),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quarvel

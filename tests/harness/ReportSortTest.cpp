@@ -3,7 +3,7 @@
 #include <random>
 
 #include "harness/MainForm.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 #include "support/RecordingWindow.h"
 #include "support/ReplayEnvironment.h"
 

@@ -6,7 +6,7 @@
 
 #include "harness/HarnessFixture.h"
 #include "harness/ReportLine.h"
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 #include "support/RecordingWindow.h"
 #include "support/ReplayEnvironment.h"
 

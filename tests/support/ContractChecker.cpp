@@ -13,6 +13,7 @@
 #include "support/CalleeSavedProbe.h"
 #include "support/LargestText.h"
 #include "support/PagedString.h"
+#include "support/UnreadableCharacters.h"
 
 namespace quarvel::testing {
 namespace {
@@ -53,8 +54,9 @@ class FailureLog {
   // Calls the candidate under the fault guard with marked registers and
   // records a wrong result, a fault, or a register or caller's stack word it
   // did not give back.
+  // Strings whose characters are unreadable are described by length only.
   void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
-              int32_t expected, string_view what) {
+              int32_t expected, string_view what, bool charactersReadable = true) {
     if (Full()) return;
     string fault;
     int32_t result = 0;
@@ -70,7 +72,8 @@ class FailureLog {
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
     string message =
-        string(what) + ": PosEx(" + Describe(SubStr) + ", " + Describe(S) + ", " + offset + ") ";
+        string(what) + ": PosEx(" + Describe(SubStr, charactersReadable) + ", " + Describe(S, charactersReadable) +
+        ", " + offset + ") ";
     if (!fault.empty())
       message += "raised \"" + fault + "\"";
     else if (result != expected)
@@ -83,10 +86,10 @@ class FailureLog {
  private:
   // The string in quotes; one longer than any text the checks build in full
   // (the largest-length text, mostly unmapped) by its length alone.
-  static string Describe(CountedString s) {
+  static string Describe(CountedString s, bool charactersReadable) {
     constexpr int32_t LONGEST_DESCRIBED = 1 << 16;
     const int32_t length = LengthOf(s);
-    if (length > LONGEST_DESCRIBED) return "<" + std::to_string(length) + " characters>";
+    if (length > LONGEST_DESCRIBED || !charactersReadable) return "<" + std::to_string(length) + " characters>";
     const string_view chars = length > 0 ? string_view(s, static_cast<std::size_t>(length)) : string_view();
     return "\"" + DescribeBytes(chars) + "\"";
   }
@@ -156,6 +159,9 @@ const std::vector<ContractCase>& ContractEdgeCases() {
       {"\0\0"s, "\0\0"s, 2, 0, "a match may not reach past the end"},
       {"kip", "abcdefghkip", -22, 0, "negative Offset"},
       {"ZZ", "ZZ", 0, 0, "Offset 0"},
+      {"ZZ", "AZBZZ", 0, 0, "Offset 0, although SubStr occurs"},
+      {"ZZ", "AZBZZ", -22, 0, "negative Offset, although SubStr occurs"},
+      {"ZZ", "AZBZZ", INT32_MIN, 0, "smallest Offset, although SubStr occurs"},
       {"D", "ABCD", 0, 0, "Offset 0, one character"},
       {"", "a", 2, 0, "empty SubStr"},
       {"", "b", 1, 0, "empty SubStr"},
@@ -389,6 +395,93 @@ Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& opti
     }
   }
   return log.Take();
+}
+
+const std::vector<RefusalCase>& ContractRefusals() {
+  static const std::vector<RefusalCase> cases = {
+      {2, 5, 0, "Offset 0"},
+      {2, 5, -22, "negative Offset"},
+      {2, 5, INT32_MIN, "the smallest Offset"},
+      {2, 5, INT32_MAX, "the largest Offset"},
+      {2, 5, 6, "Offset N + 1"},
+      {1, 5, 6, "one character, Offset N + 1"},
+      {3, 5, 6, "three characters, Offset N + 1"},
+      {2, 0, 1, "S with length field 0"},
+      {0, 5, 1, "SubStr with length field 0"},
+      {NULL_STRING, 5, 1, "null SubStr"},
+      {2, NULL_STRING, 1, "null S"},
+  };
+  return cases;
+}
+
+const std::vector<RefusalCase>& FitRefusals() {
+  static const std::vector<RefusalCase> cases = {
+      {6, 5, 1, "SubStr longer than S, from Offset 1"},
+      {6, 5, 2, "SubStr longer than S"},
+      {3, 2, 1, "SubStr longer than S, by one character"},
+      {3, 4, 3, "SubStr longer than the rest of S"},
+      {3, 5, 4, "the first start position would end beyond byte N"},
+      {3, 11, 10, "Offset beyond the last start position"},
+      {3, 6, INT32_MAX - 1, "Offset - 1 + L beyond the largest 32-bit value"},
+      {3, 6, INT32_MAX - 2, "Offset - 1 + L the largest 32-bit value"},
+  };
+  return cases;
+}
+
+Failures CheckRefusals(TPosExFunction candidate, std::span<const RefusalCase> cases, TUnreadable unreadable,
+                       const CheckOptions& options) {
+  FailureLog log(options);
+  for (const RefusalCase& row : cases) {
+    UnreadableCharacters text, unreadablePattern;
+    std::unique_ptr<SharedString> readablePattern;
+    CountedString SubStr = nullptr;
+    if (row.L == NULL_STRING) {
+      SubStr = nullptr;
+    } else if (unreadable == TUnreadable::BothStrings) {
+      SubStr = unreadablePattern.WithLength(row.L);
+    } else {
+      readablePattern = std::make_unique<SharedString>(string(static_cast<std::size_t>(std::max(row.L, 1)), 'a'));
+      if (row.L == 0) readablePattern->WriteLengthField(0);
+      SubStr = readablePattern->Handle();
+    }
+    const CountedString S = row.N == NULL_STRING ? nullptr : text.WithLength(row.N);
+    const string what = string(row.why) + " (a fault: a character of " +
+                        (unreadable == TUnreadable::BothStrings ? "SubStr or S" : "S") + " was read)";
+    log.Expect(candidate, SubStr, S, row.Offset, 0, what, false);
+  }
+  return log.Take();
+}
+
+Failures CheckRefusesBeforeReading(TPosExFunction candidate, TFitTest fitTest, const CheckOptions& options) {
+  Failures failures = CheckRefusals(candidate, ContractRefusals(), TUnreadable::Text, options);
+  if (fitTest == TFitTest::BeforeReading) {
+    Failures fit = CheckRefusals(candidate, FitRefusals(), TUnreadable::Text, options);
+    failures.insert(failures.end(), fit.begin(), fit.end());
+  }
+  return failures;
+}
+
+Failures CheckCallerStateOnEveryExit(TPosExFunction candidate, const CheckOptions& options) {
+  using namespace std::string_literals;
+  static const ContractCase cases[] = {
+      {"ab", "xxab", -5, 0, "Offset below 1"},
+      {"ab", "xxab", 4, 0, "no start position left"},
+      {"", "zz", 1, 0, "empty SubStr"},
+      {"a", "xyza", 2, 4, "one character"},
+      {"d", "abcd", 3, 4, "one character on byte N"},
+      {"ab", "abxab", 2, 4, "two characters"},
+      {"abc", "abcxabc", 2, 5, "three characters"},
+      {"abc", "xxxxxabc", 1, 6, "a match at the end after non-hits"},
+      {"abc", "xxxxabcx", 2, 5, "a match inside"},
+      {"abcd", "xabcdabcd", 2, 2, "four characters at Offset"},
+      {"abcd", "xabcXabcd", 2, 6, "four characters after a failed hit"},
+      {"abcde", "abcdexabcde", 2, 7, "five characters"},
+      {"abcdefghi", "xxxxabcdefghixxxxxx", 2, 5, "nine characters"},
+      {"xa", "aaaaaaxa", 1, 7, "repeated failed hits"},
+      {"abq", "xxxxxabc", 1, 0, "every start position tried"},
+      {"A\0"s, "xA", 1, 0, "a pattern ending in zero, its rest ending S"},
+  };
+  return CheckCases(candidate, cases, options);
 }
 
 Failures CheckContract(TPosExFunction candidate, const CheckOptions& options) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "candidates/CandidateTable.h"
 #include "candidates/CountedString.h"
 
 namespace quarvel::testing {
@@ -68,6 +69,40 @@ Failures CheckPageLayouts(TPosExFunction candidate, const CheckOptions& options 
 // behind; a match in each byte and at the last start position, failed hits
 // and hits beyond the last start position, from Offsets 1 to 6 and the end.
 Failures CheckAddressResidues(TPosExFunction candidate, const CheckOptions& options = {});
+
+// Inputs the entry checks refuse, given as lengths: the characters of S (and
+// of SubStr too, where asked) lie in an inaccessible page, so a candidate
+// that reads one before it refuses faults. NULL_STRING stands for the null
+// handle.
+inline constexpr int32_t NULL_STRING = -1;
+struct RefusalCase {
+  int32_t L;
+  int32_t N;
+  int32_t Offset;
+  const char* why;
+};
+
+enum class TUnreadable { Text, BothStrings };
+
+// The refusals every candidate makes before reading a character of S.
+const std::vector<RefusalCase>& ContractRefusals();
+// Offsets that leave too few characters for SubStr, which the candidates
+// whose fit test comes first refuse before reading a character of S.
+const std::vector<RefusalCase>& FitRefusals();
+
+// Runs the given refusals; each must return 0 without a fault. A readable
+// SubStr is L letters 'a'.
+Failures CheckRefusals(TPosExFunction candidate, std::span<const RefusalCase> cases, TUnreadable unreadable,
+                       const CheckOptions& options = {});
+// The contract's refusals with S unreadable, and the fit refusals where the
+// fit test comes before the first read.
+Failures CheckRefusesBeforeReading(TPosExFunction candidate, TFitTest fitTest, const CheckOptions& options = {});
+
+// Inputs that leave through every kind of exit (refused, a match at once,
+// after failed hits, after non-hits, no match, every start position tried),
+// each with marked callee-saved registers, caller's frame and upper half of
+// rdx: every exit gives the caller its state back.
+Failures CheckCallerStateOnEveryExit(TPosExFunction candidate, const CheckOptions& options = {});
 
 // Every check above, in this order.
 Failures CheckContract(TPosExFunction candidate, const CheckOptions& options = {});

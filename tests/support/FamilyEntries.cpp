@@ -2,11 +2,18 @@
 
 namespace quarvel::testing {
 
-std::vector<TCandidateEntry> FamilyEntries(std::string_view prefix) {
-  std::vector<TCandidateEntry> family;
+std::vector<TCandidateEntry> FamilyEntries(TCandidateFamily family) {
+  std::vector<TCandidateEntry> entries;
   for (const TCandidateEntry& entry : CandidateEntries())
-    if (entry.name.starts_with(prefix)) family.push_back(entry);
-  return family;
+    if (entry.facts.family == family) entries.push_back(entry);
+  return entries;
+}
+
+std::vector<TCandidateEntry> EntriesUsing(TRegisterUse registers) {
+  std::vector<TCandidateEntry> entries;
+  for (const TCandidateEntry& entry : CandidateEntries())
+    if (entry.facts.registers == registers) entries.push_back(entry);
+  return entries;
 }
 
 }  // namespace quarvel::testing

@@ -1,9 +1,8 @@
-// The candidate table entries of one family, so that a family's own edge
-// cases run over every algorithm and copy of it.
+// The candidate table entries of one family, as the groups' rows name it, so
+// that a family's own edge cases run over every algorithm and copy of it.
 #pragma once
 
 #include <ostream>
-#include <string_view>
 #include <vector>
 
 #include "candidates/CandidateTable.h"
@@ -17,7 +16,10 @@ inline void PrintTo(const TCandidateEntry& entry, std::ostream* out) { *out << e
 
 namespace quarvel::testing {
 
-// Entries whose names start with the prefix (such as "PosEx_Mox_"), in table order.
-std::vector<TCandidateEntry> FamilyEntries(std::string_view prefix);
+// The family's entries in table order.
+std::vector<TCandidateEntry> FamilyEntries(TCandidateFamily family);
+
+// The entries whose rows say they use these registers, in table order.
+std::vector<TCandidateEntry> EntriesUsing(TRegisterUse registers);
 
 }  // namespace quarvel::testing

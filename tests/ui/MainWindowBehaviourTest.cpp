@@ -20,8 +20,8 @@
 #include "WindowFixture.h"
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
-#include "harness/TextFormat.h"
 #include "harness/TextLines.h"
+#include "sysinfo/TextFormat.h"
 #include "support/BenchTestReport.h"
 
 namespace quarvel::testing {
@@ -113,13 +113,14 @@ TEST_F(MainWindowBehaviourTest, ClickingAnItemSelectsItsCandidateAndWritesNothin
 
 TEST_F(MainWindowBehaviourTest, SettingTheIndexFromCodeSelectsLikeAClick) {
   Start();
-  window->SetRadioItemIndex(80);
-  EXPECT_TRUE(RadioItem(80).isChecked());
-  EXPECT_EQ(PosExFunction, CandidateEntry(80).function);
+  const int last = static_cast<int>(CandidateEntries().size()) - 1;
+  window->SetRadioItemIndex(last);
+  EXPECT_TRUE(RadioItem(last).isChecked());
+  EXPECT_EQ(PosExFunction, CandidateEntry(last).function);
   window->SetRadioItemIndex(-1);
   EXPECT_EQ(window->RadioItemIndex(), -1);
-  EXPECT_FALSE(RadioItem(80).isChecked());
-  EXPECT_EQ(PosExFunction, CandidateEntry(80).function);
+  EXPECT_FALSE(RadioItem(last).isChecked());
+  EXPECT_EQ(PosExFunction, CandidateEntry(last).function);
 }
 
 TEST_F(MainWindowBehaviourTest, ValidateAppendsOnePassedLineAndCompletes) {

@@ -1,5 +1,5 @@
 // Every control at its place and size, named as the harness names it, and
-// readable: texts fit their controls, the 81 radio items fit their rows.
+// readable: texts fit their controls, the radio items fit their rows.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "harness/TextFormat.h"
+#include "sysinfo/TextFormat.h"
 
 #include <gtest/gtest.h>
 
