@@ -1,7 +1,8 @@
 // Candidates against the search routines a user would otherwise pick, on the
 // same inputs in one run: copy _a of every algorithm, the reference, the
-// peers of PeerSearches.h and an empty candidate (the floor of the calling
-// loop). Every contestant is checked against the reference on every input
+// peers of PeerSearches.h, the AVX2 example candidate loaded from its shared
+// library as a user's candidate is, and an empty candidate (the floor of the
+// calling loop). Every contestant is checked against the reference on every input
 // before anything is timed. After Google Benchmark's own table a summary
 // names, per workload, the best candidate, the best peer and their ratio.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ExampleContestants.h"
 #include "bench/PeerSearches.h"
 #include "bench/PeerWorkloads.h"
 #include "candidates/CandidateTable.h"
@@ -19,7 +21,8 @@
 namespace quarvel::bench {
 namespace {
 
-enum class TContestantKind { Reference, Candidate, Peer, Floor };
+enum class TContestantKind { Reference, Candidate, Peer, Floor, Example };
+constexpr int CONTESTANT_KINDS = 5;
 
 struct TContestant {
   std::string name;
@@ -32,6 +35,8 @@ std::vector<TContestant> Contestants() {
   for (const TCandidateGroup& group : CandidateGroups())
     all.push_back({std::string(group.name) + "_a", group.copies[0], TContestantKind::Candidate});
   for (const TPeer& peer : PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
+  for (const TExampleContestant& example : LoadExampleContestants())
+    all.push_back({example.name, example.function, TContestantKind::Example});
   all.push_back({"empty candidate", EmptyCandidate, TContestantKind::Floor});
   return all;
 }
@@ -106,7 +111,7 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
               "longer the peer (and the reference) take than that algorithm.\n");
   std::printf("%-34s %-24s %-36s %10s %10s\n", "workload", "best algorithm", "best peer", "peer/alg", "ref/alg");
   for (const TWorkload& workload : workloads) {
-    const TFigure* best[4] = {};
+    const TFigure* best[CONTESTANT_KINDS] = {};
     for (const TFigure& figure : reporter.figures) {
       if (figure.workload != workload.name) continue;
       const TFigure*& slot = best[static_cast<int>(figure.kind)];
@@ -119,6 +124,33 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
     std::printf("%-34s %-24s %-36s %10.2f %10.2f\n", workload.name.c_str(), algorithm->contestant.c_str(),
                 peer->contestant.c_str(), peer->secondsPerPass / algorithm->secondsPerPass,
                 reference->secondsPerPass / algorithm->secondsPerPass);
+  }
+}
+
+// Per workload: the example candidates against the fastest peer and the
+// fastest algorithm; below 1.0 the example is faster.
+void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
+  using TFigure = SummaryReporter::TFigure;
+  std::printf("\nPer workload: each example candidate's time over the fastest peer's and over the\n"
+              "fastest algorithm's (below 1.00: the example is faster).\n");
+  std::printf("%-34s %-24s %-36s %12s %12s\n", "workload", "example", "best peer", "example/peer",
+              "example/alg");
+  for (const TWorkload& workload : workloads) {
+    const TFigure *peer = nullptr, *algorithm = nullptr;
+    std::vector<const TFigure*> examples;
+    for (const TFigure& figure : reporter.figures) {
+      if (figure.workload != workload.name) continue;
+      if (figure.kind == TContestantKind::Example) examples.push_back(&figure);
+      const TFigure** slot = figure.kind == TContestantKind::Peer        ? &peer
+                             : figure.kind == TContestantKind::Candidate ? &algorithm
+                                                                         : nullptr;
+      if (slot != nullptr && (*slot == nullptr || figure.secondsPerPass < (*slot)->secondsPerPass)) *slot = &figure;
+    }
+    if (peer == nullptr || algorithm == nullptr) continue;
+    for (const TFigure* example : examples)
+      std::printf("%-34s %-24s %-36s %12.2f %12.2f\n", workload.name.c_str(), example->contestant.c_str(),
+                  peer->contestant.c_str(), example->secondsPerPass / peer->secondsPerPass,
+                  example->secondsPerPass / algorithm->secondsPerPass);
   }
 }
 
@@ -142,6 +174,7 @@ int main(int argc, char** argv) {
     }
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(reporter, workloads);
+  PrintExampleSummary(reporter, workloads);
   benchmark::Shutdown();
   return 0;
 }

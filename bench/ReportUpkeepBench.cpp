@@ -5,13 +5,13 @@
 // with the program's constants, which a Bench Test runs 902 times.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
 #include "harness/MainForm.h"
+#include "support/BenchTestReport.h"
 #include "support/RecordingWindow.h"
 #include "support/ReplayEnvironment.h"
 
@@ -21,29 +21,11 @@ using quarvel::TMainForm;
 
 constexpr int REPORT_LINES = 1000;
 
-// Sorted benchmark lines of every candidate in turn, totals around 400.
-std::vector<std::string> BenchTestReport(int lines) {
-  std::mt19937 random(902);
-  std::vector<std::pair<int, std::string>> rows;
-  const auto entries = quarvel::CandidateEntries();
-  for (int line = 0; line < lines; ++line) {
-    const auto& entry = entries[static_cast<std::size_t>(line) % entries.size()];
-    const int sub1 = 200 + static_cast<int>(random() % 40);
-    const int sub2 = 180 + static_cast<int>(random() % 40);
-    rows.emplace_back(sub1 + sub2, entry.name + "\t" + "048C"[line % 4] + "\t" + std::to_string(sub1) + "\t" +
-                                       std::to_string(sub2) + "\t" + std::to_string(sub1 + sub2));
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> report;
-  for (auto& row : rows) report.push_back(std::move(row.second));
-  return report;
-}
-
 void SortAndSpreadDisplays(benchmark::State& state) {
   quarvel::testing::RecordingWindow window(quarvel::testing::CandidateRadioItems());
   quarvel::testing::ReplayEnvironment environment;
   TMainForm form(window, environment);
-  std::vector<std::string> report = BenchTestReport(REPORT_LINES - 1);
+  std::vector<std::string> report = quarvel::testing::BenchTestReport(REPORT_LINES - 1);
   // The newest line: a total in the middle moves up about half the report.
   report.push_back("PosEx_Pirl_SSE2_1_c\t8\t200\t199\t399");
   for (auto _ : state) {

@@ -76,6 +76,11 @@ function(quarvel_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXTERNAL_LIBS" ${ARGN})
   quarvel_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS}
     EXTERNAL_LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_EXTERNAL_LIBS})
+  # The test bodies only arrange cases and compare results; the code under
+  # test and the support libraries keep the build type's optimisation. Less
+  # optimisation here halves the compile time of the suite's own files.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Og>)
+  target_compile_options(${name}-checked PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   # A candidate that loops forever fails its test instead of hanging the run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS plain TIMEOUT 600)
   gtest_discover_tests(${name}-checked DISCOVERY_MODE PRE_TEST TEST_PREFIX "checked."

@@ -4,9 +4,11 @@
 set -euo pipefail
 
 # The window's faces come from the DejaVu fonts (the condensed ones are in
-# the extra package).
-PACKAGES=(g++ cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core fonts-dejavu-extra libcli11-dev nlohmann-json3-dev)
+# the extra package). Qt Charts' CMake files need Qt's OpenGL ones, which its
+# package does not pull in.
+PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
+          libcli11-dev nlohmann-json3-dev)
 # The window tests read printed PDF files back with poppler's tools.
 if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils); fi
 # scripts/screenshot.sh drives the window on a virtual screen.

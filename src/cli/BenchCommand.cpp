@@ -8,6 +8,7 @@
 #include "cli/CliErrors.h"
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
+#include "cli/ExternalCandidates.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
@@ -23,12 +24,15 @@ struct TBenchOptions {
   TOutputOptions output;
   TProgressOptions progress;
   bool cumulative = false;
+  TExternalOptions external;
 };
 
 struct TBenchResult {
-  std::size_t index;  // in the table
-  TCandidateUnderTest entry;
+  nlohmann::ordered_json index;  // the place in the table; null for a loaded candidate
+  std::string name;
+  char alignmentDigit;
   TBenchmarkScores scores;
+  std::string note;              // why a loaded candidate failed or was skipped
 };
 
 // The results in the order of the window's report after Benchmark All: each
@@ -56,19 +60,39 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
 }
 
 int RunBench(const TCliContext& context, const TBenchOptions& options) {
-  const TSelection selection = SelectEntries(context.table, options.selection);
+  const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  if (options.cumulative && !options.external.candidates.empty())
+    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  // Every candidate library is loaded once before anything runs.
+  const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
 
   std::vector<TBenchResult> results;
   {
     TProgress progress(options.progress, "benchmarking entry");
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-      progress.Show(i, selection.entries.size(), selection.entries[i].name);
-      results.push_back({selection.indices[i], selection.entries[i], BenchmarkCandidate(selection.entries[i])});
+      const TCandidateUnderTest& entry = selection.entries[i];
+      progress.Show(i, selection.entries.size(), entry.name);
+      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), BenchmarkCandidate(entry), {}});
+    }
+  }
+  // Loaded candidates are sorted in with the others; one that declined to
+  // run has no scores for the sort and is listed last.
+  std::vector<TBenchResult> skipped;
+  const std::vector<external::TExternalBenchmark> externalResults = BenchmarkExternals(externals, options.progress);
+  for (std::size_t i = 0; i < externalResults.size(); ++i) {
+    const external::TExternalBenchmark& result = externalResults[i];
+    TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores, result.failureReason};
+    if (!result.skipReason.empty()) {
+      row.note = "skipped: " + result.skipReason;
+      skipped.push_back(std::move(row));
+    } else {
+      results.push_back(std::move(row));
     }
   }
   results = InReportOrder(std::move(results));
+  for (TBenchResult& row : skipped) results.push_back(std::move(row));
 
   TResultTable table;
   table.kind = "benchmark";
@@ -77,22 +101,25 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
       {"/alignment_digit", "alignment_digit", "digit"},
       {"/score1", "score1", "SubBench1", true}, {"/score2", "score2", "SubBench2", true},
       {"/total", "total", "total", true},     {"/failed", "failed", "failed"},
+      {"/note", "note", ""},
   };
   std::size_t failed = 0;
   std::vector<std::string> reportLines;
   for (const TBenchResult& result : results) {
     nlohmann::ordered_json row;
+    const bool scored = result.scores.reportLine.size() > 0;
     row["index"] = result.index;
-    row["name"] = result.entry.name;
-    row["alignment_digit"] = std::string(1, AlignmentDigit(result.entry.function));
-    row["score1"] = Score(result.scores, result.scores.score1);
-    row["score2"] = Score(result.scores, result.scores.score2);
-    row["total"] = Score(result.scores, result.scores.total);
+    row["name"] = result.name;
+    row["alignment_digit"] = std::string(1, result.alignmentDigit);
+    row["score1"] = scored ? Score(result.scores, result.scores.score1) : nullptr;
+    row["score2"] = scored ? Score(result.scores, result.scores.score2) : nullptr;
+    row["total"] = scored ? Score(result.scores, result.scores.total) : nullptr;
     row["failed"] = result.scores.failed;
-    row["report_line"] = result.scores.reportLine;
-    table.AddRow(std::move(row));
+    row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
+    row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
+    table.AddRow(std::move(row), result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
-    reportLines.push_back(result.scores.reportLine);
+    if (scored) reportLines.push_back(result.scores.reportLine);
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
   DeliverResults(table, options.output);
@@ -113,6 +140,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
+  AddExternalCandidateOptions(*command, options->external);
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
 }

@@ -7,6 +7,7 @@
 #include "cli/CliErrors.h"
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
+#include "cli/ExternalCandidates.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
@@ -21,6 +22,7 @@ struct TValidateOptions {
   TProgressOptions progress;
   unsigned jobs = 0;
   bool cumulative = false;
+  TExternalOptions external;
 };
 
 nlohmann::ordered_json OptionalNumber(const std::optional<int32_t>& value) {
@@ -84,11 +86,17 @@ std::vector<TValidationOutcome> Validate(const TSelection& selection, const TVal
 }
 
 int RunValidate(const TCliContext& context, const TValidateOptions& options) {
-  const TSelection selection = SelectEntries(context.table, options.selection);
+  const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  if (options.cumulative && !options.external.candidates.empty())
+    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  // Every candidate library is loaded once before anything runs.
+  const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
 
   const std::vector<TValidationOutcome> outcomes = Validate(selection, options);
+  const std::vector<external::TExternalValidation> externalOutcomes = ValidateExternals(
+      externals, outcomes.empty() ? 0 : outcomes.back().endRandomState, options.progress);
 
   TResultTable table;
   table.kind = "validation";
@@ -105,23 +113,32 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
       {"/failure/pattern_hex", "pattern_hex", ""},
       {"/failure/text_hex", "text_hex", ""},
   };
-  std::size_t failed = 0;
+  std::size_t failed = 0, skipped = 0;
   std::vector<std::string> reportLines;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const TValidationOutcome& outcome = outcomes[i];
+  // index: the entry's place in the table, null for a loaded candidate.
+  const auto addOutcome = [&](nlohmann::ordered_json index, const TValidationOutcome& outcome,
+                              const std::string& skipReason) {
     nlohmann::ordered_json row;
-    row["index"] = selection.indices[i];
+    row["index"] = std::move(index);
     row["name"] = outcome.name;
     row["alignment_digit"] = std::string(1, outcome.alignmentDigit);
-    row["verdict"] = outcome.passed ? "Passed" : "Failed";
+    row["verdict"] = !skipReason.empty() ? "skipped: " + skipReason : outcome.passed ? "Passed" : "Failed";
     row["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
     row["report_line"] = outcome.reportLine;
     table.AddRow(std::move(row), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
-    if (!outcome.passed) ++failed;
+    if (!skipReason.empty())
+      ++skipped;
+    else if (!outcome.passed)
+      ++failed;
     reportLines.push_back(outcome.reportLine);
-  }
-  table.summary.push_back(std::to_string(outcomes.size() - failed) + " passed, " + std::to_string(failed) +
-                          " failed of " + std::to_string(outcomes.size()));
+  };
+  for (std::size_t i = 0; i < outcomes.size(); ++i) addOutcome(selection.indices[i], outcomes[i], {});
+  for (const external::TExternalValidation& validation : externalOutcomes)
+    addOutcome(nullptr, validation.outcome, validation.skipReason);
+  const std::size_t total = outcomes.size() + externalOutcomes.size();
+  table.summary.push_back(std::to_string(total - failed - skipped) + " passed, " + std::to_string(failed) +
+                          " failed" + (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()) +
+                          " of " + std::to_string(total));
   DeliverResults(table, options.output);
   if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Validation, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
@@ -145,6 +162,7 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
       ->check(CLI::PositiveNumber)
       ->type_name("N");
   AddCumulativeOption(*command, options->cumulative, "validation");
+  AddExternalCandidateOptions(*command, options->external);
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunValidate(context, *options); }; });
 }

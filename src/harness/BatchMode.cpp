@@ -1,8 +1,10 @@
 #include <cctype>
+#include <exception>
 
 #include "harness/BatchSwitches.h"
 #include "harness/MainForm.h"
 #include "platform/FileContents.h"
+#include "platform/FileReplacement.h"
 
 namespace quarvel {
 namespace {
@@ -38,6 +40,23 @@ TBatchSwitches ParseBatchSwitches(const std::vector<std::string>& Arguments) {
 
 void TMainForm::WMPOSTPROCESSING() {
   const TBatchSwitches switches = ParseBatchSwitches(environment_.CommandLineArguments());
+  const bool runsAll = switches.BenchmarkAll || switches.ValidateAll;
+  if (!runsAll || window_.HasDisplay()) {
+    RunBatchSwitches(switches);
+    return;
+  }
+  // Without a display nobody could answer a message box or close the
+  // window: the message goes to standard error and the run ends failed.
+  try {
+    RunBatchSwitches(switches);
+  } catch (const std::exception& error) {
+    window_.ShowMessage(error.what(), APPLICATION_TITLE);
+    exitCode_ = 1;
+    window_.Close();
+  }
+}
+
+void TMainForm::RunBatchSwitches(const TBatchSwitches& switches) {
   if (switches.DeleteFiles) {
     for (const std::string* name : {&FValidationFileName, &FBenchmarkFileName})
       if (platform::FileExists(*name)) platform::DeleteFile(*name);
@@ -48,6 +67,9 @@ void TMainForm::WMPOSTPROCESSING() {
   window_.SetEnabled(false);
   window_.ProcessMessages();
   window_.SetEnabled(true);
+  // A file the run could not extend fails the run now rather than after
+  // minutes of work whose only product is that file.
+  platform::CheckReplaceable(switches.BenchmarkAll ? FBenchmarkFileName : FValidationFileName);
   {
     FlagScope running(batchRunActive_);
     window_.ClickButton(switches.BenchmarkAll ? TButton::RunAllBenchmarksButton : TButton::ValidateAllButton);

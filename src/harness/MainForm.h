@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
+#include "harness/BatchSwitches.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
 #include "harness/ValidationObserver.h"
@@ -177,8 +178,10 @@ class TMainForm {
   enum class TReportKind { Validation, Benchmark };
   // Appends a block (two header lines formatted now, every report line, an
   // empty line) to the cumulative file; the file holds either its old or its
-  // new contents whatever happens.
+  // new contents whatever happens. Appends to one file from several runs
+  // take turns; a run that has to wait says so with WaitNotice.
   void AppendReportBlock(const std::string& fileName, TReportKind kind);
+  static std::string WaitNotice(const std::string& fileName);
   void SaveButtonClick();
   void PrintSpeedButtonClick();
   void ClearButtonClick();
@@ -186,10 +189,15 @@ class TMainForm {
   static constexpr const char* PRINT_TITLE = "PosEx Benchmark Results";
 
   // ---- Batch mode ------------------------------------------------------
+  // Without a display, a failure of a batch run (a file that cannot be
+  // deleted, read or written) is shown as one line on standard error and
+  // ends the program with exit code 1; with one, the window stays open.
   void WMPOSTPROCESSING();
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
   bool BatchRunActive() const { return batchRunActive_; }
+  // The program's exit code: 1 once a batch run without a display failed.
+  int ExitCode() const { return exitCode_; }
 
  private:
   // ---- Validation helpers ------------------------------------------------
@@ -201,12 +209,16 @@ class TMainForm {
   void AppendValidationLine(const std::string& name, const std::string& addressText, bool passed);
   // ---- end of Validation helpers -----------------------------------------
 
+  // The batch switches' actions, failures raised.
+  void RunBatchSwitches(const TBatchSwitches& switches);
+
   IMainWindow& window_;
   IHarnessEnvironment& environment_;
   int handlerDepth_ = 0;
   TBenchmarkPasses passes_;
   bool batchRunActive_ = false;
   IValidationObserver* validationObserver_ = nullptr;
+  int exitCode_ = 0;
 };
 
 }  // namespace quarvel

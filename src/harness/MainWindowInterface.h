@@ -66,6 +66,9 @@ class IMainWindow {
   virtual int ReportLineCount() const = 0;
   virtual std::string ReportLine(int index) const = 0;
   virtual void ReportExchange(int first, int second) = 0;
+  // Replaces every line at once with Lines (the same number of lines or
+  // not); one change of the area however many lines differ.
+  virtual void ReportReplaceLines(const std::vector<std::string>& lines) = 0;
   virtual void ReportClear() = 0;
   virtual std::vector<std::string> ReportLines() const = 0;
   virtual void ReportSetTabStops(const std::vector<int>& stopsInPoints) = 0;
@@ -99,6 +102,15 @@ class IMainWindow {
 
   // Modal message box with one OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+
+  // Whether the window is seen on a screen. Without one, a message box is
+  // one line on standard error, and batch mode ends a run that failed.
+  virtual bool HasDisplay() const { return true; }
+  // A notice in the status line that is no step of a run (waiting for a
+  // file another run is writing); without a display it also goes to
+  // standard error. EndStatusNotice shows the status text of before again.
+  virtual void ShowStatusNotice(const std::string& text) { SetStatusText(text); }
+  virtual void EndStatusNotice() {}
 
   // Modal save dialog; the chosen file name, or nothing when cancelled.
   virtual std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) = 0;

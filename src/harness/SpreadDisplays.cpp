@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -21,18 +22,23 @@ constexpr int NO_GROUP = -1;
 
 // One report line as both displays read it. Lines that may pair share a
 // group; NextInGroup is the next line of the same group (or NO_GROUP).
+// LaterMin and LaterMax are the smallest and largest key of the lines after
+// it in its group.
 struct TSpreadLine {
   std::string_view Name;
   std::string_view KeyText;
   double Key;
   int Group;
   int NextInGroup;
+  double LaterMin;
+  double LaterMax;
 };
 
 // The key text cut to its first five characters, and its value with the
 // user's parser; a text that is no number counts as 0.
 TSpreadLine ReadSpreadLine(std::string_view line, char decimalSeparator) {
-  TSpreadLine spreadLine{FunctionNameOf(line), KeyTextOf(line).substr(0, KEY_TEXT_LENGTH), 0.0, NO_GROUP, NO_GROUP};
+  TSpreadLine spreadLine{FunctionNameOf(line), KeyTextOf(line).substr(0, KEY_TEXT_LENGTH), 0.0, NO_GROUP, NO_GROUP,
+                         0.0, 0.0};
   long double key = 0;
   if (TryParseFloat(spreadLine.KeyText, decimalSeparator, key)) spreadLine.Key = static_cast<double>(key);
   return spreadLine;
@@ -54,31 +60,60 @@ std::vector<TSpreadLine> ReadGroupedLines(const std::vector<std::string>& report
     lines.push_back(line);
   }
   std::vector<int> following(groups.size(), NO_GROUP);
+  std::vector<double> laterMin(groups.size()), laterMax(groups.size());
   for (int index = static_cast<int>(lines.size()) - 1; index >= 0; --index) {
     TSpreadLine& line = lines[static_cast<std::size_t>(index)];
     if (line.Group == NO_GROUP) continue;
-    line.NextInGroup = following[static_cast<std::size_t>(line.Group)];
-    following[static_cast<std::size_t>(line.Group)] = index;
+    const auto group = static_cast<std::size_t>(line.Group);
+    line.NextInGroup = following[group];
+    if (line.NextInGroup != NO_GROUP) {
+      line.LaterMin = laterMin[group];
+      line.LaterMax = laterMax[group];
+    }
+    laterMin[group] = line.NextInGroup == NO_GROUP ? line.Key : std::min(laterMin[group], line.Key);
+    laterMax[group] = line.NextInGroup == NO_GROUP ? line.Key : std::max(laterMax[group], line.Key);
+    following[group] = index;
   }
   return lines;
-}
-
-// Visits the pairs (LineNo1 < LineNo2) of lines of one group in the order
-// of the loop over all pairs: LineNo1 ascending, then LineNo2 ascending.
-template <class Visit>
-void ForEachPair(const std::vector<TSpreadLine>& lines, Visit visit) {
-  for (std::size_t first = 0; first < lines.size(); ++first) {
-    if (lines[first].Group == NO_GROUP) continue;
-    for (int second = lines[first].NextInGroup; second != NO_GROUP;
-         second = lines[static_cast<std::size_t>(second)].NextInGroup)
-      visit(lines[first], lines[static_cast<std::size_t>(second)]);
-  }
 }
 
 double SpreadOf(double Bench1, double Bench2) {
   const double DeltaBench = std::fabs(Bench1 - Bench2);
   const double AverageBench = (Bench1 + Bench2) / 2;
   return 100 * DeltaBench / AverageBench;
+}
+
+bool NoKeyBelowZero(const std::vector<TSpreadLine>& lines) {
+  for (const TSpreadLine& line : lines)
+    if (!(line.Key >= 0)) return false;
+  return true;
+}
+
+// The largest spread a line can have with a later line of its group. For
+// keys of 0 or more the spread with a key X falls as X rises towards the
+// line's own key and rises beyond it, so the extreme later keys bound it;
+// the margin covers rounding. Not a number when no later key gives one.
+double SpreadBound(const TSpreadLine& line) {
+  constexpr double ROUNDING_MARGIN = 1 + 1e-9;
+  return std::fmax(SpreadOf(line.Key, line.LaterMin), SpreadOf(line.Key, line.LaterMax)) * ROUNDING_MARGIN;
+}
+
+// Visits the pairs (LineNo1 < LineNo2) of lines of one group in the order
+// of the loop over all pairs: LineNo1 ascending, then LineNo2 ascending.
+// CanWin tells, from the largest spread a first line can reach, whether any
+// of its pairs could still change the display; when none could (with no
+// key below zero, where the bound holds), its pairs are not visited: they
+// would change nothing.
+template <class CanWin, class Visit>
+void ForEachPair(const std::vector<TSpreadLine>& lines, CanWin canWin, Visit visit) {
+  const bool bounded = NoKeyBelowZero(lines);
+  for (std::size_t first = 0; first < lines.size(); ++first) {
+    if (lines[first].Group == NO_GROUP || lines[first].NextInGroup == NO_GROUP) continue;
+    if (bounded && !canWin(SpreadBound(lines[first]))) continue;
+    for (int second = lines[first].NextInGroup; second != NO_GROUP;
+         second = lines[static_cast<std::size_t>(second)].NextInGroup)
+      visit(lines[first], lines[static_cast<std::size_t>(second)]);
+  }
 }
 
 TEditColour GradeOf(double MaxSpread) {
@@ -103,7 +138,9 @@ void TMainForm::BenchmarkTest() {
   const std::vector<TSpreadLine> lines = ReadGroupedLines(
       report, separator, [](std::string_view name) { return std::optional<std::string_view>(name); });
   double MaxSpread = 0;
-  ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
+  // A bound that is not a number means no pair of that line has a spread.
+  auto canWin = [&](double bound) { return bound >= MaxSpread; };
+  ForEachPair(lines, canWin, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
     const double Spread = SpreadOf(line1.Key, line2.Key);
     if (!(Spread >= MaxSpread)) return;
     window_.SetEditText(TEditBox::SpreadBench1Edit, std::string(line1.KeyText));
@@ -134,7 +171,8 @@ void TMainForm::AlignmentTest() {
         return name.substr(0, name.size() < 2 ? 0 : name.size() - 2);
       });
   double MaxSpread = 0;
-  ForEachPair(lines, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
+  auto canWin = [&](double bound) { return bound > MaxSpread; };
+  ForEachPair(lines, canWin, [&](const TSpreadLine& line1, const TSpreadLine& line2) {
     const double Spread = SpreadOf(line1.Key, line2.Key);
     if (!(Spread > MaxSpread)) return;
     window_.SetEditText(TEditBox::AlignSpreadBench1Edit, std::string(line1.KeyText));

@@ -25,4 +25,37 @@ std::string JoinTextLines(const std::vector<std::string>& Lines) {
   return text;
 }
 
+std::string_view TLineEndNormaliser::Piece(std::string_view Text) {
+  out_.clear();
+  out_.reserve(Text.size() + Text.size() / 8);
+  std::size_t start = 0;
+  if (afterCR_ && !Text.empty()) {
+    if (Text[0] == '\n') start = 1;
+    afterCR_ = false;
+  }
+  while (start < Text.size()) {
+    const std::size_t end = Text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      out_.append(Text.substr(start));
+      lineOpen_ = true;
+      break;
+    }
+    out_.append(Text.substr(start, end - start)).append("\r\n");
+    lineOpen_ = false;
+    start = end + 1;
+    if (Text[end] == '\r') {
+      if (start == Text.size()) afterCR_ = true;
+      else if (Text[start] == '\n') ++start;
+    }
+  }
+  return out_;
+}
+
+std::string_view TLineEndNormaliser::Finish() {
+  afterCR_ = false;
+  if (!lineOpen_) return {};
+  lineOpen_ = false;
+  return "\r\n";
+}
+
 }  // namespace quarvel

@@ -39,6 +39,15 @@ inline constexpr TToolButtonRow TOOL_BUTTONS[] = {
     {TButton::PrintSpeedButton, "PrintSpeedButton", "Print Results", {56, 16, 23, 22}},
 };
 
+// The third tool button opens the chart window; it is the window's own and
+// runs no handler of the form.
+struct TChartToolButtonRow {
+  const char* name;
+  const char* hint;
+  TPlace place;  // inside the panel
+};
+inline constexpr TChartToolButtonRow CHART_TOOL_BUTTON{"ChartSpeedButton", "Show Chart", {88, 16, 23, 22}};
+
 struct TButtonRow {
   TButton button;
   const char* name;

@@ -9,4 +9,8 @@ namespace quarvel::ui {
 // application object exists.
 void ChooseDisplayPlatform();
 
+// Whether the platform Qt draws on shows anything to anybody: false on the
+// offscreen and minimal platforms. Call once the application object exists.
+bool PlatformHasDisplay();
+
 }  // namespace quarvel::ui

@@ -20,8 +20,11 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
+#include "ui/TextBoxStyle.h"
+#include "ui/TextFit.h"
 #include "ui/ToolIcons.h"
 #include "ui/WindowFonts.h"
+#include "ui/charts/ChartWindow.h"
 
 namespace quarvel::ui {
 namespace {
@@ -46,7 +49,7 @@ std::vector<std::string> CandidateNames() {
 
 }  // namespace
 
-MainWindow::MainWindow() : printerSource_(DefaultPrinter) {
+MainWindow::MainWindow(bool onScreen) : onScreen_(onScreen), printerSource_(DefaultPrinter) {
   setObjectName("MainForm");
   setWindowTitle(DESIGN_CAPTION);
   setFont(FormFont());
@@ -62,7 +65,13 @@ MainWindow::MainWindow() : printerSource_(DefaultPrinter) {
   BuildButtons();
 }
 
-MainWindow::~MainWindow() = default;
+// The text boxes use a style the window owns; they go before it does.
+MainWindow::~MainWindow() {
+  for (QLineEdit*& edit : edits_) {
+    delete edit;
+    edit = nullptr;
+  }
+}
 
 void MainWindow::BuildBands() {
   auto* panel = new QFrame(this);
@@ -80,6 +89,15 @@ void MainWindow::BuildBands() {
     Place(*button, row.place);
     buttons_[row.button] = button;
   }
+  auto* chartButton = new QToolButton(panel);
+  chartButton->setObjectName(CHART_TOOL_BUTTON.name);
+  chartButton->setToolTip(CHART_TOOL_BUTTON.hint);
+  chartButton->setAutoRaise(true);
+  chartButton->setIconSize(TOOL_ICON_SIZE);
+  chartButton->setIcon(ChartIcon(palette()));
+  chartButton->setFocusPolicy(Qt::NoFocus);
+  Place(*chartButton, CHART_TOOL_BUTTON.place);
+  connect(chartButton, &QToolButton::clicked, this, [this] { ShowChart(); });
 
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName("StatusBar1");
@@ -96,9 +114,11 @@ void MainWindow::BuildBands() {
 void MainWindow::BuildSelection() {
   showErrorDialogCheckBox_ = new QCheckBox(CHECK_BOX_NAME, this);
   showErrorDialogCheckBox_->setObjectName(CHECK_BOX_NAME);
-  // The caption is wider than the box; the tooltip shows all of it.
+  // The caption is wider than the box in the form's font; the tooltip shows
+  // it too.
   showErrorDialogCheckBox_->setToolTip(CHECK_BOX_NAME);
   Place(*showErrorDialogCheckBox_, CHECK_BOX_PLACE);
+  FitText(*showErrorDialogCheckBox_);
 
   radioGroup_ = new RadioGroup(RADIO_GROUP_CAPTION, CandidateNames(), RADIO_GROUP_COLUMNS, this);
   radioGroup_->setObjectName(RADIO_GROUP_NAME);
@@ -115,6 +135,16 @@ void MainWindow::BuildReport() {
   UseInformationColours(*report_);
   Place(*report_, REPORT_PLACE);
   report_->AppendLine(REPORT_DESIGN_TEXT);
+  report_->onLinesChanged = [this] {
+    if (chartWindow_) chartWindow_->ReportChanged();
+  };
+}
+
+void MainWindow::ShowChart() {
+  if (!chartWindow_) chartWindow_ = new ChartWindow([this] { return report_->Lines(); }, this);
+  chartWindow_->show();
+  chartWindow_->raise();
+  chartWindow_->activateWindow();
 }
 
 void MainWindow::BuildLabels() {
@@ -128,13 +158,16 @@ void MainWindow::BuildLabels() {
 }
 
 void MainWindow::BuildTextBoxes() {
+  textBoxStyle_ = std::make_unique<TextBoxStyle>();
   for (const TEditRow& row : EDIT_BOXES) {
     auto* edit = new QLineEdit(row.name, this);
+    edit->setStyle(textBoxStyle_.get());
     edit->setObjectName(row.name);
     edit->setReadOnly(row.readOnly);
     if (!row.tabStop) edit->setFocusPolicy(Qt::ClickFocus);
     UseInformationColours(*edit);
     Place(*edit, row.place);
+    FitText(*edit);
     edit->setVisible(row.visible);
     edits_[static_cast<std::size_t>(row.box)] = edit;
   }

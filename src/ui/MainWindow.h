@@ -20,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QStatusBar;
+class QStyle;
 
 namespace quarvel {
 class TMainForm;
@@ -27,13 +28,16 @@ class TMainForm;
 
 namespace quarvel::ui {
 
+class ChartWindow;
 class ProgressIndicator;
 class RadioGroup;
 class ReportArea;
 
 class MainWindow final : public QWidget, public IMainWindow {
  public:
-  MainWindow();
+  // OnScreen tells whether anybody sees the window (PlatformHasDisplay);
+  // window tests on the offscreen platform play a window on a screen.
+  explicit MainWindow(bool onScreen = true);
   ~MainWindow() override;
 
   // From now on the window's events go to Form.
@@ -54,6 +58,7 @@ class MainWindow final : public QWidget, public IMainWindow {
   int ReportLineCount() const override;
   std::string ReportLine(int index) const override;
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override;
   void ReportClear() override;
   std::vector<std::string> ReportLines() const override;
   void ReportSetTabStops(const std::vector<int>& stopsInPoints) override;
@@ -79,6 +84,9 @@ class MainWindow final : public QWidget, public IMainWindow {
   void ClickButton(TButton button) override;
 
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  bool HasDisplay() const override { return onScreen_; }
+  void ShowStatusNotice(const std::string& text) override;
+  void EndStatusNotice() override;
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
   void ProcessMessages() override;
 
@@ -94,6 +102,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   void BuildTextBoxes();
   void BuildButtons();
   void RadioIndexChanged();
+  // Opens the chart window (made on first use) and brings it to the front.
+  void ShowChart();
 
   // Runs one of the form's bindings with the window marked busy.
   template <typename Binding>
@@ -101,6 +111,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   // In batch mode the report and the status line also go to standard output.
   void EchoInBatchMode(const std::string& text) const;
 
+  bool onScreen_;
+  QString statusBeforeNotice_;
   TMainForm* form_ = nullptr;
   PrinterSource printerSource_;
   int handlerDepth_ = 0;
@@ -108,10 +120,12 @@ class MainWindow final : public QWidget, public IMainWindow {
 
   RadioGroup* radioGroup_ = nullptr;
   ReportArea* report_ = nullptr;
+  ChartWindow* chartWindow_ = nullptr;
   QCheckBox* showErrorDialogCheckBox_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   std::unique_ptr<ProgressIndicator> progress_;
   std::array<QLineEdit*, EDIT_BOX_COUNT> edits_{};
+  std::unique_ptr<QStyle> textBoxStyle_;  // the boxes go first (see the destructor)
   std::map<TButton, QAbstractButton*> buttons_;
 };
 

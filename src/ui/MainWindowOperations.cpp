@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QStatusBar>
+#include <cstdio>
 #include <stdexcept>
 
 #include "harness/TextLines.h"
@@ -18,16 +19,26 @@
 #include "ui/RadioGroup.h"
 #include "ui/ReportArea.h"
 #include "ui/SaveDialog.h"
+#include "ui/TextFit.h"
 
 namespace quarvel::ui {
 namespace {
 
 constexpr char NO_DEFAULT_PRINTER[] = "There is no default printer currently selected";
 
+// Text on standard error as one line: line ends inside become spaces.
+void WriteErrorLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 QColor ColourOf(TEditColour colour, const QPalette& palette) {
   switch (colour) {
     case TEditColour::Green:
-      return Qt::green;
+      return QColor(0, 128, 0);
     case TEditColour::Yellow:
       return Qt::yellow;
     case TEditColour::Red:
@@ -77,6 +88,8 @@ std::string MainWindow::ReportLine(int index) const { return report_->Line(index
 
 void MainWindow::ReportExchange(int first, int second) { report_->ExchangeLines(first, second); }
 
+void MainWindow::ReportReplaceLines(const std::vector<std::string>& lines) { report_->ReplaceLines(lines); }
+
 void MainWindow::ReportClear() { report_->ClearLines(); }
 
 std::vector<std::string> MainWindow::ReportLines() const { return report_->Lines(); }
@@ -97,7 +110,11 @@ void MainWindow::ReportPrint(const std::string& documentTitle) {
 
 void MainWindow::SetEditText(TEditBox box, const std::string& text) {
   QLineEdit* edit = edits_.at(static_cast<std::size_t>(box));
-  edit->setText(FromBytes(text));
+  const QString shown = FromBytes(text);
+  if (edit->text() != shown) {
+    edit->setText(shown);
+    FitText(*edit);
+  }
   edit->setCursorPosition(0);  // show the start of a long text
 }
 
@@ -145,10 +162,22 @@ void MainWindow::SetButtonCaption(TButton button, const std::string& caption) {
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
+  if (!onScreen_) {
+    WriteErrorLine(caption + ": " + text);
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(text), QMessageBox::Ok, this);
   box.setObjectName("MessageBox");
   box.exec();
 }
+
+void MainWindow::ShowStatusNotice(const std::string& text) {
+  statusBeforeNotice_ = statusBar_->currentMessage();
+  statusBar_->showMessage(FromBytes(text));
+  if (!onScreen_) WriteErrorLine(text);
+}
+
+void MainWindow::EndStatusNotice() { statusBar_->showMessage(statusBeforeNotice_); }
 
 std::optional<std::string> MainWindow::RunSaveDialog(const TSaveDialogRequest& request) {
   return RunReportSaveDialog(this, request);

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextOption>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,13 @@ class ReportArea : public QPlainTextEdit {
   const std::string& Line(int index) const { return lines_.at(static_cast<std::size_t>(index)); }
   const std::vector<std::string>& Lines() const { return lines_; }
   void ExchangeLines(int first, int second);
+  // All lines at once: one edit of the view from the first to the last line
+  // that differs.
+  void ReplaceLines(const std::vector<std::string>& lines);
   void ClearLines();
+
+  // Runs after every change of the lines.
+  std::function<void()> onLinesChanged;
 
   // Stops in points from the left edge of the text.
   void SetTabStops(const std::vector<int>& stopsInPoints);
@@ -29,6 +36,10 @@ class ReportArea : public QPlainTextEdit {
 
  private:
   void ShowLine(int index);
+  // Block edits of the view alone (the lines are kept by the caller).
+  void RemoveBlock(int index);
+  void InsertBlockBefore(int index, const std::string& line);
+  void LinesChanged() const;
 
   std::vector<std::string> lines_;
   std::vector<int> tabStopsInPoints_;

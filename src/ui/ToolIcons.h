@@ -11,5 +11,7 @@ namespace quarvel::ui {
 QIcon SaveIcon(const QStyle& style);
 QIcon PrintIcon(const QStyle& style);
 QIcon CloseIcon(const QStyle& style);
+// Three bars of a bar chart, drawn in the palette's highlight colour.
+QIcon ChartIcon(const QPalette& palette);
 
 }  // namespace quarvel::ui

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
 #include "harness/BatchSwitches.h"
 #include "harness/HarnessFixture.h"
 #include "harness/TemporaryFolder.h"
@@ -148,6 +154,92 @@ TEST_F(BatchModeTest, AFailingRunAllIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(window.messageBoxes[0].text, "'Passed' is not a valid floating point value");
   EXPECT_FALSE(window.closed) << "the window stays open";
   EXPECT_FALSE(form.BatchRunActive());
+}
+
+TEST_F(BatchModeTest, AFailingRunAllWithoutADisplayIsReportedAndEndsWithExitCode1) {
+  environment.arguments = {"-b"};
+  window.hasDisplay = false;
+  form.OnCreate();
+  form.SetBenchmarkPassesForTesting({1, 1});
+  window.report = {"PosEx_RTLFixed\t0\tPassed"};
+  window.ProcessMessages();
+  ASSERT_EQ(window.messageBoxes.size(), 1u);
+  EXPECT_EQ(window.messageBoxes[0].text, "'Passed' is not a valid floating point value");
+  EXPECT_EQ(window.messageBoxes[0].caption, "Quarvel");
+  EXPECT_TRUE(window.closed);
+  EXPECT_EQ(form.ExitCode(), 1);
+}
+
+struct UnusableFileCase {
+  std::vector<std::string> arguments;
+  std::function<void(const std::string&)> make;  // puts something under the file's name
+  const char* failure;                           // "Cannot open file" or "Cannot create file"
+  const char* reason;
+};
+
+// A file the run could not extend fails the run before any candidate runs,
+// with or without a display; without one the program then ends.
+TEST_F(BatchModeTest, AFileTheRunCannotExtendFailsItBeforeItStarts) {
+  const UnusableFileCase cases[] = {
+      {{"-C", "-V"}, [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }, "Cannot open file",
+       "Is a directory"},
+      {{"-c", "-v"}, [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "Cannot open file",
+       "Is a named pipe"},
+      {{"-c", "-v"}, [](const std::string& name) { ASSERT_EQ(symlink("/dev/null", name.c_str()), 0); },
+       "Cannot open file", "Is a symbolic link to a character device"},
+      {{"-v"}, [](const std::string& name) { ASSERT_EQ(symlink("missing", name.c_str()), 0); }, "Cannot open file",
+       "Is a symbolic link to a missing file"},
+      {{"-v"},
+       [](const std::string& name) {
+         WriteBytes(name, "old\r\n");
+         ASSERT_EQ(link(name.c_str(), "copy.txt"), 0);
+       },
+       "Cannot create file", "Has 2 hard links, which a replacement would split into different files"},
+  };
+  for (const bool display : {false, true}) {
+    for (const UnusableFileCase& c : cases) {
+      testing::TemporaryFolder caseFolder;
+      BatchWindow caseWindow;
+      caseWindow.hasDisplay = display;
+      testing::ReplayEnvironment caseEnvironment;
+      caseEnvironment.arguments = c.arguments;
+      TMainForm caseForm{caseWindow, caseEnvironment};
+      caseWindow.onButtonClick = [&](TButton button) { caseForm.OnButtonClick(button); };
+      caseWindow.onMessage = [&](int message) { caseForm.OnMessage(message); };
+      caseForm.OnCreate();
+      c.make(caseForm.FValidationFileName);
+      caseWindow.ProcessMessages();
+      SCOPED_TRACE(std::string(c.reason) + (display ? " with a display" : " without a display"));
+      ASSERT_EQ(caseWindow.messageBoxes.size(), 1u);
+      EXPECT_EQ(caseWindow.messageBoxes[0].text,
+                std::string(c.failure) + " \"" + caseForm.FValidationFileName + "\". " + c.reason);
+      EXPECT_EQ(std::count(caseWindow.log.begin(), caseWindow.log.end(), "Validate All"), 0);
+      EXPECT_TRUE(caseWindow.report.empty());
+      EXPECT_EQ(caseWindow.closed, !display);
+      EXPECT_EQ(caseForm.ExitCode(), display ? 0 : 1);
+    }
+  }
+}
+
+TEST_F(BatchModeTest, AFileThatCannotBeDeletedIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  for (const bool display : {true, false}) {
+    testing::TemporaryFolder caseFolder;
+    window.messageBoxes.clear();
+    window.closed = false;
+    window.hasDisplay = display;
+    environment.arguments = {"-c", "-v"};
+    form.OnCreate();
+    WriteBytes(form.FValidationFileName, "old validation\r\n");
+    chmod(".", 0555);
+    window.ProcessMessages();
+    chmod(".", 0755);
+    ASSERT_EQ(window.messageBoxes.size(), 1u);
+    EXPECT_EQ(window.messageBoxes[0].text, "Cannot delete file \"" + form.FValidationFileName + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(form.FValidationFileName), "old validation\r\n");
+    EXPECT_EQ(window.closed, !display);
+    EXPECT_EQ(form.ExitCode(), display ? 0 : 1);
+  }
 }
 
 TEST_F(BatchModeTest, TheRunAllActionRunsMarkedAsBatch) {

@@ -1,12 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "harness/HarnessFixture.h"
 #include "harness/TemporaryFolder.h"
+#include "harness/TextLines.h"
+#include "platform/FileContents.h"
+#include "platform/FileLock.h"
 
 namespace quarvel {
 namespace {
@@ -149,6 +162,259 @@ TEST_F(ReportFilesTest, AFolderWithoutWritePermissionGivesAMessage) {
   ASSERT_EQ(window.messageBoxes.size(), 1u);
   EXPECT_EQ(window.messageBoxes[0].text.rfind("Cannot create file \"" + FILE_NAME + "\". ", 0), 0u);
   EXPECT_EQ(ReadBytes(FILE_NAME), "old\r\n");
+}
+
+// Every way of cutting a text into two pieces gives the text's lines with
+// CR LF after each, as splitting and joining the whole text does.
+TEST(LineEndNormaliser, PiecesGiveTheLinesOfTheWholeText) {
+  const std::string texts[] = {"a\r\nb", "\r\n\r\n", "\r\r\n\n", "x\ry\nz\r", "\n", "", "abc"};
+  for (const std::string& text : texts) {
+    const std::string expected = JoinTextLines(SplitTextLines(text));
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      TLineEndNormaliser normaliser;
+      std::string made(normaliser.Piece(std::string_view(text).substr(0, cut)));
+      made += normaliser.Piece(std::string_view(text).substr(cut));
+      made += normaliser.Finish();
+      EXPECT_EQ(made, expected) << "text of " << text.size() << " bytes cut at " << cut;
+    }
+  }
+}
+
+// Another run holding the lock: the append waits, says so, and once the
+// other run has written its block, adds its own after it.
+TEST_F(ReportFilesTest, AnAppendWaitsForAnotherRunAndKeepsItsBlock) {
+  WriteBytes(FILE_NAME, "old\r\n");
+  window.report = {"PosEx_RTLFixed\t0\t1\t2\t3"};
+  std::atomic<bool> started{false}, finished{false};
+  std::thread appender;
+  {
+    const platform::TFileLock otherRun(FILE_NAME, nullptr);
+    appender = std::thread([&] {
+      started = true;
+      Append();
+      finished = true;
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "the append did not wait for the lock";
+    platform::ReplaceFileContents(FILE_NAME, "old\r\nother run\r\n\r\n");
+  }
+  appender.join();
+  EXPECT_EQ(ReadBytes(FILE_NAME), "old\r\nother run\r\n\r\n" + BenchmarkBlock(window.report));
+  EXPECT_EQ(window.statusNotices,
+            std::vector<std::string>{"Waiting for another run to finish writing \"" + FILE_NAME + "\""});
+  EXPECT_EQ(window.statusNoticeEnds, 1);
+  EXPECT_TRUE(window.messageBoxes.empty());
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{FILE_NAME}) << "the lock leaves no file behind";
+}
+
+// Two processes appending to one file over and over: every block of both
+// is in the file, whole.
+TEST_F(ReportFilesTest, TwoProcessesAppendingAtOnceLoseNoBlock) {
+  constexpr int APPENDS = 25;
+  auto appendAll = [this](const std::string& who) {
+    int failures = 0;
+    for (int i = 0; i < APPENDS; ++i) {
+      window.report = {who + "\t0\t" + std::to_string(i)};
+      Append();
+      failures += static_cast<int>(window.messageBoxes.size());
+      window.messageBoxes.clear();
+    }
+    return failures;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(appendAll("child") == 0 ? 0 : 1);
+  EXPECT_EQ(appendAll("parent"), 0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::vector<std::string> lines = SplitTextLines(ReadBytes(FILE_NAME));
+  ASSERT_EQ(lines.size(), 2u * APPENDS * 4);
+  for (const char* who : {"parent", "child"}) {
+    int next = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind(std::string(who) + "\t", 0) == 0) {
+        EXPECT_EQ(line, std::string(who) + "\t0\t" + std::to_string(next++));
+      }
+    }
+    EXPECT_EQ(next, APPENDS) << who << ": blocks lost";
+  }
+}
+
+// Deleting the file (the batch switch C) waits for an append under way, so
+// the file is gone afterwards instead of coming back with the append.
+TEST_F(ReportFilesTest, ADeletionWaitsForAnAppendUnderWay) {
+  WriteBytes(FILE_NAME, "old\r\n");
+  std::atomic<bool> finished{false};
+  std::thread deleter;
+  {
+    const platform::TFileLock appendUnderWay(FILE_NAME, nullptr);
+    deleter = std::thread([&] {
+      platform::DeleteFile(FILE_NAME);
+      finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "the deletion did not wait for the lock";
+    platform::ReplaceFileContents(FILE_NAME, "old\r\nappended\r\n\r\n");
+  }
+  deleter.join();
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+// How a name stands in the folder: its kind and, for a link, where it leads.
+std::string Describe(const std::string& name) {
+  struct stat status{};
+  if (lstat(name.c_str(), &status) != 0) return "missing";
+  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
+  char target[4096];
+  const ssize_t length = readlink(name.c_str(), target, sizeof target);
+  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+}
+
+struct SpecialFileCase {
+  std::function<void()> make;
+  const char* reason;
+};
+
+TEST_F(ReportFilesTest, WhatIsNoRegularFileGivesAMessageAndStaysAsItIs) {
+  const SpecialFileCase cases[] = {
+      {[] { ASSERT_EQ(mkfifo(FILE_NAME.c_str(), 0644), 0); }, "Is a named pipe"},
+      {[] { ASSERT_EQ(symlink("/dev/null", FILE_NAME.c_str()), 0); }, "Is a symbolic link to a character device"},
+      {[] { ASSERT_EQ(mkdir(FILE_NAME.c_str(), 0755), 0); }, "Is a directory"},
+      {[] { ASSERT_EQ(symlink("gone.txt", FILE_NAME.c_str()), 0); }, "Is a symbolic link to a missing file"},
+      {[] {
+         ASSERT_EQ(mkdir("folder", 0755), 0);
+         ASSERT_EQ(symlink("folder", FILE_NAME.c_str()), 0);
+       },
+       "Is a symbolic link to a directory"},
+      {[] {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         FILE_NAME.copy(address.sun_path, sizeof address.sun_path - 1);
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       "Is a socket"},
+  };
+  window.report = {"PosEx_RTLFixed\t0\t1\t2\t3"};
+  // An append that blocked (opening a FIFO waits for a writer) ends the
+  // test program instead of hanging it.
+  alarm(30);
+  for (const SpecialFileCase& c : cases) {
+    testing::TemporaryFolder caseFolder;
+    c.make();
+    const std::vector<std::string> entries = FolderEntries();
+    const std::string before = Describe(FILE_NAME);
+    window.messageBoxes.clear();
+    Append();
+    ASSERT_EQ(window.messageBoxes.size(), 1u) << c.reason;
+    EXPECT_EQ(window.messageBoxes[0].text, "Cannot open file \"" + FILE_NAME + "\". " + c.reason);
+    EXPECT_EQ(FolderEntries(), entries) << c.reason;
+    EXPECT_EQ(Describe(FILE_NAME), before) << c.reason;
+  }
+  alarm(0);
+  struct stat null{};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+TEST_F(ReportFilesTest, ThroughASymbolicLinkTheTargetIsReplaced) {
+  ASSERT_EQ(mkdir("kept", 0755), 0);
+  WriteBytes("kept/results.txt", "old\r\n");
+  ASSERT_EQ(symlink("kept/results.txt", FILE_NAME.c_str()), 0);
+  window.report = {"PosEx_RTLFixed\t0\t1\t2\t3"};
+  Append();
+  EXPECT_TRUE(window.messageBoxes.empty());
+  EXPECT_EQ(Describe(FILE_NAME), "link to kept/results.txt");
+  EXPECT_EQ(ReadBytes("kept/results.txt"), "old\r\n" + BenchmarkBlock(window.report));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{FILE_NAME, "kept"}));
+}
+
+TEST_F(ReportFilesTest, TheReplacementKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  constexpr uid_t OTHER_USER = 65534;
+  constexpr gid_t OTHER_GROUP = 65534;
+  WriteBytes(FILE_NAME, "old\r\n");
+  ASSERT_EQ(chown(FILE_NAME.c_str(), OTHER_USER, OTHER_GROUP), 0);
+  ASSERT_EQ(chmod(FILE_NAME.c_str(), 0604), 0);
+  Append();
+  EXPECT_TRUE(window.messageBoxes.empty());
+  struct stat status{};
+  ASSERT_EQ(stat(FILE_NAME.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, OTHER_USER);
+  EXPECT_EQ(status.st_gid, OTHER_GROUP);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(FILE_NAME).rfind("old\r\n[", 0), 0u);
+}
+
+TEST_F(ReportFilesTest, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  WriteBytes(FILE_NAME, "old\r\n");
+  chmod(FILE_NAME.c_str(), 0444);
+  Append();
+  ASSERT_EQ(window.messageBoxes.size(), 1u);
+  EXPECT_EQ(window.messageBoxes[0].text, "Cannot create file \"" + FILE_NAME + "\". Permission denied");
+  EXPECT_EQ(ReadBytes(FILE_NAME), "old\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{FILE_NAME});
+}
+
+TEST_F(ReportFilesTest, AHardLinkedFileIsRefusedAndBothNamesStay) {
+  WriteBytes(FILE_NAME, "old\r\n");
+  ASSERT_EQ(link(FILE_NAME.c_str(), "second name.txt"), 0);
+  Append();
+  ASSERT_EQ(window.messageBoxes.size(), 1u);
+  EXPECT_EQ(window.messageBoxes[0].text,
+            "Cannot create file \"" + FILE_NAME + "\". Has 2 hard links, which a replacement would split into "
+            "different files");
+  EXPECT_EQ(ReadBytes(FILE_NAME), "old\r\n");
+  struct stat status{};
+  ASSERT_EQ(stat("second name.txt", &status), 0);
+  EXPECT_EQ(status.st_nlink, 2u);
+}
+
+// A whole-file read (what a reader of saved results uses) follows links to a
+// regular file and refuses anything else at once.
+TEST_F(ReportFilesTest, AWholeFileReadTakesOnlyRegularFiles) {
+  WriteBytes("results.txt", "a\r\n");
+  ASSERT_EQ(symlink("results.txt", "link.txt"), 0);
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  EXPECT_EQ(platform::ReadFileContents("link.txt"), "a\r\n");
+  alarm(30);  // a read that blocked on the FIFO ends the test program
+  for (const auto& [name, message] : {std::pair<const char*, const char*>{"pipe", "Is a named pipe"},
+                                      {".", "Is a directory"},
+                                      {"missing.txt", "No such file or directory"}}) {
+    try {
+      platform::ReadFileContents(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + std::string(name) + "\". " + message);
+    }
+  }
+  alarm(0);
+}
+
+// A process id that no process has now: a child that has ended.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(ReportFilesTest, TemporaryFilesOfEndedRunsAreRemoved) {
+  const std::string stale = "." + FILE_NAME + ".new-" + std::to_string(EndedProcessId()) + "-3";
+  const std::string running = "." + FILE_NAME + ".new-" + std::to_string(getppid()) + "-0";
+  const std::string otherFile = ".other.txt.new-" + std::to_string(EndedProcessId()) + "-0";
+  const std::string notOurs = "." + FILE_NAME + ".new-backup";
+  for (const std::string& name : {stale, running, otherFile, notOurs}) WriteBytes(name, "partial");
+  WriteBytes(FILE_NAME, "old\r\n");
+  Append();
+  EXPECT_TRUE(window.messageBoxes.empty());
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{running, notOurs, otherFile, FILE_NAME}))
+      << "only the temporary file of this file's ended run is removed";
 }
 
 TEST_F(ReportFilesTest, SaveProposesTheResultsFileAndWritesTheChosenNameAsTyped) {

@@ -10,12 +10,12 @@
 namespace quarvel {
 namespace {
 
-// Counts the exchanges the sort makes.
+// Counts the changes the sort makes to the report: it orders a copy and
+// replaces the report's lines once, never line by line.
 struct CountingWindow : testing::RecordingWindow {
   using RecordingWindow::RecordingWindow;
   int exchanges = 0;
   void ReportExchange(int first, int second) override {
-    EXPECT_EQ(second, first + 1) << "only neighbours are exchanged";
     ++exchanges;
     RecordingWindow::ReportExchange(first, second);
   }
@@ -114,6 +114,7 @@ TEST_F(ReportSortTest, AgreesWithPassesOfNeighbourExchangesOnRandomReports) {
     const PassesResult expected = SortByPasses(report);
     window.report = report;
     window.exchanges = 0;
+    window.reportReplacements = 0;
     std::string error;
     try {
       form.SortRichEdit();
@@ -122,7 +123,8 @@ TEST_F(ReportSortTest, AgreesWithPassesOfNeighbourExchangesOnRandomReports) {
     }
     ASSERT_EQ(window.report, expected.lines) << "round " << round;
     ASSERT_EQ(error, expected.error) << "round " << round;
-    ASSERT_EQ(window.exchanges, expected.exchanges) << "round " << round;
+    ASSERT_EQ(window.exchanges, 0) << "round " << round;
+    ASSERT_EQ(window.reportReplacements, expected.exchanges == 0 ? 0 : 1) << "round " << round;
   }
 }
 

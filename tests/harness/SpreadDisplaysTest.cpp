@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <random>
+
 #include "harness/HarnessFixture.h"
 #include "harness/ReportLine.h"
+#include "harness/TextFormat.h"
+#include "support/RecordingWindow.h"
+#include "support/ReplayEnvironment.h"
 
 namespace quarvel {
 namespace {
@@ -119,6 +126,101 @@ TEST_F(SpreadDisplaysTest, EveryNewMaximumIsShownAndRepainted) {
   EXPECT_EQ(window.repaints, 2);
   EXPECT_EQ(window.EditText(TEditBox::MaxSpreadBenchPercentageEdit), "18.2");
   EXPECT_EQ(window.EditText(TEditBox::SpreadBench2Edit), "120");
+}
+
+// Both displays as loops over every pair of lines, writing each new
+// maximum as the boxes show it: the model the displays must agree with,
+// write for write.
+struct LoggingWindow : testing::RecordingWindow {
+  using RecordingWindow::RecordingWindow;
+  std::vector<std::string> log;
+  void SetEditText(TEditBox box, const std::string& text) override {
+    log.push_back(std::to_string(static_cast<int>(box)) + "=" + text);
+  }
+  void SetEditColour(TEditBox box, TEditColour colour) override {
+    log.push_back(std::to_string(static_cast<int>(box)) + "#" + std::to_string(static_cast<int>(colour)));
+  }
+  void RepaintNow() override { log.push_back("repaint"); }
+};
+
+std::vector<std::string> DisplaysOverEveryPair(const std::vector<std::string>& report) {
+  LoggingWindow model{testing::CandidateRadioItems()};
+  auto text = [&](TEditBox box, const std::string& value) { model.SetEditText(box, value); };
+  auto key = [](const std::string& line) {
+    long double value = 0;
+    return TryParseFloat(KeyTextOf(line).substr(0, 5), '.', value) ? static_cast<double>(value) : 0.0;
+  };
+  auto spread = [&](const std::string& a, const std::string& b) {
+    return 100 * std::fabs(key(a) - key(b)) / ((key(a) + key(b)) / 2);
+  };
+  auto percent = [](double value) { return FormatFixed(value, 9, 1, '.'); };
+  for (TEditBox box : {TEditBox::SpreadBench1Edit, TEditBox::SpreadBench2Edit, TEditBox::FunctionNameEdit,
+                       TEditBox::MaxSpreadBenchPercentageEdit})
+    text(box, "");
+  model.SetEditColour(TEditBox::MaxSpreadBenchPercentageEdit, TEditColour::Info);
+  double max = 0;
+  for (std::size_t i = 0; i < report.size(); ++i)
+    for (std::size_t j = i + 1; j < report.size(); ++j) {
+      if (FunctionNameOf(report[i]) != FunctionNameOf(report[j])) continue;
+      const double value = spread(report[i], report[j]);
+      if (!(value >= max)) continue;
+      text(TEditBox::SpreadBench1Edit, std::string(KeyTextOf(report[i]).substr(0, 5)));
+      text(TEditBox::SpreadBench2Edit, std::string(KeyTextOf(report[j]).substr(0, 5)));
+      max = value;
+      text(TEditBox::MaxSpreadBenchPercentageEdit, percent(max));
+      text(TEditBox::FunctionNameEdit, std::string(FunctionNameOf(report[i])));
+      model.SetEditColour(TEditBox::MaxSpreadBenchPercentageEdit,
+                          max > 5 ? TEditColour::Red : max > 2 ? TEditColour::Yellow : TEditColour::Green);
+      model.RepaintNow();
+    }
+  for (TEditBox box : {TEditBox::AlignSpreadBench1Edit, TEditBox::AlignSpreadBench2Edit,
+                       TEditBox::AlignMaxSpreadBenchPercentageEdit, TEditBox::AlignFunctionName1Edit,
+                       TEditBox::AlignFunctionName2Edit})
+    text(box, "");
+  auto copyOf = [](std::string_view name) {
+    return name.empty() || name.back() < 'a' || name.back() > 'd' ? std::string("\n")
+                                                                  : std::string(name.substr(0, name.size() - 2));
+  };
+  max = 0;
+  for (std::size_t i = 0; i < report.size(); ++i)
+    for (std::size_t j = i + 1; j < report.size(); ++j) {
+      const std::string algorithm = copyOf(FunctionNameOf(report[i]));
+      if (algorithm == "\n" || algorithm != copyOf(FunctionNameOf(report[j]))) continue;
+      const double value = spread(report[i], report[j]);
+      if (!(value > max)) continue;
+      text(TEditBox::AlignSpreadBench1Edit, std::string(KeyTextOf(report[i]).substr(0, 5)));
+      text(TEditBox::AlignSpreadBench2Edit, std::string(KeyTextOf(report[j]).substr(0, 5)));
+      max = value;
+      text(TEditBox::AlignMaxSpreadBenchPercentageEdit, percent(max));
+      text(TEditBox::AlignFunctionName1Edit, std::string(FunctionNameOf(report[i])));
+      text(TEditBox::AlignFunctionName2Edit, std::string(FunctionNameOf(report[j])));
+      model.RepaintNow();
+    }
+  return model.log;
+}
+
+TEST(SpreadDisplaysModelTest, AgreesWithTheLoopsOverEveryPairOnRandomReports) {
+  LoggingWindow window{testing::CandidateRadioItems()};
+  testing::ReplayEnvironment environment;
+  TMainForm form{window, environment};
+  const char* const names[] = {"PosEx_Vell_IA32_6_a", "PosEx_Vell_IA32_6_b", "PosEx_Vell_IA32_6_c",
+                               "PosEx_Mox_Pas_1_d",   "PosEx_Mox_Pas_1_a",   "PosEx_RTLFixed"};
+  const char* const oddKeys[] = {"0", "Passed", "-3", "123456", "0.5"};
+  std::mt19937 random(8);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> report;
+    const int size = 2 + static_cast<int>(random() % 30);
+    for (int line = 0; line < size; ++line) {
+      const std::string key = random() % 12 == 0 ? oddKeys[random() % std::size(oddKeys)]
+                                                 : std::to_string(95 + random() % 12);
+      report.push_back(std::string(names[random() % std::size(names)]) + "\t0\t1\t2\t" + key);
+    }
+    window.log.clear();
+    window.report = report;
+    form.BenchmarkTest();
+    form.AlignmentTest();
+    ASSERT_EQ(window.log, DisplaysOverEveryPair(report)) << "round " << round;
+  }
 }
 
 struct LinePartsCase {

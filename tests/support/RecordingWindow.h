@@ -39,6 +39,7 @@ class RecordingWindow : public IMainWindow {
   bool showErrorDialogChecked = false;
   std::optional<std::string> saveDialogAnswer;
   bool hasPrinter = true;
+  bool hasDisplay = true;
 
   // Records.
   std::string caption;
@@ -47,8 +48,11 @@ class RecordingWindow : public IMainWindow {
   bool closed = false;
   int repaints = 0;
   std::vector<std::string> report;
+  int reportReplacements = 0;
   std::vector<int> tabStops;
   std::vector<std::string> statusTexts;
+  std::vector<std::string> statusNotices;
+  int statusNoticeEnds = 0;
   std::vector<ProgressEvent> progressEvents;
   int progressMin = 0, progressMax = 100, progressPosition = 0;
   std::map<TEditBox, std::string> editTexts;
@@ -75,6 +79,10 @@ class RecordingWindow : public IMainWindow {
   int ReportLineCount() const override { return static_cast<int>(report.size()); }
   std::string ReportLine(int index) const override { return report.at(static_cast<std::size_t>(index)); }
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override {
+    report = lines;
+    ++reportReplacements;
+  }
   void ReportClear() override { report.clear(); }
   std::vector<std::string> ReportLines() const override { return report; }
   void ReportSetTabStops(const std::vector<int>& stops) override { tabStops = stops; }
@@ -102,6 +110,9 @@ class RecordingWindow : public IMainWindow {
   void ShowMessage(const std::string& text, const std::string& boxCaption) override {
     messageBoxes.push_back({text, boxCaption});
   }
+  bool HasDisplay() const override { return hasDisplay; }
+  void ShowStatusNotice(const std::string& text) override { statusNotices.push_back(text); }
+  void EndStatusNotice() override { ++statusNoticeEnds; }
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
   void ProcessMessages() override;
 

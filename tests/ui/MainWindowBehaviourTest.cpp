@@ -11,11 +11,18 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "ModalAnswerer.h"
 #include "WindowFixture.h"
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
+#include "harness/TextFormat.h"
+#include "harness/TextLines.h"
+#include "support/BenchTestReport.h"
 
 namespace quarvel::testing {
 namespace {
@@ -33,6 +40,42 @@ int32_t FindsNothing(CountedString, CountedString, int32_t) { return 0; }
 std::string ReportText(const QPlainTextEdit& report) { return report.toPlainText().toStdString(); }
 
 class MainWindowBehaviourTest : public WindowTest {};
+
+// What the process writes to standard error while the object lives.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : file_(tmpfile()), saved_(dup(STDERR_FILENO)) {
+    fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~CapturedStandardError() {
+    Restore();
+    fclose(file_);
+  }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  std::string Text() {
+    Restore();
+    std::string text;
+    rewind(file_);
+    char buffer[4096];
+    while (std::size_t count = fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, count);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  FILE* file_;
+  int saved_;
+};
 
 TEST_F(MainWindowBehaviourTest, DesignTimeTextsAreThereBeforeStartUp) {
   EXPECT_EQ(EditText("SpreadBench1Edit"), "SpreadBench1Edit");
@@ -87,6 +130,40 @@ TEST_F(MainWindowBehaviourTest, ValidateAppendsOnePassedLineAndCompletes) {
   EXPECT_EQ(line, "PosEx_RTLFixed\t" + std::string(1, form->CurrentFunctionAddressText().back()) + "\tPassed");
   EXPECT_EQ(ReportText(Find<QPlainTextEdit>("ReportRichEdit")), line);
   EXPECT_EQ(StatusText(), "Validate Completed");
+}
+
+// Without a screen nobody could answer a box: its caption and text are one
+// line on standard error, and so is a notice in the status line.
+TEST_F(MainWindowBehaviourTest, WithoutAScreenMessagesAndNoticesGoToStandardError) {
+  window = std::make_unique<ui::MainWindow>(false);
+  Start();
+  window->SetStatusText("Validate All Completed");
+  ModalAnswerer answerer;
+  CapturedStandardError captured;
+  window->ShowMessage("Cannot open file \"x.txt\". Is a directory", "Quarvel");
+  window->ShowMessage("first line\nsecond line", "Error");
+  window->ShowStatusNotice("Waiting for another run to finish writing \"x.txt\"");
+  EXPECT_EQ(StatusText(), "Waiting for another run to finish writing \"x.txt\"");
+  window->EndStatusNotice();
+  EXPECT_EQ(captured.Text(),
+            "Quarvel: Cannot open file \"x.txt\". Is a directory\n"
+            "Error: first line second line\n"
+            "Waiting for another run to finish writing \"x.txt\"\n");
+  EXPECT_TRUE(answerer.seen.empty()) << "no box was opened";
+  EXPECT_EQ(StatusText(), "Validate All Completed") << "the status text of before is back";
+  EXPECT_FALSE(window->HasDisplay());
+}
+
+TEST_F(MainWindowBehaviourTest, OnAScreenANoticeStaysInTheStatusLine) {
+  Start();
+  window->SetStatusText("Validate All Completed");
+  CapturedStandardError captured;
+  window->ShowStatusNotice("Waiting for another run to finish writing \"x.txt\"");
+  EXPECT_EQ(StatusText(), "Waiting for another run to finish writing \"x.txt\"");
+  window->EndStatusNotice();
+  EXPECT_EQ(StatusText(), "Validate All Completed");
+  EXPECT_EQ(captured.Text(), "");
+  EXPECT_TRUE(window->HasDisplay());
 }
 
 TEST_F(MainWindowBehaviourTest, TickedCheckBoxMakesErrorTrapShowTheModalErrorBox) {
@@ -178,6 +255,46 @@ TEST_F(MainWindowBehaviourTest, NoArgumentsPostNothing) {
   Start({});
   QApplication::processEvents();
   EXPECT_TRUE(Exists(validation));
+}
+
+// The sort on the real report of a long Bench Test: 10,000 lines, a new
+// line at the end that belongs in the middle and one near the top. The view
+// shows the same lines as the harness reads. A validation line stops the
+// sort: the lines above it stay as the first pass left them (it carries the
+// largest key downwards), and the conversion error leaves the sort.
+TEST_F(MainWindowBehaviourTest, SortsAReportOfTenThousandLines) {
+  Start();
+  auto shown = [&] { return SplitTextLines(Find<QPlainTextEdit>("ReportRichEdit").toPlainText().toLatin1().toStdString()); };
+  auto key = [](const std::string& line) { return std::stoi(line.substr(line.rfind('\t') + 1)); };
+
+  std::vector<std::string> report = BenchTestReport(9998);
+  report.push_back("PosEx_Pirl_SSE2_1_c\t8\t200\t199\t399");
+  report.push_back("PosEx_Vell_Pas_2_a\t0\t190\t191\t381");
+  window->ReportReplaceLines(report);
+  form->SortRichEdit();
+  std::vector<std::string> expected = report;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  ASSERT_EQ(window->ReportLines(), expected);
+  EXPECT_EQ(shown(), expected);
+
+  std::vector<std::string> unsorted = BenchTestReport(10000, 1224);
+  std::reverse(unsorted.begin(), unsorted.end());
+  constexpr std::size_t VALIDATION_LINE = 6000;
+  unsorted[VALIDATION_LINE] = "PosEx_RTLFixed\t0\tPassed";
+  expected = unsorted;
+  for (std::size_t line = 0; line + 1 < VALIDATION_LINE; ++line)
+    if (key(expected[line + 1]) < key(expected[line])) std::swap(expected[line], expected[line + 1]);
+  window->ReportReplaceLines(unsorted);
+  std::string error;
+  try {
+    form->SortRichEdit();
+  } catch (const NumberConversionError& conversion) {
+    error = conversion.what();
+  }
+  EXPECT_EQ(error, "'Passed' is not a valid floating point value");
+  ASSERT_EQ(window->ReportLines(), expected);
+  EXPECT_EQ(shown(), expected);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <QToolButton>
 
 #include "WindowFixture.h"
+#include "ui/TextFit.h"
+#include "ui/WindowFonts.h"
 #include "candidates/CandidateTable.h"
 
 namespace quarvel::testing {
@@ -34,6 +36,7 @@ const PlaceRow CONTROL_PLACES[] = {
     {"Panel1", {0, 0, 1000, 49}},
     {"SaveAsSpeedButton", {24, 16, 23, 22}},
     {"PrintSpeedButton", {56, 16, 23, 22}},
+    {"ChartSpeedButton", {88, 16, 23, 22}},
     {"StatusBar1", {0, 584, 1000, 19}},
     {"ProgressBar1", {0, 603, 1000, 17}},
     {"ValidateButton", {16, 88, 97, 33}},
@@ -153,6 +156,19 @@ TEST_F(MainWindowLayoutTest, TextBoxesAreEmptyInInformationColoursWithTheirReadO
   EXPECT_FALSE(Edit("AddressEdit").focusPolicy() & Qt::TabFocus);
 }
 
+TEST_F(MainWindowLayoutTest, SpreadGradesAreGreenYellowRed) {
+  const struct {
+    TEditColour grade;
+    QColor colour;
+  } grades[] = {{TEditColour::Green, QColor(0, 128, 0)},
+                {TEditColour::Yellow, QColor(255, 255, 0)},
+                {TEditColour::Red, QColor(255, 0, 0)}};
+  for (const auto& row : grades) {
+    window->SetEditColour(TEditBox::MaxSpreadBenchPercentageEdit, row.grade);
+    EXPECT_EQ(Edit("MaxSpreadBenchPercentageEdit").palette().color(QPalette::Base), row.colour);
+  }
+}
+
 TEST_F(MainWindowLayoutTest, ResultEditStaysHiddenWhenWritten) {
   window->SetEditText(TEditBox::ResultEdit, "1234");
   QApplication::processEvents();
@@ -221,7 +237,9 @@ TEST_F(MainWindowLayoutTest, ToolButtonsAreFlatWithPicturesAndHints) {
   const struct {
     const char* name;
     const char* hint;
-  } buttons[] = {{"SaveAsSpeedButton", "Save Results"}, {"PrintSpeedButton", "Print Results"}};
+  } buttons[] = {{"SaveAsSpeedButton", "Save Results"},
+                 {"PrintSpeedButton", "Print Results"},
+                 {"ChartSpeedButton", "Show Chart"}};
   for (const auto& row : buttons) {
     const auto& button = Find<QToolButton>(row.name);
     EXPECT_TRUE(button.autoRaise()) << row.name;
@@ -254,6 +272,27 @@ TEST_F(MainWindowLayoutTest, CheckBoxIsUntickedAndShowsItsWholeCaptionAsHint) {
   EXPECT_FALSE(box.isChecked());
   EXPECT_EQ(box.text().toStdString(), "ShowErrorDialogCheckBox");
   EXPECT_EQ(box.toolTip(), box.text());
+}
+
+// The longest names and the check box's caption are shown whole, in a
+// condensed face where the form's font is too wide; the boxes stay put.
+TEST_F(MainWindowLayoutTest, NamesAndTheCheckBoxCaptionFitTheirBoxes) {
+  const auto& box = Find<QCheckBox>("ShowErrorDialogCheckBox");
+  EXPECT_LE(box.fontMetrics().horizontalAdvance(box.text()), ui::TextWidthOf(box));
+  const char* const nameBoxes[] = {"FunctionNameEdit", "AlignFunctionName1Edit", "AlignFunctionName2Edit",
+                                   "AddressEdit"};
+  for (const char* name : nameBoxes) {
+    QLineEdit& edit = Edit(name);
+    const QRect place = InWindow(edit, *window);
+    for (const TCandidateEntry& entry : CandidateEntries()) {
+      edit.setText(QString::fromStdString(entry.name));
+      ui::FitText(edit);
+      ASSERT_LE(edit.fontMetrics().horizontalAdvance(edit.text()), ui::TextWidthOf(edit)) << name << " " << entry.name;
+    }
+    EXPECT_EQ(InWindow(edit, *window), place) << name;
+  }
+  window->SetEditText(TEditBox::FunctionNameEdit, "PosEx_RTLFixed");
+  EXPECT_EQ(Edit("FunctionNameEdit").font(), ui::FormFont()) << "a text that fits keeps the form's font";
 }
 
 TEST_F(MainWindowLayoutTest, StatusLineAndProgressBarStartEmpty) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,17 +32,21 @@ constexpr char CLI_PROGRAM[] = QUARVEL_CLI_PROGRAM;
 struct TFinishedRun {
   int exitCode;
   std::string output;
+  std::string errors;
 };
 
 // Starts Program in the current folder with Arguments, with no display in
-// its environment, its standard output going to OutputFile.
-pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile) {
+// its environment, its standard output going to OutputFile (and its
+// standard error to ErrorFile, when given).
+pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile,
+             const std::string& errorFile = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("QT_QPA_PLATFORM");
   if (!freopen(outputFile.c_str(), "wb", stdout)) _exit(126);
+  if (!errorFile.empty() && !freopen(errorFile.c_str(), "wb", stderr)) _exit(126);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -51,11 +56,13 @@ pid_t Launch(const std::string& program, const std::vector<std::string>& argumen
 
 TFinishedRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
   const std::string outputFile = "../" + std::to_string(getpid()) + "-stdout.txt";
-  const pid_t child = Launch(program, arguments, outputFile);
+  const std::string errorFile = "../" + std::to_string(getpid()) + "-stderr.txt";
+  const pid_t child = Launch(program, arguments, outputFile, errorFile);
   int status = 0;
   waitpid(child, &status, 0);
-  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile)};
+  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile), ReadBytes(errorFile)};
   std::remove(outputFile.c_str());
+  std::remove(errorFile.c_str());
   return run;
 }
 
@@ -212,7 +219,95 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   EXPECT_EQ(appended.back(), "");
 }
 
+// What stands under a name: its kind, and where a link leads.
+std::string Describe(const std::string& name) {
+  struct stat status{};
+  if (lstat(name.c_str(), &status) != 0) return "missing";
+  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
+  char target[4096];
+  const ssize_t length = readlink(name.c_str(), target, sizeof target);
+  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+}
+
+struct UnusableFileCase {
+  const char* program;
+  std::vector<std::string> arguments;
+  const char* kind;  // "Validation" or "Benchmark"
+  int (*make)(const char* name);
+  const char* reason;
+};
+
+int MakeFolder(const char* name) { return mkdir(name, 0755); }
+int MakeFifo(const char* name) { return mkfifo(name, 0644); }
+int LinkToNull(const char* name) { return symlink("/dev/null", name); }
+int LinkToNothing(const char* name) { return symlink("missing.txt", name); }
+
+// A file the run could not extend is found before the run starts, so each
+// of these ends in about a second, however long the run would take.
+TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndTheMessage) {
+  const UnusableFileCase cases[] = {
+      {PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
+      {CHECKED_PROGRAM, {"-C", "-V"}, "Validation", MakeFolder, "Is a directory"},
+      {PROGRAM, {"-C", "-B"}, "Benchmark", MakeFifo, "Is a named pipe"},
+      {PROGRAM, {"-V"}, "Validation", LinkToNull, "Is a symbolic link to a character device"},
+      {PROGRAM, {"-B"}, "Benchmark", LinkToNothing, "Is a symbolic link to a missing file"},
+  };
+  for (const UnusableFileCase& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.reason);
+    TemporaryFolder caseFolder;
+    const std::string name = FileName(c.kind);
+    ASSERT_EQ(c.make(name.c_str()), 0);
+    const std::string before = Describe(name);
+    const TFinishedRun run = RunToTheEnd(c.program, c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Quarvel: Cannot open file \"" + name + "\". " + c.reason + "\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Describe(name), before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+  }
+}
+
 // Neither program ends on an argument that is no batch switch.
+// "--chart" writes the chart of a result file without a window: exit code 0
+// and the file; 2 and a message on standard error for a wrong input.
+TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
+  const std::string block = "[12/21/26 10:35:03] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: "
+                            "\"R- Q- O+\".\r\nOS: \"Debian\". CPU :\"x / y\".\r\n";
+  WriteBytes("cumulative.txt", block + "PosEx_Vell_IA32_6_a\t0\t150\t160\t310\r\n\r\n" + block +
+                                   "PosEx_Vell_IA32_6_b\t4\t150\t160\t310\r\nPosEx_RTLFixed\t0\t300\t300\t600\r\n\r\n");
+  WriteBytes("validation.txt", "PosEx_RTLFixed\t0\tPassed\r\n");
+  WriteBytes("broken.txt", "PosEx_RTLFixed\t0\t300\t300\t600\r\nthis is no report line\r\n");
+  auto run = [](const std::string& arguments) {
+    const int status = std::system((std::string(PROGRAM) + " --chart " + arguments + " 2> error.txt").c_str());
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("error.txt"));
+  };
+
+  EXPECT_EQ(run("cumulative.txt chart.png").first, 0);
+  EXPECT_EQ(ReadBytes("chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(run("cumulative.txt chart.svg").first, 0);
+  const std::string svg = ReadBytes("chart.svg");
+  EXPECT_NE(svg.find("<svg "), std::string::npos);
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(svg.find(">Vell_IA32_6</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">Vell_IA32_6_a"), std::string::npos) << "only the last block is drawn";
+
+  const struct {
+    const char* arguments;
+    const char* message;
+  } refused[] = {
+      {"missing.txt chart.png", "Cannot open file \"missing.txt\""},
+      {"validation.txt chart.png", "holds no benchmark results"},
+      {"broken.txt chart.png", "Line 2 is no report line"},
+      {"cumulative.txt chart.bmp", "must end in .png or .svg"},
+      {"cumulative.txt", "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg"},
+  };
+  for (const auto& row : refused) {
+    const auto [exitCode, error] = run(row.arguments);
+    EXPECT_EQ(exitCode, 2) << row.arguments;
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
+  }
+}
+
 TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
   for (const char* program : {PROGRAM, CHECKED_PROGRAM}) {
     SCOPED_TRACE(program);

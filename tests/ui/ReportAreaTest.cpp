@@ -70,6 +70,34 @@ TEST_F(ReportAreaTest, ExchangedLinesAreShownExchanged) {
   ExpectShown({"third\t333", "second\t22", "first\t1"});
 }
 
+TEST_F(ReportAreaTest, ReplacedLinesAreShownAsReplaced) {
+  const std::vector<std::string> start = {"a\t1", "b\t2", "c\t3", "d\t4", "e\t5"};
+  const struct {
+    std::vector<std::string> lines;
+    const char* why;
+  } cases[] = {
+      {{"a\t1", "e\t5", "b\t2", "c\t3", "d\t4"}, "the last line moved up"},
+      {{"e\t5", "a\t1", "b\t2", "c\t3", "d\t4"}, "the last line moved to the top"},
+      {{"a\t1", "d\t4", "b\t2", "c\t3", "e\t5"}, "a middle line moved up"},
+      {{"b\t2", "a\t1", "c\t3", "d\t4", "e\t5"}, "two neighbours exchanged"},
+      {{"e\t5", "d\t4", "c\t3", "b\t2", "a\t1"}, "every line in another place"},
+      {{"a\t1", "b\t2", "x\t9", "d\t4", "e\t5"}, "one line changed"},
+      {start, "nothing changed"},
+      {{"x\t9", "y\t8"}, "fewer lines"},
+      {{}, "no lines"},
+  };
+  for (const auto& c : cases) {
+    report.ClearLines();
+    for (const std::string& line : start) report.AppendLine(line);
+    report.ReplaceLines(c.lines);
+    EXPECT_EQ(report.Lines(), c.lines) << c.why;
+    EXPECT_EQ(ShownLines(report), c.lines) << c.why;
+  }
+  report.ReplaceLines({"p\t1"});
+  report.AppendLine("q\t2");
+  ExpectShown({"p\t1", "q\t2"});
+}
+
 TEST_F(ReportAreaTest, ClearingRemovesEveryLine) {
   report.AppendLine("one");
   report.AppendLine("two");

@@ -1,0 +1,243 @@
+/*
+ * A PosEx candidate for processors with AVX2.
+ *
+ * Strategy: for 32 start positions at once, compare the text byte under the
+ * pattern's first byte and the text byte under its last byte with those two
+ * bytes (two unaligned 32-byte loads, the second one n - 1 bytes further on).
+ * A start where both agree is rare in most texts; only there are the bytes in
+ * between compared. Long texts run through a loop that looks at 256 starts
+ * per step, its loads of the first byte aligned: where the first byte does
+ * not occur in those 256 bytes, one branch dismisses them before the bytes
+ * under the last one are even loaded.
+ *
+ * Reads: the main loops only load bytes of the text's characters. The last
+ * fewer than 32 starts are handled by loads placed inside the text's allowed
+ * blocks (quarvel/posex.h): from the 16-byte block that holds its header to
+ * the 16-byte block that holds its last character, so even a text whose last
+ * character ends a page, with an inaccessible page behind it, is safe. The
+ * bytes such a load picks up outside the characters are masked off.
+ *
+ * The library checks at load time whether the processor and the operating
+ * system support AVX2; PosEx_SkipReason tells the test bench when they do
+ * not, so the candidate is listed as "skipped: needs AVX2" instead of
+ * crashing on its first instruction. Only the search itself is compiled for
+ * AVX2, so loading the library is safe everywhere.
+ */
+#include <cpuid.h>
+#include <immintrin.h>
+#include <stddef.h>
+#include <string.h>
+#include <quarvel/posex.h>
+
+#define BLOCK 32
+#define WIDE_STEP (8 * BLOCK)
+#define HEADER_SIZE 8
+#define FEW_STARTS 4
+
+/* Set by the library's constructor. */
+static int avx2_usable;
+
+/* AVX2 needs the processor's flag and the operating system's consent to
+   save the 256-bit registers (OSXSAVE, and XCR0 holding the SSE and AVX
+   state bits). */
+static int DetectAvx2(void) {
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+  const unsigned OSXSAVE = 1u << 27, AVX = 1u << 28;
+  if ((ecx & (OSXSAVE | AVX)) != (OSXSAVE | AVX)) return 0;
+  unsigned xcr0_low, xcr0_high;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  const unsigned XMM_YMM_STATE = 0x6;
+  if ((xcr0_low & XMM_YMM_STATE) != XMM_YMM_STATE) return 0;
+  if (__get_cpuid_max(0, NULL) < 7) return 0;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  const unsigned AVX2 = 1u << 5;
+  return (ebx & AVX2) != 0;
+}
+
+__attribute__((constructor)) static void CheckProcessorAtLoad(void) { avx2_usable = DetectAvx2(); }
+
+QUARVEL_POSEX_EXPORT const char *PosEx_SkipReason(void) { return avx2_usable ? NULL : "needs AVX2"; }
+
+static inline uint64_t Load64(const char *at) {
+  uint64_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+static inline uint32_t Load32(const char *at) {
+  uint32_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+static inline uint16_t Load16(const char *at) {
+  uint16_t value;
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+/* Whether the pattern's bytes 1 .. n-2 equal the text's from `at` on (the
+   first and the last byte are already known to match). Compared in words
+   that stay inside those bytes, the last word overlapping the one before. */
+__attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
+  const char *text = at + 1, *middle = pattern + 1;
+  const size_t length = n > 2 ? (size_t)n - 2 : 0;
+  if (length >= BLOCK) {
+    for (size_t k = 0; k + BLOCK < length; k += BLOCK) {
+      const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + k)),
+                                              _mm256_loadu_si256((const __m256i *)(middle + k)));
+      if (!_mm256_testz_si256(differ, differ)) return 0;
+    }
+    const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + length - BLOCK)),
+                                            _mm256_loadu_si256((const __m256i *)(middle + length - BLOCK)));
+    return _mm256_testz_si256(differ, differ);
+  }
+  if (length >= 8) {
+    for (size_t k = 0; k + 8 < length; k += 8)
+      if (Load64(text + k) != Load64(middle + k)) return 0;
+    return Load64(text + length - 8) == Load64(middle + length - 8);
+  }
+  if (length >= 4) return Load32(text) == Load32(middle) && Load32(text + length - 4) == Load32(middle + length - 4);
+  if (length >= 2) return Load16(text) == Load16(middle) && Load16(text + length - 2) == Load16(middle + length - 2);
+  return length == 0 || text[0] == middle[0];
+}
+
+/* Bits j of `mask` are start positions start + j; returns the first whose
+   pattern matches, as a 1-based result, or 0. */
+__attribute__((target("avx2"))) static inline int32_t FirstVerified(uint32_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
+  while (mask != 0) {
+    const size_t at = start + (size_t)__builtin_ctz(mask);
+    if (MiddleMatches(text + at, pattern, n)) return (int32_t)at + 1;
+    mask &= mask - 1;
+  }
+  return 0;
+}
+
+/* Bit j is set where text[from + j] equals the broadcast byte, for j below
+   the `count` (1 to 31) bytes wanted, all of them characters of the text. The
+   load lies inside the text's allowed blocks: it starts at `from` unless
+   that would run past the block holding the last character, in which case
+   it ends with that block. A text too short for a 32-byte load there (its
+   header and characters share one 16-byte block) gets a 16-byte load of
+   that block. */
+__attribute__((target("avx2"))) static inline uint32_t WindowMask(const char *text, int32_t m, size_t from,
+                                                                   size_t count, __m256i byte) {
+  const uintptr_t first_allowed = ((uintptr_t)text - HEADER_SIZE) & ~(uintptr_t)15;
+  const uintptr_t end_allowed = (((uintptr_t)text + (uintptr_t)m - 1) | 15) + 1;
+  const uintptr_t wanted = (uintptr_t)text + from;
+  uint32_t equal;
+  size_t shift;
+  if (end_allowed - first_allowed >= BLOCK) {
+    const uintptr_t load_at = wanted + BLOCK <= end_allowed ? wanted : end_allowed - BLOCK;
+    const __m256i bytes = _mm256_loadu_si256((const __m256i *)load_at);
+    equal = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, byte));
+    shift = wanted - load_at;
+  } else {
+    const __m128i bytes = _mm_load_si128((const __m128i *)first_allowed);
+    equal = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm256_castsi256_si128(byte)));
+    shift = wanted - first_allowed;
+  }
+  return (equal >> shift) & ((1u << count) - 1);
+}
+
+__attribute__((target("avx2"))) static inline __m256i BlockEqual(const char *text, size_t at, __m256i byte) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i *)(text + at)), byte);
+}
+
+/* The 32 starts from `at`: first and last byte both equal. */
+__attribute__((target("avx2"))) static inline __m256i BlockHits(const char *text, size_t at, int32_t n,
+                                                                 __m256i first, __m256i last) {
+  return _mm256_and_si256(BlockEqual(text, at, first), BlockEqual(text, at + (size_t)n - 1, last));
+}
+
+__attribute__((target("avx2"))) static inline uint32_t MaskOf(__m256i hits) { return (uint32_t)_mm256_movemask_epi8(hits); }
+
+/* Where the next block starts once the first one is done: the first start
+   whose byte lies on a 32-byte boundary after `at`, so that the loads of the
+   first byte never straddle two cache lines. */
+static inline size_t AlignedNext(const char *text, size_t at) {
+  const uintptr_t next = ((uintptr_t)text + at + BLOCK) & ~(uintptr_t)(BLOCK - 1);
+  return (size_t)(next - (uintptr_t)text);
+}
+
+/* Fewer than 32 starts, from `at` up to `end`: loads placed inside the
+   text's allowed blocks (WindowMask). */
+__attribute__((target("avx2"))) static inline int32_t FindInShortRange(const char *pattern, int32_t n,
+                                                                       const char *text, int32_t m, size_t at,
+                                                                       size_t end) {
+  const size_t count = end - at;
+  const uint32_t mask = WindowMask(text, m, at, count, _mm256_set1_epi8(pattern[0])) &
+                        WindowMask(text, m, at + (size_t)n - 1, count, _mm256_set1_epi8(pattern[n - 1]));
+  return mask != 0 ? FirstVerified(mask, text, at, pattern, n) : 0;
+}
+
+/* The blocks of one step from `at` on, once their first bytes have shown a
+   hit: the first start where the last byte and then the middle match too.
+   Out of line, so that the scanning loop keeps its registers to itself. */
+__attribute__((target("avx2"), noinline)) static int32_t VerifyStep(const char *pattern, int32_t n,
+                                                                   const char *text, size_t at) {
+  const __m256i first = _mm256_set1_epi8(pattern[0]), last = _mm256_set1_epi8(pattern[n - 1]);
+  for (size_t from = at; from < at + WIDE_STEP; from += BLOCK) {
+    const uint32_t mask = MaskOf(BlockHits(text, from, n, first, last));
+    const int32_t found = mask != 0 ? FirstVerified(mask, text, from, pattern, n) : 0;
+    if (found != 0) return found;
+  }
+  return 0;
+}
+
+/* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
+   for patterns of any length n >= 1. */
+__attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const char *pattern, int32_t n,
+                                                                       const char *text, int32_t m, size_t start,
+                                                                       size_t end) {
+  const __m256i first = _mm256_set1_epi8(pattern[0]);
+  const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
+  uint32_t mask;
+  int32_t found;
+
+  /* One unaligned block, then aligned ones. */
+  if ((mask = MaskOf(BlockHits(text, start, n, first, last))) != 0 &&
+      (found = FirstVerified(mask, text, start, pattern, n)) != 0)
+    return found;
+  size_t next = AlignedNext(text, start);
+
+  /* Eight blocks per step. The first bytes alone decide most steps, one
+     branch on the union of their hits; only a step where the first byte
+     occurs loads the bytes under the last one. */
+  for (; next + WIDE_STEP <= end; next += WIDE_STEP) {
+    const __m256i e0 = BlockEqual(text, next, first), e1 = BlockEqual(text, next + BLOCK, first);
+    const __m256i e2 = BlockEqual(text, next + 2 * BLOCK, first), e3 = BlockEqual(text, next + 3 * BLOCK, first);
+    const __m256i e4 = BlockEqual(text, next + 4 * BLOCK, first), e5 = BlockEqual(text, next + 5 * BLOCK, first);
+    const __m256i e6 = BlockEqual(text, next + 6 * BLOCK, first), e7 = BlockEqual(text, next + 7 * BLOCK, first);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
+                                        _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
+    /* Expected not to hit: the common path falls through to the next step. */
+    if (__builtin_expect(MaskOf(any) != 0, 0) && (found = VerifyStep(pattern, n, text, next)) != 0) return found;
+  }
+  for (; next + BLOCK <= end; next += BLOCK)
+    if ((mask = MaskOf(BlockHits(text, next, n, first, last))) != 0 &&
+        (found = FirstVerified(mask, text, next, pattern, n)) != 0)
+      return found;
+  return next < end ? FindInShortRange(pattern, n, text, m, next, end) : 0;
+}
+
+QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCountedString SubStr,
+                                                                   QuarvelCountedString S, int32_t Offset) {
+  const int32_t n = quarvel_length(SubStr);
+  const int32_t m = quarvel_length(S);
+  /* In 64 bits nothing wraps, and one comparison covers an empty S, a
+     pattern longer than S and an Offset beyond the last start. */
+  if (n <= 0 || Offset < 1 || (int64_t)Offset - 1 > (int64_t)m - n) return 0;
+  const size_t end = (size_t)(m - n) + 1; /* one past the last start */
+  const size_t at = (size_t)Offset - 1;
+
+  /* Long texts out of line, so that short ones pay for no saved registers;
+     a few starts are quicker tried one by one than set up for a vector. */
+  if (end - at >= BLOCK) return FindInLongText(SubStr, n, S, m, at, end);
+  if (end - at > FEW_STARTS) return FindInShortRange(SubStr, n, S, m, at, end);
+  for (size_t start = at; start < end; ++start)
+    if (S[start] == SubStr[0] && S[start + (size_t)n - 1] == SubStr[n - 1] && MiddleMatches(S + start, SubStr, n))
+      return (int32_t)start + 1;
+  return 0;
+}

@@ -1,0 +1,79 @@
+#include "cli/ExternalCandidates.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+
+#include "cli/CliErrors.h"
+#include "external/LoadError.h"
+
+namespace quarvel::cli {
+
+void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
+  command
+      .add_option("--candidate", options.candidates,
+                  "A candidate of your own: a shared library and the function in it (default PosEx), see "
+                  "quarvel/posex.h. May be given several times. Each runs in a process of its own after the "
+                  "selected entries; given without SELECTION or --all, only these candidates run")
+      ->type_name("FILE.so[:SYMBOL]");
+  command
+      .add_option("--timeout", options.timeoutSeconds,
+                  "Seconds each --candidate may take before it is stopped and counted as Failed")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+}
+
+TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& selection,
+                          const TExternalOptions& external) {
+  if (!external.candidates.empty() && selection.patterns.empty() && !selection.all) return {};
+  return SelectEntries(table, selection);
+}
+
+TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const std::vector<TCandidateUnderTest>& table) {
+  TExternalRun run;
+  run.timeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(options.timeoutSeconds * 1000)));
+  std::vector<external::TExternalCandidateSpec> specs;
+  for (const std::string& argument : options.candidates) specs.push_back(external::ParseCandidateArgument(argument));
+  std::vector<std::string> builtInNames;
+  for (const TCandidateUnderTest& entry : table) builtInNames.push_back(entry.name);
+  run.candidates = external::NameCandidates(specs, builtInNames);
+  for (const external::TExternalCandidate& candidate : run.candidates) {
+    try {
+      external::ProbeCandidate(candidate.spec, run.timeout);
+    } catch (const external::TLoadError& error) {
+      if (external::IsUsageError(error.Kind())) throw UsageError(error.what());
+      throw SystemError(error.what());
+    }
+  }
+  return run;
+}
+
+std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun& run, uint32_t startRandomState,
+                                                             const TProgressOptions& progressOptions) {
+  TProgress progress(progressOptions, "validating candidate");
+  std::vector<external::TExternalValidation> validations;
+  uint32_t state = startRandomState;
+  for (const external::TExternalCandidate& candidate : run.candidates) {
+    const std::size_t done = validations.size();
+    progress.Show(done, run.candidates.size(), candidate.name);
+    validations.push_back(external::ValidateInChild(candidate, state, run.timeout, [&](int test) {
+      progress.Show(done, run.candidates.size(), candidate.name + ", test " + std::to_string(test) + " of 20");
+    }));
+    state = validations.back().outcome.endRandomState;
+  }
+  return validations;
+}
+
+std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun& run,
+                                                             const TProgressOptions& progressOptions) {
+  TProgress progress(progressOptions, "benchmarking candidate");
+  std::vector<external::TExternalBenchmark> benchmarks;
+  for (const external::TExternalCandidate& candidate : run.candidates) {
+    progress.Show(benchmarks.size(), run.candidates.size(), candidate.name);
+    benchmarks.push_back(external::BenchmarkInChild(candidate, run.timeout));
+  }
+  return benchmarks;
+}
+
+}  // namespace quarvel::cli

@@ -1,0 +1,50 @@
+// --candidate FILE.so[:SYMBOL] and --timeout SECONDS for validate and bench:
+// a user's candidates, loaded from shared libraries, each run in a process
+// of its own after the selected built-in entries.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "cli/Progress.h"
+#include "cli/Selection.h"
+#include "external/IsolatedRuns.h"
+
+namespace CLI {
+class App;
+}
+
+namespace quarvel::cli {
+
+struct TExternalOptions {
+  std::vector<std::string> candidates;  // FILE.so[:SYMBOL], in the order given
+  double timeoutSeconds = 60;
+};
+
+void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options);
+
+// The built-in entries to run: as SelectEntries, except that with
+// --candidate and no SELECTION (nor --all) none are.
+TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& selection,
+                          const TExternalOptions& external);
+
+struct TExternalRun {
+  std::vector<external::TExternalCandidate> candidates;
+  std::chrono::milliseconds timeout{0};
+};
+
+// Names the candidates and loads each once in a child of its own, before
+// anything runs, so a bad file stops the program at once: a missing symbol
+// raises UsageError, every other load error SystemError (one line each).
+TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const std::vector<TCandidateUnderTest>& table);
+
+// The battery of each candidate in turn, the random state running on from
+// startRandomState as it would in one sequential run.
+std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun& run, uint32_t startRandomState,
+                                                             const TProgressOptions& progress);
+
+std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun& run,
+                                                             const TProgressOptions& progress);
+
+}  // namespace quarvel::cli

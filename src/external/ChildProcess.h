@@ -1,0 +1,47 @@
+// Runs a piece of work in a child process of its own, so that whatever the
+// work does to its process (a crash, an abort, a hang, an exit, memory
+// overwritten) cannot reach the caller. The child reports over a pipe
+// (Messages.h); the parent reads the reports as they come, and ends the
+// child's whole process group when the time is up.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "external/Messages.h"
+
+namespace quarvel::external {
+
+struct TChildEnd {
+  enum class TKind {
+    Finished,       // the work returned and the child said so
+    Failed,         // the work raised an exception (detail: its message)
+    Signalled,      // killed by a signal (signal)
+    Exited,         // the process ended without finishing its work (exitCode)
+    TimedOut,       // still running when the time was up; killed
+    BrokeProtocol,  // wrote something that is not a report; killed (detail)
+  };
+  TKind kind = TKind::Finished;
+  int signal = 0;
+  int exitCode = 0;
+  std::string detail;
+};
+
+// "killed by signal 11", "timed out", "exited with code 0", ...; empty for
+// Finished.
+std::string DescribeEnd(const TChildEnd& end);
+
+// Runs work(channel) in a forked child: its own process group, standard
+// input from /dev/null, standard output sent to standard error (so nothing
+// the work prints mixes with the caller's results), killed when the caller's
+// process dies. Each message reaches onMessage on the caller's thread as it
+// arrives; a message onMessage rejects by throwing TProtocolError ends the
+// child as BrokeProtocol. The child is gone when this returns.
+//
+// Call it while the caller runs no other threads that hold locks: the child
+// is a copy of the caller that carries on without them.
+TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
+                     const std::function<void(const TMessage&)>& onMessage);
+
+}  // namespace quarvel::external

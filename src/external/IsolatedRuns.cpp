@@ -1,0 +1,287 @@
+#include "external/IsolatedRuns.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "external/CandidateLoader.h"
+#include "external/ChildProcess.h"
+#include "external/LoadError.h"
+#include "harness/CandidateUnderTest.h"
+#include "harness/MainForm.h"
+#include "harness/RandomGenerator.h"
+
+namespace quarvel::external {
+namespace {
+
+// What every child sends first: the candidate loaded (its alignment digit
+// and skip reason), or why it could not be.
+void LoadAndAnnounce(TReportChannel& channel, const TExternalCandidateSpec& spec, TLoadedCandidate& loaded,
+                     bool& usable) {
+  usable = false;
+  try {
+    loaded = LoadCandidate(spec);
+  } catch (const TLoadError& error) {
+    channel.Send(TMessageType::LoadFailed,
+                 TPayloadWriter().U32(static_cast<uint32_t>(error.Kind())).Bytes(error.what()).Payload());
+    return;
+  }
+  channel.Send(TMessageType::Loaded,
+               TPayloadWriter().U32(static_cast<uint8_t>(AlignmentDigit(loaded.function))).Bytes(loaded.skipReason).Payload());
+  usable = loaded.skipReason.empty();
+}
+
+// The parent's view of the first report.
+struct TLoadReport {
+  bool loaded = false;
+  char alignmentDigit = '0';
+  std::string skipReason;
+  std::optional<TLoadError> error;
+};
+
+constexpr TLoadErrorKind LAST_LOAD_ERROR_KIND = TLoadErrorKind::CrashedWhileLoading;
+
+bool ReadLoadReport(const TMessage& message, TLoadReport& report) {
+  if (message.type == TMessageType::Loaded) {
+    if (report.loaded || report.error) throw TProtocolError("the candidate's process reported its loading twice");
+    TPayloadReader reader(message.payload);
+    const uint32_t digit = reader.U32();
+    report.skipReason = reader.Bytes();
+    reader.End();
+    const std::string digits = "0123456789ABCDEF";
+    if (digit > 0xFF || digits.find(static_cast<char>(digit)) == std::string::npos)
+      throw TProtocolError("the candidate's process sent a bad alignment digit");
+    report.alignmentDigit = static_cast<char>(digit);
+    report.loaded = true;
+    return true;
+  }
+  if (message.type == TMessageType::LoadFailed) {
+    if (report.loaded || report.error) throw TProtocolError("the candidate's process reported its loading twice");
+    TPayloadReader reader(message.payload);
+    const uint32_t kind = reader.U32();
+    std::string text = reader.Bytes();
+    reader.End();
+    if (kind > static_cast<uint32_t>(LAST_LOAD_ERROR_KIND))
+      throw TProtocolError("the candidate's process sent an unknown load error");
+    report.error.emplace(static_cast<TLoadErrorKind>(kind), text);
+    return true;
+  }
+  if (!report.loaded) throw TProtocolError("the candidate's process reported before loading");
+  return false;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// A child that died while the library was being loaded.
+TLoadError CrashWhileLoading(const TExternalCandidateSpec& spec, const TChildEnd& end) {
+  return TLoadError(TLoadErrorKind::CrashedWhileLoading,
+                    "candidate " + Quoted(spec.path) + " crashed while loading: " + DescribeEnd(end) +
+                        " in the library's start-up code");
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void WriteFailure(TPayloadWriter& writer, const TValidationFailure& failure) {
+  writer.I32(failure.test).Bytes(failure.pattern).Bytes(failure.text).I32(failure.offset);
+  writer.OptionalI32(failure.expected).OptionalI32(failure.returned).Bytes(failure.reason).Bytes(failure.message);
+}
+
+TValidationFailure ReadFailure(TPayloadReader& reader) {
+  TValidationFailure failure;
+  failure.test = reader.I32();
+  failure.pattern = reader.Bytes();
+  failure.text = reader.Bytes();
+  failure.offset = reader.I32();
+  failure.expected = reader.OptionalI32();
+  failure.returned = reader.OptionalI32();
+  failure.reason = reader.Bytes();
+  failure.message = reader.Bytes();
+  return failure;
+}
+
+constexpr int TESTS = 20;
+
+std::string ValidationLine(const std::string& name, char digit, const std::string& verdict) {
+  return name + '\t' + digit + '\t' + verdict;
+}
+
+}  // namespace
+
+std::vector<TExternalCandidate> NameCandidates(const std::vector<TExternalCandidateSpec>& specs,
+                                               const std::vector<std::string>& builtInNames) {
+  std::vector<TExternalCandidate> named;
+  for (const TExternalCandidateSpec& spec : specs) {
+    const auto sameSymbol = std::count_if(specs.begin(), specs.end(),
+                                          [&](const TExternalCandidateSpec& other) { return other.symbol == spec.symbol; });
+    const bool builtIn = std::find(builtInNames.begin(), builtInNames.end(), spec.symbol) != builtInNames.end();
+    named.push_back({spec, sameSymbol > 1 || builtIn ? spec.symbol + " (" + FileName(spec.path) + ")" : spec.symbol});
+  }
+  // Two copies of one file under one symbol: number them so each line is told apart.
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    int copy = 1;
+    for (std::size_t j = i + 1; j < named.size(); ++j)
+      if (named[j].name == named[i].name) named[j].name += " #" + std::to_string(++copy);
+  }
+  return named;
+}
+
+TProbe ProbeCandidate(const TExternalCandidateSpec& spec, std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        TLoadedCandidate loaded;
+        bool usable;
+        LoadAndAnnounce(channel, spec, loaded, usable);
+      },
+      timeout, [&](const TMessage& message) {
+        if (!ReadLoadReport(message, report)) throw TProtocolError("the candidate's process reported too much");
+      });
+  if (report.error) throw *report.error;
+  if (!report.loaded || end.kind != TChildEnd::TKind::Finished) throw CrashWhileLoading(spec, end);
+  return {report.alignmentDigit, report.skipReason};
+}
+
+TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_t startRandomState,
+                                    std::chrono::milliseconds timeout, const std::function<void(int test)>& testStarted) {
+  TLoadReport report;
+  int currentTest = 0;
+  uint32_t stateAtTest = startRandomState;
+  std::optional<TValidationOutcome> result;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        TLoadedCandidate loaded;
+        bool usable;
+        LoadAndAnnounce(channel, candidate.spec, loaded, usable);
+        if (!usable) return;
+        const TValidationOutcome outcome =
+            ValidateCandidateFrom({candidate.name, loaded.function}, startRandomState, [&](int test) {
+              channel.Send(TMessageType::TestStarted,
+                           TPayloadWriter().I32(test).U32(ValidationRandom.State()).Payload());
+            });
+        TPayloadWriter writer;
+        writer.Bool(outcome.passed).U32(outcome.endRandomState).Bool(outcome.failure.has_value());
+        if (outcome.failure) WriteFailure(writer, *outcome.failure);
+        channel.Send(TMessageType::Result, writer.Payload());
+      },
+      timeout, [&](const TMessage& message) {
+        if (ReadLoadReport(message, report)) return;
+        if (result) throw TProtocolError("the candidate's process reported after its result");
+        TPayloadReader reader(message.payload);
+        if (message.type == TMessageType::TestStarted) {
+          const int test = reader.I32();
+          const uint32_t state = reader.U32();
+          reader.End();
+          if (test <= currentTest || test > TESTS) throw TProtocolError("the candidate's process reported tests out of order");
+          currentTest = test;
+          stateAtTest = state;
+          if (testStarted) testStarted(test);
+        } else if (message.type == TMessageType::Result) {
+          TValidationOutcome outcome;
+          outcome.passed = reader.Bool();
+          outcome.endRandomState = reader.U32();
+          if (reader.Bool()) outcome.failure = ReadFailure(reader);
+          reader.End();
+          if (outcome.passed == outcome.failure.has_value() || (outcome.passed && currentTest != TESTS))
+            throw TProtocolError("the candidate's process sent a result that does not add up");
+          result = std::move(outcome);
+        } else {
+          throw TProtocolError("the candidate's process sent an unexpected report");
+        }
+      });
+
+  TExternalValidation validation;
+  TValidationOutcome& outcome = validation.outcome;
+  outcome.name = candidate.name;
+  outcome.alignmentDigit = report.alignmentDigit;
+  outcome.endRandomState = startRandomState;
+  if (report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished) {
+    validation.skipReason = report.skipReason;
+    outcome.reportLine = ValidationLine(outcome.name, outcome.alignmentDigit, "skipped: " + report.skipReason);
+    return validation;
+  }
+  if (result && end.kind == TChildEnd::TKind::Finished) {
+    outcome.passed = result->passed;
+    outcome.failure = std::move(result->failure);
+    outcome.endRandomState = result->endRandomState;
+  } else {
+    // The child ended badly: the reason, and the test that was running.
+    TValidationFailure failure;
+    failure.test = currentTest;
+    if (report.error)
+      failure.reason = report.error->what();
+    else if (!report.loaded)
+      failure.reason = CrashWhileLoading(candidate.spec, end).what();
+    else
+      failure.reason = DescribeEnd(end) + (currentTest > 0 ? " in test " + std::to_string(currentTest)
+                                                            : std::string(" before the first test"));
+    outcome.failure = std::move(failure);
+    outcome.passed = false;
+    // The state the sequential run had reached: the start of the failing test.
+    outcome.endRandomState = stateAtTest;
+  }
+  outcome.reportLine = ValidationLine(outcome.name, outcome.alignmentDigit, outcome.passed ? "Passed" : "Failed");
+  return validation;
+}
+
+TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  std::optional<TBenchmarkScores> result;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        TLoadedCandidate loaded;
+        bool usable;
+        LoadAndAnnounce(channel, candidate.spec, loaded, usable);
+        if (!usable) return;
+        const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, loaded.function});
+        channel.Send(TMessageType::Result, TPayloadWriter()
+                                               .Bool(scores.failed)
+                                               .Double(scores.score1)
+                                               .Double(scores.score2)
+                                               .Double(scores.total)
+                                               .Bytes(scores.reportLine)
+                                               .Payload());
+      },
+      timeout, [&](const TMessage& message) {
+        if (ReadLoadReport(message, report)) return;
+        if (result || message.type != TMessageType::Result)
+          throw TProtocolError("the candidate's process sent an unexpected report");
+        TPayloadReader reader(message.payload);
+        TBenchmarkScores scores;
+        scores.failed = reader.Bool();
+        scores.score1 = reader.Double();
+        scores.score2 = reader.Double();
+        scores.total = reader.Double();
+        scores.reportLine = reader.Bytes();
+        reader.End();
+        // The line must be the one the parent would have written for this name.
+        if (scores.reportLine.rfind(candidate.name + '\t' + report.alignmentDigit + '\t', 0) != 0)
+          throw TProtocolError("the candidate's process sent a report line for another candidate");
+        result = std::move(scores);
+      });
+
+  TExternalBenchmark benchmark;
+  benchmark.alignmentDigit = report.alignmentDigit;
+  if (report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished) {
+    benchmark.skipReason = report.skipReason;
+    return benchmark;
+  }
+  if (result && end.kind == TChildEnd::TKind::Finished) {
+    benchmark.scores = std::move(*result);
+    return benchmark;
+  }
+  if (report.error)
+    benchmark.failureReason = report.error->what();
+  else if (!report.loaded)
+    benchmark.failureReason = CrashWhileLoading(candidate.spec, end).what();
+  else
+    benchmark.failureReason = DescribeEnd(end) + " in the benchmark";
+  benchmark.scores.failed = true;
+  const std::string failed = TMainForm::FAILED_SCORE;
+  benchmark.scores.reportLine =
+      candidate.name + '\t' + benchmark.alignmentDigit + '\t' + failed + '\t' + failed + '\t' + failed;
+  return benchmark;
+}
+
+}  // namespace quarvel::external

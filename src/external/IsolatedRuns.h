@@ -1,0 +1,64 @@
+// The battery and the benchmark of a user's candidate, each run in a child
+// process of its own (ChildProcess.h) that loads the library itself, so
+// neither its start-up code nor the candidate can harm the caller. A child
+// that crashes, hangs past its time, exits or garbles its report gives a
+// Failed result whose reason says what happened and where ("killed by
+// signal 11 in test 7", "timed out in test 15").
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "external/CandidateSpec.h"
+#include "harness/BenchmarkRunner.h"
+#include "harness/ValidationEngine.h"
+
+namespace quarvel::external {
+
+struct TExternalCandidate {
+  TExternalCandidateSpec spec;
+  std::string name;  // shown in reports
+};
+
+// Names the candidates by their symbols; where two share a symbol, or a
+// symbol is a built-in entry's name, the file name follows in brackets
+// ("PosEx (naive.so)").
+std::vector<TExternalCandidate> NameCandidates(const std::vector<TExternalCandidateSpec>& specs,
+                                               const std::vector<std::string>& builtInNames);
+
+struct TProbe {
+  char alignmentDigit = '0';
+  std::string skipReason;  // set when the candidate declines to run here
+};
+
+// Loads the library in a child and looks the symbol up, running nothing.
+// Throws TLoadError: the file's problems, a missing symbol with its close
+// names, or a library whose start-up code crashed, hung or exited
+// (CrashedWhileLoading).
+TProbe ProbeCandidate(const TExternalCandidateSpec& spec, std::chrono::milliseconds timeout);
+
+struct TExternalValidation {
+  TValidationOutcome outcome;
+  std::string skipReason;  // set when the candidate declined to run: outcome.passed is then false
+};
+
+// The twenty tests as ValidateCandidateFrom runs them, from startRandomState,
+// in a child. testStarted (optional) hears of each test as it begins.
+TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_t startRandomState,
+                                    std::chrono::milliseconds timeout,
+                                    const std::function<void(int test)>& testStarted = {});
+
+struct TExternalBenchmark {
+  TBenchmarkScores scores;
+  char alignmentDigit = '0';
+  std::string skipReason;     // set when the candidate declined to run
+  std::string failureReason;  // set when the child ended badly
+};
+
+// BenchmarkCandidate in a child.
+TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
+
+}  // namespace quarvel::external

@@ -1,0 +1,94 @@
+// The report channel from a child process to its parent: framed messages
+// (a 32-bit payload length, a type byte, the payload) over a pipe, and
+// payloads built and read field by field. The parent trusts nothing it
+// receives: every read is bounds-checked and a malformed message throws
+// TProtocolError.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quarvel::external {
+
+enum class TMessageType : uint8_t {
+  Loaded = 1,     // the candidate is loaded: alignment digit, skip reason
+  LoadFailed,     // load error kind and message
+  TestStarted,    // test or workload number, random state at its start
+  Result,         // the outcome of the job
+  Error,          // the job raised an exception: its message
+  Finished,       // the job returned; the child ends next
+};
+
+struct TMessage {
+  TMessageType type;
+  std::string payload;
+};
+
+class TProtocolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Largest payload the parent accepts (a failing input is at most a few
+// texts of a few MiB).
+inline constexpr uint32_t LARGEST_PAYLOAD = 256u << 20;
+
+class TPayloadWriter {
+ public:
+  TPayloadWriter& U32(uint32_t value);
+  TPayloadWriter& I32(int32_t value) { return U32(static_cast<uint32_t>(value)); }
+  TPayloadWriter& Bool(bool value) { return U32(value ? 1 : 0); }
+  TPayloadWriter& Double(double value);
+  TPayloadWriter& Bytes(std::string_view bytes);
+  TPayloadWriter& OptionalI32(const std::optional<int32_t>& value);
+  const std::string& Payload() const { return payload_; }
+
+ private:
+  std::string payload_;
+};
+
+class TPayloadReader {
+ public:
+  explicit TPayloadReader(std::string_view payload) : rest_(payload) {}
+  uint32_t U32();
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  bool Bool();
+  double Double();
+  std::string Bytes();
+  std::optional<int32_t> OptionalI32();
+  // Throws unless everything was read.
+  void End() const;
+
+ private:
+  std::string_view Take(std::size_t size);
+  std::string_view rest_;
+};
+
+// The child's end: writes whole messages, retrying on interruption. A
+// failed write (the parent is gone) ends the child at once.
+class TReportChannel {
+ public:
+  explicit TReportChannel(int fd) : fd_(fd) {}
+  void Send(TMessageType type, std::string_view payload = {});
+
+ private:
+  int fd_;
+};
+
+// The parent's end: collects bytes as they arrive and yields whole messages.
+class TMessageAssembler {
+ public:
+  void Feed(std::string_view bytes) { buffer_.append(bytes); }
+  // The next complete message, if one has arrived; throws TProtocolError on
+  // an unknown type or an oversized length.
+  std::optional<TMessage> Next();
+  bool HoldsPartialMessage() const { return !buffer_.empty(); }
+
+ private:
+  std::string buffer_;
+};
+
+}  // namespace quarvel::external

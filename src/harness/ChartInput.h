@@ -1,0 +1,26 @@
+// The lines a chart is drawn from when it is read from a file: the last
+// block of a cumulative benchmark file (the lines after its last pair of
+// header lines, up to the empty line that closes the block), or the whole of
+// a saved report.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/ChartData.h"
+
+namespace quarvel {
+
+// A file that holds no chart: no benchmark line, or a line that is no
+// report line. The message names the line.
+class ChartInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The chart data of a file's bytes; raises ChartInputError.
+TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator);
+
+}  // namespace quarvel

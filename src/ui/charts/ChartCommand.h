@@ -1,0 +1,16 @@
+// "quarvel --chart RESULTS_FILE OUTPUT.png|svg": the chart of a cumulative
+// benchmark file (its last block) or of a saved report, written without a
+// window.
+#pragma once
+
+namespace quarvel::ui {
+
+inline constexpr char CHART_SWITCH[] = "--chart";
+
+// Exit codes: 0 written; 1 the output could not be written; 2 a wrong
+// command line, or an input file that is missing, unreadable or holds no
+// benchmark results. Every failure is told on standard error. Creates the
+// application object itself, on Qt's offscreen platform.
+int RunChartCommand(int argc, char** argv);
+
+}  // namespace quarvel::ui

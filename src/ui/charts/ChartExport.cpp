@@ -1,0 +1,68 @@
+#include "ui/charts/ChartExport.h"
+
+#include <QBuffer>
+#include <QChart>
+#include <QFile>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <stdexcept>
+
+#include "platform/FileContents.h"
+
+namespace quarvel::ui {
+namespace {
+
+void Paint(QChart& chart, QPaintDevice& device) {
+  QPainter painter(&device);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF source = chart.sceneBoundingRect();
+  chart.scene()->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+}
+
+}  // namespace
+
+std::optional<TImageFormat> ImageFormatOf(const QString& fileName) {
+  if (fileName.endsWith(".png", Qt::CaseInsensitive)) return TImageFormat::Png;
+  if (fileName.endsWith(".svg", Qt::CaseInsensitive)) return TImageFormat::Svg;
+  return std::nullopt;
+}
+
+QByteArray RenderChart(QChart& chart, TImageFormat format) {
+  // A chart changed a moment ago is laid out when events are next handled;
+  // lay it out now.
+  if (QGraphicsLayout* layout = chart.layout()) layout->activate();
+  const QSize size = chart.sceneBoundingRect().size().toSize();
+  if (format == TImageFormat::Svg) {
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle("PosEx Benchmark Results");
+    Paint(chart, generator);
+    return svg;
+  }
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  Paint(chart, image);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw std::runtime_error("The chart could not be turned into a PNG image");
+  return png;
+}
+
+void SaveChart(QChart& chart, const QString& fileName) {
+  const std::optional<TImageFormat> format = ImageFormatOf(fileName);
+  const std::string name = QFile::encodeName(fileName).toStdString();
+  if (!format) throw std::runtime_error("A chart is saved as .png or .svg, not as \"" + name + "\"");
+  const QByteArray bytes = RenderChart(chart, *format);
+  platform::ReplaceFileContents(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,227 @@
+// A user's candidates through the built quarvel-cli: the examples pass or
+// fail as they should, candidates that crash, hang or exit end as Failed with
+// the reason while the next still runs, and each load error gets its
+// one-line message and exit code.
+#include <gtest/gtest.h>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+namespace {
+
+struct TRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs the program with the arguments, standard output and error captured.
+TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  TRun run;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&run.out, &run.err};
+  for (int open = 2; open > 0;) {
+    poll(fds, 2, -1);
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char bytes[4096];
+      const ssize_t got = read(fds[i].fd, bytes, sizeof bytes);
+      if (got > 0) {
+        into[i]->append(bytes, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Example(const char* name) { return std::string(QUARVEL_EXAMPLES_DIR) + "/" + name + ".so"; }
+std::string Fixture(const char* name) { return std::string(QUARVEL_TEST_CANDIDATES_DIR) + "/" + name + ".so"; }
+
+nlohmann::json Entries(const TRun& run) {
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  return document.at("entries");
+}
+
+TEST(CandidateProgram, ExamplesPassAndTheBrokenOneFailsInTheTestThatCatchesIt) {
+  const TRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
+                                            Example("naive"), "--candidate", Example("avx2_first_last"),
+                                            "--candidate", Example("broken")});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]["name"], "PosEx (naive.so)");
+  EXPECT_EQ(entries[0]["verdict"], "Passed");
+  EXPECT_TRUE(entries[0]["index"].is_null());
+  EXPECT_EQ(entries[1]["name"], "PosEx (avx2_first_last.so)");
+  EXPECT_TRUE(entries[1]["verdict"] == "Passed" || entries[1]["verdict"] == "skipped: needs AVX2")
+      << entries[1]["verdict"];
+  // The off-by-one finds the zero byte at the terminator of "ABCDE".
+  EXPECT_EQ(entries[2]["verdict"], "Failed");
+  const nlohmann::json& failure = entries[2]["failure"];
+  EXPECT_EQ(failure["test"], 1);
+  EXPECT_EQ(failure["reason"], "wrong result");
+  EXPECT_EQ(failure["pattern_hex"], "00");
+  EXPECT_EQ(failure["text"], "ABCDE");
+  EXPECT_EQ(failure["returned"], 6);
+  EXPECT_EQ(failure["expected"], 0);
+  EXPECT_EQ(entries[2]["report_line"], "PosEx (broken.so)\t" + entries[2]["alignment_digit"].get<std::string>() +
+                                           "\tFailed");
+}
+
+// Crashes, hangs and exits, each followed by a candidate that passes, after
+// one built-in entry; on the plain and on the checked program. The time-out
+// leaves the passing candidate's whole battery room on a busy machine, even
+// under the sanitizers.
+void ExpectMisbehavioursEndFailedAndTheNextRuns(const std::string& program) {
+  const std::string avx2 = Example("avx2_first_last");
+  const TRun run = RunProgram(program, {"validate", "--quiet", "--format", "json", "--timeout", "8",
+                                        "PosEx_RTLFixed",
+                                        "--candidate", Fixture("segfaults"), "--candidate", avx2 + ":PosEx",
+                                        "--candidate", Fixture("loops_forever"), "--candidate", avx2,
+                                        "--candidate", Fixture("calls_exit"), "--candidate", Fixture("aborts"),
+                                        "--candidate", Fixture("declines"), "--candidate", avx2});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 9u);
+  EXPECT_EQ(entries[0]["name"], "PosEx_RTLFixed");
+  EXPECT_EQ(entries[0]["verdict"], "Passed");
+  struct TExpected {
+    std::size_t entry;
+    const char* reason;  // a regular expression; null: not Failed
+  };
+  const TExpected expected[] = {
+      {1, "killed by signal 11 in test (1[0-9]|[2-9])"},  // after the short texts of test 1
+      {2, nullptr},
+      {3, "timed out in test 1"},
+      {4, nullptr},
+      {5, "exited with code 0 in test 1"},
+      {6, "killed by signal 6 in test 1"},
+      {8, nullptr},
+  };
+  for (const TExpected& row : expected) {
+    const nlohmann::json& entry = entries[row.entry];
+    if (row.reason == nullptr) {
+      EXPECT_NE(entry["verdict"], "Failed") << entry.dump();
+      continue;
+    }
+    EXPECT_EQ(entry["verdict"], "Failed") << entry.dump();
+    const std::string reason = entry["failure"]["reason"];
+    EXPECT_TRUE(std::regex_match(reason, std::regex(row.reason))) << reason;
+  }
+  EXPECT_EQ(entries[7]["verdict"], "skipped: needs a processor from the future");
+}
+
+TEST(CandidateProgram, CrashesHangsAndExitsEndFailedWhileTheNextCandidateStillRuns) {
+  ExpectMisbehavioursEndFailedAndTheNextRuns(QUARVEL_CLI);
+}
+
+TEST(CandidateProgram, TheCheckedProgramIsolatesCandidatesAlike) {
+  ExpectMisbehavioursEndFailedAndTheNextRuns(QUARVEL_CHECKED_CLI);
+}
+
+TEST(CandidateProgram, BenchSortsLoadedCandidatesInAndListsTheSkippedLast) {
+  const TRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--timeout", "1",
+                                            "PosEx_RTLFixed", "--candidate", Example("avx2_first_last"),
+                                            "--candidate", Fixture("declines"), "--candidate",
+                                            Fixture("loops_forever")});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 4u);
+  std::map<std::string, nlohmann::json> byName;
+  for (const nlohmann::json& entry : entries) byName[entry["name"]] = entry;
+  const nlohmann::json& hang = byName.at("PosEx (loops_forever.so)");
+  EXPECT_TRUE(hang["failed"].get<bool>());
+  EXPECT_EQ(hang["note"], "timed out in the benchmark");
+  EXPECT_NE(hang["report_line"].get<std::string>().find("\t9999\t9999\t9999"), std::string::npos);
+  EXPECT_EQ(entries.back()["name"], "PosEx (declines.so)");
+  EXPECT_EQ(entries.back()["note"], "skipped: needs a processor from the future");
+  EXPECT_TRUE(entries.back()["total"].is_null());
+  const nlohmann::json& avx2 = byName.at("PosEx (avx2_first_last.so)");
+  if (avx2["note"].is_null()) {
+    EXPECT_FALSE(avx2["failed"].get<bool>());
+    EXPECT_GT(avx2["total"].get<double>(), 0);
+  }
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ArmSharedObject() {
+  Elf64_Ehdr header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS64;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_type = ET_DYN;
+  header.e_machine = EM_AARCH64;
+  return WriteFile("arm-candidate.so", std::string(reinterpret_cast<const char*>(&header), sizeof header));
+}
+
+TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
+  struct TCase {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+  };
+  const std::string missing = ::testing::TempDir() + "missing-candidate.so";
+  const std::string text = WriteFile("text-candidate.so", "not a library\n");
+  const TCase cases[] = {
+      {{"--candidate", missing}, 3, "cannot load candidate '" + missing + "': No such file or directory"},
+      {{"--candidate", text}, 3, "cannot load candidate '" + text + "': not a shared object (not an ELF file)"},
+      {{"--candidate", ArmSharedObject()}, 3, "built for ARM 64-bit, this program runs on x86-64"},
+      {{"--candidate", Fixture("misnamed")}, 2, "has no function 'PosEx'; close names: PosEX, PosEx_Fast"},
+      {{"--candidate", Fixture("misnamed") + ":PosEx_Fst"}, 2, "has no function 'PosEx_Fst'; close names: PosEx_Fast, PosEX"},
+      {{"--candidate", Fixture("crashing_constructor")}, 3,
+       "crashed while loading: killed by signal 11 in the library's start-up code"},
+      // The good candidate first: nothing runs before every library loaded.
+      {{"--candidate", Example("naive"), "--candidate", missing}, 3, "No such file or directory"},
+      {{"--cumulative", "--all", "--candidate", Example("naive")}, 2, "leave out --candidate"},
+  };
+  for (const std::string subcommand : {"validate", "bench"})
+    for (const TCase& row : cases) {
+      std::vector<std::string> arguments{subcommand};
+      arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+      const TRun run = RunProgram(QUARVEL_CLI, arguments);
+      EXPECT_EQ(run.exitCode, row.exitCode) << subcommand << " " << row.arguments.back() << ": " << run.err;
+      EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+      EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace quarvel::testing

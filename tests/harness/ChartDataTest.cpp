@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "harness/ChartData.h"
+#include "harness/ChartInput.h"
+
+namespace quarvel {
+namespace {
+
+struct LineCase {
+  const char* line;
+  bool benchmark;
+  bool validation;
+  const char* why;
+};
+
+const LineCase LINE_CASES[] = {
+    {"PosEx_Vell_IA32_6_a\t0\t200\t180\t380", true, false, "a benchmark line"},
+    {"PosEx_Vell_IA32_6_a\tc\t200\t180\t380", true, false, "a lower-case digit"},
+    {"PosEx_Vell_IA32_6_a\t0\t9999\t9999\t9999", true, false, "the failure line"},
+    {"PosEx_Vell_IA32_6_a\t0\tPassed", false, true, "a validation line"},
+    {"PosEx_Vell_IA32_6_a\t0\tFailed", false, true, "a failed validation"},
+    {"PosEx_Vell_IA32_6_a\t0\t200\t180", false, false, "four columns"},
+    {"PosEx_Vell_IA32_6_a\tG\t200\t180\t380", false, false, "no hexadecimal digit"},
+    {"PosEx_Vell_IA32_6_a\t0\t200\tfast\t380", false, false, "a score that is no number"},
+    {"\t0\t200\t180\t380", false, false, "no name"},
+    {"OS: \"Debian\". CPU :\"x / y\".", false, false, "a header line"},
+};
+
+TEST(ChartDataTest, TellsBenchmarkLinesFromOthers) {
+  for (const LineCase& c : LINE_CASES) {
+    EXPECT_EQ(ParseBenchmarkLine(c.line, '.').has_value(), c.benchmark) << c.why;
+    EXPECT_EQ(IsValidationLine(c.line), c.validation) << c.why;
+  }
+  const auto line = ParseBenchmarkLine("PosEx_Mox_Pas_1_b\tc\t2,5\t1\t3,5", ',');
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->AlignmentDigit, 'C');
+  EXPECT_DOUBLE_EQ(line->Run.SubBench1, 2.5);
+  EXPECT_FALSE(line->Failed);
+  EXPECT_TRUE(ParseBenchmarkLine("n\t0\t9999\t9999\t9999", '.')->Failed);
+}
+
+TEST(ChartDataTest, GroupsCopiesByAlgorithmAndAlignment) {
+  const TChartData data = BuildChartData(
+      {
+          "PosEx_Tarq_IA32_1_b\t4\t210\t200\t410",
+          "PosEx_Tarq_IA32_1_a\t0\t200\t200\t400",
+          "PosEx_Tarq_IA32_1_a\t0\t190\t200\t390",
+          "PosEx_Tarq_IA32_1_a\t0\t230\t200\t430",
+          "PosEx_Vell_Pas_2_c\t8\t150\t150\t300",
+          "PosEx_Vell_Pas_2_d\tC\t9999\t9999\t9999",
+          "PosEx_RTLFixed\t0\tPassed",
+          "PosEx_RTLFixed\t0\t500\t500\t1000",
+      },
+      '.');
+  ASSERT_EQ(data.Groups.size(), 3u);
+  EXPECT_EQ(data.BenchmarkRuns, 6);
+  EXPECT_EQ(data.FailedRuns, 1);
+  EXPECT_TRUE(data.HasRepeatedRuns());
+  // Fastest algorithm first.
+  EXPECT_EQ(data.Groups[0].Algorithm, "PosEx_Vell_Pas_2");
+  EXPECT_EQ(data.Groups[1].Algorithm, "PosEx_Tarq_IA32_1");
+  EXPECT_EQ(data.Groups[2].Algorithm, "PosEx_RTLFixed");
+
+  const TChartGroup& vell = data.Groups[0];
+  EXPECT_FALSE(vell.Copies[0] || vell.Copies[1] || vell.Copies[3]) << "the failed copy d is drawn nowhere";
+  ASSERT_TRUE(vell.Copies[2]);
+  EXPECT_EQ(vell.Copies[2]->Name, "PosEx_Vell_Pas_2_c");
+
+  const TChartCopy& tarqA = *data.Groups[1].Copies[0];
+  EXPECT_EQ(tarqA.Runs.size(), 3u);
+  EXPECT_DOUBLE_EQ(tarqA.MedianTotal(), 400);
+  EXPECT_DOUBLE_EQ(tarqA.FastestTotal(), 390);
+  EXPECT_DOUBLE_EQ(tarqA.SlowestTotal(), 430);
+  EXPECT_DOUBLE_EQ(tarqA.MedianSubBench1(), 200);
+  EXPECT_DOUBLE_EQ(data.Groups[1].Copies[1]->MedianTotal(), 410);
+  EXPECT_DOUBLE_EQ(data.Groups[1].FastestTotal(), 390);
+}
+
+TEST(ChartDataTest, MedianOfAnEvenNumberOfRuns) {
+  const TChartData data = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t300", "n_a\t0\t1\t1\t200",
+                                          "n_a\t0\t1\t1\t900"},
+                                         '.');
+  EXPECT_DOUBLE_EQ(data.Groups.at(0).Copies[0]->MedianTotal(), 250);
+}
+
+constexpr char HEADER1[] = "[21.12.2026 10:00:00] Running \"quarvel\" benchmark version 1.6.4.0 with compiler "
+                           "settings: \"x\".\r\n";
+constexpr char HEADER2[] = "OS: \"Debian\". CPU :\"x / y\".\r\n";
+
+struct InputCase {
+  std::string contents;
+  std::vector<const char*> expectedGroups;  // empty: ChartInputError
+  const char* why;
+};
+
+TEST(ChartDataTest, ReadsTheLastBlockOfACumulativeFileOrAWholeReport) {
+  const std::string older = std::string(HEADER1) + HEADER2 + "old_a\t0\t1\t1\t2\r\n\r\n";
+  const std::string newer = std::string(HEADER1) + HEADER2 + "new_a\t0\t1\t1\t2\r\nnew_b\t4\t1\t2\t3\r\n\r\n";
+  const InputCase cases[] = {
+      {older + newer, {"new"}, "the last block of a cumulative file"},
+      {older + newer + "after_a\t0\t1\t1\t2\r\n", {"new"}, "lines after the closing empty line are no block"},
+      {"one_a\t0\t1\t1\t2\r\ntwo_a\t8\t2\t2\t4\r\ntwo\t8\tPassed\r\n", {"one", "two"}, "a saved report"},
+      {older + std::string(HEADER1) + HEADER2 + "v_a\t0\tPassed\r\n\r\n", {}, "a last block without benchmarks"},
+      {"", {}, "an empty file"},
+      {"one_a\t0\t1\t1\t2\r\nnot a report line\r\n", {}, "a line that is no report line"},
+      {std::string("\x7f" "ELF\x02\x01\x01", 7), {}, "a binary file"},
+  };
+  for (const InputCase& c : cases) {
+    if (c.expectedGroups.empty()) {
+      EXPECT_THROW(ReadChartInput(c.contents, '.'), ChartInputError) << c.why;
+      continue;
+    }
+    const TChartData data = ReadChartInput(c.contents, '.');
+    ASSERT_EQ(data.Groups.size(), c.expectedGroups.size()) << c.why;
+    for (std::size_t group = 0; group < data.Groups.size(); ++group)
+      EXPECT_EQ(data.Groups[group].Algorithm, c.expectedGroups[group]) << c.why;
+  }
+}
+
+TEST(ChartDataTest, TheErrorNamesTheLine) {
+  try {
+    ReadChartInput("one_a\t0\t1\t1\t2\nbroken\n", '.');
+    FAIL() << "no error";
+  } catch (const ChartInputError& error) {
+    EXPECT_STREQ(error.what(), "Line 2 is no report line: \"broken\"");
+  }
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,136 @@
+// The chart window on the offscreen platform: opened by its tool button,
+// drawn from the report (bars, colours, whiskers), following the report's
+// changes, and saved as PNG and SVG.
+#include <gtest/gtest.h>
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QXmlStreamReader>
+#include <set>
+
+#include "WindowFixture.h"
+#include "platform/FileContents.h"
+#include "ui/charts/ChartWindow.h"
+#include "ui/charts/ResultChart.h"
+
+namespace quarvel::testing {
+namespace {
+
+// Two algorithms: Tarq with all four copies, copy a three times; Vell with
+// copies b and d. A validation line and a failed run take no bar.
+const char* const REPORT[] = {
+    "PosEx_Tarq_IA32_1_a\t0\t200\t200\t400", "PosEx_Tarq_IA32_1_b\t4\t210\t200\t410",
+    "PosEx_Tarq_IA32_1_c\t8\t220\t190\t410", "PosEx_Tarq_IA32_1_d\tC\t200\t230\t430",
+    "PosEx_Tarq_IA32_1_a\t0\t190\t200\t390", "PosEx_Tarq_IA32_1_a\t0\t230\t200\t430",
+    "PosEx_Vell_IA32_6_b\t4\t150\t160\t310", "PosEx_Vell_IA32_6_d\tC\t170\t160\t330",
+    "PosEx_Vell_IA32_6_a\t0\tPassed",         "PosEx_Vell_IA32_6_c\t8\t9999\t9999\t9999",
+};
+
+class ChartWindowTest : public WindowTest {
+ protected:
+  ui::ChartWindow& OpenChart() {
+    QTest::mouseClick(&Find<QToolButton>("ChartSpeedButton"), Qt::LeftButton);
+    auto* chart = dynamic_cast<ui::ChartWindow*>(&Find<QWidget>("ChartWindow"));
+    if (!chart) throw std::runtime_error("The chart window is no ChartWindow");
+    return *chart;
+  }
+
+  static QBarSeries& Bars(const ui::ChartWindow& chart) {
+    return *dynamic_cast<QBarSeries*>(chart.Chart().series().at(0));
+  }
+
+  // The bar of Slot in Category, 0 when there is none.
+  static double Bar(const ui::ChartWindow& chart, int slot, int category) {
+    return Bars(chart).barSets().at(slot)->at(category);
+  }
+};
+
+TEST_F(ChartWindowTest, ButtonOpensTheChartOfTheReportsBenchmarkLines) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  ui::ChartWindow& chart = OpenChart();
+  ASSERT_TRUE(chart.isVisible());
+  EXPECT_EQ(chart.Data().BenchmarkRuns, 8);
+  EXPECT_EQ(chart.Data().FailedRuns, 1);
+
+  const QBarSeries& bars = Bars(chart);
+  ASSERT_EQ(bars.count(), 4) << "one set per alignment digit";
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(bars.barSets().at(slot)->color(), ui::AlignmentColour(slot)) << slot;
+    EXPECT_EQ(bars.barSets().at(slot)->label(), QString("Alignment ") + "048C"[slot]);
+  }
+  // Fastest algorithm first: Vell (310), then Tarq (390).
+  const struct {
+    int slot;
+    int category;
+    double value;
+  } expected[] = {
+      {0, 0, 0},   {1, 0, 310}, {2, 0, 0},   {3, 0, 330},
+      {0, 1, 400}, {1, 1, 410}, {2, 1, 410}, {3, 1, 430},
+  };
+  for (const auto& bar : expected)
+    EXPECT_DOUBLE_EQ(Bar(chart, bar.slot, bar.category), bar.value) << bar.slot << "/" << bar.category;
+  const TChartCopy& repeated = *chart.Data().Groups.at(1).Copies[0];
+  EXPECT_EQ(repeated.FastestTotal(), 390) << "the whisker's fastest run";
+  EXPECT_EQ(repeated.SlowestTotal(), 430);
+
+  chart.SetView(ui::TChartView::SubScores);
+  ASSERT_EQ(Bars(chart).count(), 8) << "two sub-scores per alignment digit";
+  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(2)->at(0), 150);  // SubBench1 of Vell _b
+  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(3)->at(0), 160);  // SubBench2 of Vell _b
+  EXPECT_EQ(Bars(chart).barSets().at(3)->color(), ui::SecondScoreColour(1));
+}
+
+TEST_F(ChartWindowTest, FollowsTheReport) {
+  Start();
+  window->ReportAppend(REPORT[0]);
+  ui::ChartWindow& chart = OpenChart();
+  EXPECT_DOUBLE_EQ(Bar(chart, 0, 0), 400);
+  window->ReportAppend("PosEx_Tarq_IA32_1_b\t4\t100\t100\t200");
+  QTRY_COMPARE(chart.Data().BenchmarkRuns, 2);
+  EXPECT_DOUBLE_EQ(Bar(chart, 1, 0), 200);
+  window->ReportClear();
+  QTRY_COMPARE(chart.Data().BenchmarkRuns, 0);
+  EXPECT_TRUE(chart.Data().Empty());
+}
+
+TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  ui::ChartWindow& chart = OpenChart();
+  const std::string png = folder.Path() + "/chart.png";
+  const std::string svg = folder.Path() + "/chart.SVG";
+  chart.SaveTo(QString::fromStdString(png));
+  chart.SaveTo(QString::fromStdString(svg));
+
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png), "PNG"));
+  EXPECT_EQ(image.size(), chart.Chart().size().toSize());
+
+  QXmlStreamReader reader(QByteArray::fromStdString(platform::ReadFileContents(svg)));
+  std::set<QString> fills;
+  std::set<QString> texts;
+  ASSERT_TRUE(reader.readNextStartElement());
+  EXPECT_EQ(reader.name(), QString("svg"));
+  EXPECT_EQ(reader.namespaceUri(), QString("http://www.w3.org/2000/svg"));
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    if (reader.attributes().hasAttribute("fill")) fills.insert(reader.attributes().value("fill").toString());
+    if (reader.name() == QString("text")) texts.insert(reader.readElementText());
+  }
+  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(fills.count(ui::AlignmentColour(slot).name())) << slot;
+  EXPECT_TRUE(texts.count("Tarq_IA32_1")) << "category labels are text";
+
+  EXPECT_THROW(chart.SaveTo(QString::fromStdString(folder.Path() + "/chart.bmp")), std::runtime_error);
+  EXPECT_THROW(chart.SaveTo(QString::fromStdString(folder.Path() + "/no folder/chart.png")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace quarvel::testing
