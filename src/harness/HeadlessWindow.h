@@ -20,6 +20,9 @@ class THeadlessWindow final : public IMainWindow {
   void SetCandidateName(std::string name) { candidateName_ = std::move(name); }
   // Replaces the report lines.
   void SetReportLines(std::vector<std::string> lines) { report_ = std::move(lines); }
+  // Where a notice goes (waiting for a file another run is writing); none:
+  // nowhere.
+  std::function<void(const std::string&)> onNotice;
 
   std::string Caption() const override { return caption_; }
   void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -33,6 +36,7 @@ class THeadlessWindow final : public IMainWindow {
   int ReportLineCount() const override { return static_cast<int>(report_.size()); }
   std::string ReportLine(int index) const override { return report_.at(static_cast<std::size_t>(index)); }
   void ReportExchange(int first, int second) override;
+  void ReportReplaceLines(const std::vector<std::string>& lines) override { report_ = lines; }
   void ReportClear() override { report_.clear(); }
   std::vector<std::string> ReportLines() const override { return report_; }
   void ReportSetTabStops(const std::vector<int>&) override {}
@@ -57,6 +61,11 @@ class THeadlessWindow final : public IMainWindow {
   void SetButtonCaption(TButton, const std::string&) override {}
   void ClickButton(TButton) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
+  bool HasDisplay() const override { return false; }
+  void ShowStatusNotice(const std::string& text) override {
+    if (onNotice) onNotice(text);
+  }
+  void EndStatusNotice() override {}
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest&) override { return std::nullopt; }
   void ProcessMessages() override {}
 
