@@ -12,6 +12,7 @@
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
 #include "cli/OutputFormat.h"
+#include "cli/ProgramText.h"
 #include "platform/FileContents.h"
 #include "stats/ResultComparison.h"
 
@@ -20,18 +21,11 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* PROGRAM_NAME = "quarvel-cli";
 
 struct TCompareOptions {
   std::vector<std::string> files;
   TOutputOptions output;
 };
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 const char* KindName(stats::TFigureKind kind) {
   return kind == stats::TFigureKind::fkTimePerCall ? "median_ns_per_call" : "total_score";

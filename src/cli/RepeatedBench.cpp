@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/ProgramText.h"
 #include "platform/PinnedThreads.h"
 #include "stats/RankGroups.h"
 #include "stats/SampleStatistics.h"
@@ -15,7 +16,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* PROGRAM_NAME = "quarvel-cli";
 
 ordered_json SummaryJson(const stats::TSampleSummary& summary) {
   ordered_json json;
@@ -27,12 +27,6 @@ ordered_json SummaryJson(const stats::TSampleSummary& summary) {
   json["interval_high"] = summary.interval.high;
   json["interval_coverage"] = summary.interval.coverage;
   return json;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 struct TSummaries {

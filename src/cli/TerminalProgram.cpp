@@ -6,6 +6,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/ProgramText.h"
 #include "harness/HarnessShutdown.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/TarnwickCPUID.h"
@@ -13,7 +14,6 @@
 namespace quarvel::cli {
 namespace {
 
-constexpr const char* PROGRAM_NAME = "quarvel-cli";
 
 // One line on standard error, prefixed with the program's name.
 void ReportError(const std::string& message) { std::cerr << PROGRAM_NAME << ": " << message << '\n'; }
