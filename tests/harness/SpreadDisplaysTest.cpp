@@ -131,7 +131,7 @@ TEST_F(SpreadDisplaysTest, EveryNewMaximumIsShownAndRepainted) {
 // Both displays as loops over every pair of lines, writing each new
 // maximum as the boxes show it: the model the displays must agree with,
 // write for write.
-struct LoggingWindow : testing::RecordingWindow {
+struct DisplayWritesWindow : testing::RecordingWindow {
   using RecordingWindow::RecordingWindow;
   std::vector<std::string> log;
   void SetEditText(TEditBox box, const std::string& text) override {
@@ -144,7 +144,7 @@ struct LoggingWindow : testing::RecordingWindow {
 };
 
 std::vector<std::string> DisplaysOverEveryPair(const std::vector<std::string>& report) {
-  LoggingWindow model{testing::CandidateRadioItems()};
+  DisplayWritesWindow model{testing::CandidateRadioItems()};
   auto text = [&](TEditBox box, const std::string& value) { model.SetEditText(box, value); };
   auto key = [](const std::string& line) {
     long double value = 0;
@@ -200,7 +200,7 @@ std::vector<std::string> DisplaysOverEveryPair(const std::vector<std::string>& r
 }
 
 TEST(SpreadDisplaysModelTest, AgreesWithTheLoopsOverEveryPairOnRandomReports) {
-  LoggingWindow window{testing::CandidateRadioItems()};
+  DisplayWritesWindow window{testing::CandidateRadioItems()};
   testing::ReplayEnvironment environment;
   TMainForm form{window, environment};
   const char* const names[] = {"PosEx_Vell_IA32_6_a", "PosEx_Vell_IA32_6_b", "PosEx_Vell_IA32_6_c",

@@ -12,9 +12,9 @@ namespace {
 
 // Logs the window operations start-up makes into the environment's call
 // log, so one timeline shows both.
-struct LoggingWindow : testing::RecordingWindow {
+struct StartupTimelineWindow : testing::RecordingWindow {
   std::vector<std::string>& log;
-  LoggingWindow(std::vector<std::string> items, std::vector<std::string>& timeline)
+  StartupTimelineWindow(std::vector<std::string> items, std::vector<std::string>& timeline)
       : RecordingWindow(std::move(items)), log(timeline) {}
   void SetEditText(TEditBox box, const std::string& text) override {
     log.push_back("SetEditText");
@@ -44,7 +44,7 @@ struct LoggingWindow : testing::RecordingWindow {
 
 struct StartupTest : ::testing::Test {
   testing::ReplayEnvironment environment;
-  LoggingWindow window{testing::CandidateRadioItems(), environment.calls};
+  StartupTimelineWindow window{testing::CandidateRadioItems(), environment.calls};
   TMainForm form{window, environment};
   TPosExFunction savedFunction = PosExFunction;
 

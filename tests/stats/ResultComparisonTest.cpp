@@ -9,7 +9,7 @@
 namespace quarvel::stats {
 namespace {
 
-TResultFile Recorded(const std::string& name) {
+TResultFile RecordedResults(const std::string& name) {
   return ResultFileFromJson(name, platform::ReadFileContents(std::string(QUARVEL_STATS_RECORDED) + "/" + name));
 }
 
@@ -26,7 +26,7 @@ bool HasNote(const TComparison& comparison, const std::string& text) {
 }
 
 TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMean) {
-  const TComparison comparison = CompareResults({Recorded("results-first.json"), Recorded("results-second.json")});
+  const TComparison comparison = CompareResults({RecordedResults("results-first.json"), RecordedResults("results-second.json")});
   ASSERT_EQ(comparison.files.size(), 2u);
   EXPECT_EQ(comparison.files[1].machine, "Intel Xeon (8 cores)");
 
@@ -73,7 +73,7 @@ TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMea
 
 TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatios) {
   const TComparison comparison =
-      CompareResults({Recorded("results-first.json"), Recorded("results-other-version.json")});
+      CompareResults({RecordedResults("results-first.json"), RecordedResults("results-other-version.json")});
   EXPECT_EQ(comparison.files[1].kind, TFigureKind::fkScore);
   EXPECT_TRUE(HasNote(comparison, "results-other-version.json was written by program version 1.7.0.2, "
                                   "results-first.json by 1.6.4.0"));
@@ -88,7 +88,7 @@ TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatio
 
   // Two single-run files compare by their total score, without intervals.
   const TComparison scores =
-      CompareResults({Recorded("results-other-version.json"), Recorded("results-other-version.json")});
+      CompareResults({RecordedResults("results-other-version.json"), RecordedResults("results-other-version.json")});
   EXPECT_DOUBLE_EQ(*Row(scores, "PosEx_Vell_IA32_6_a").cells[1]->ratio, 1.0);
   EXPECT_FALSE(Row(scores, "PosEx_Vell_IA32_6_a").cells[1]->ratioInterval);
   EXPECT_TRUE(scores.notes.empty());

@@ -9,8 +9,6 @@
 namespace quarvel::testing {
 namespace {
 
-constexpr uint32_t LogicalPerPackage(uint32_t count) { return count << 16; }
-
 struct TCountCase {
   const char* Why;
   std::vector<TLeafRecord> Leaves;

@@ -6,9 +6,6 @@
 namespace quarvel::testing {
 namespace {
 
-// Logical processors per package in EBX of leaf 1.
-constexpr uint32_t LogicalPerPackage(uint32_t count) { return count << 16; }
-
 std::vector<TRecordedMachine> Record() {
   return {
       {"AthlonThunderbirdWithoutBrandString",

@@ -38,6 +38,8 @@ TLeafRecord ExtendedMax(uint32_t MaxLeaf);
 TLeafRecord ExtendedFeatures(std::initializer_list<TCpuExtendedFeatures> Features);
 TLeafRecord Leaf2(std::initializer_list<uint8_t> Bytes);  // byte 0 (query count) first
 TLeafRecord Leaf4(uint32_t CoresPerPackage);
+// Logical processors per package, as EBX of leaf 1 carries them.
+constexpr uint32_t LogicalPerPackage(uint32_t Count) { return Count << 16; }
 TLeafRecord Leaf(uint32_t Number, uint32_t EAX, uint32_t EBX, uint32_t ECX, uint32_t EDX);
 // The three brand-string leaves.
 std::vector<TLeafRecord> BrandLeaves(const std::string& Brand);
