@@ -22,17 +22,6 @@ std::vector<std::string_view> Columns(std::string_view line) {
   return columns;
 }
 
-class TCurrentCandidate {
- public:
-  explicit TCurrentCandidate(TPosExFunction function) : previous_(PosExFunction) { PosExFunction = function; }
-  ~TCurrentCandidate() { PosExFunction = previous_; }
-  TCurrentCandidate(const TCurrentCandidate&) = delete;
-  TCurrentCandidate& operator=(const TCurrentCandidate&) = delete;
-
- private:
-  TPosExFunction previous_;
-};
-
 }  // namespace
 
 TBenchmarkScores BenchmarkCandidate(const TCandidateUnderTest& candidate) {

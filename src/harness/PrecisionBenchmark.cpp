@@ -12,18 +12,6 @@
 namespace quarvel {
 namespace {
 
-// Gives PosExFunction its previous value back, whatever happens.
-class TCurrentCandidate {
- public:
-  explicit TCurrentCandidate(TPosExFunction function) : previous_(PosExFunction) { PosExFunction = function; }
-  ~TCurrentCandidate() { PosExFunction = previous_; }
-  TCurrentCandidate(const TCurrentCandidate&) = delete;
-  TCurrentCandidate& operator=(const TCurrentCandidate&) = delete;
-
- private:
-  TPosExFunction previous_;
-};
-
 int64_t ReadCounter() {
   int64_t count = 0;
   if (!platform::QueryCounter(count)) throw std::runtime_error("QueryPerformanceCounter failed");
