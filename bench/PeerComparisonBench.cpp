@@ -2,11 +2,16 @@
 // same inputs in one run: copy _a of every algorithm, the reference, the
 // peers of PeerSearches.h, the AVX2 example candidate loaded from its shared
 // library as a user's candidate is, and an empty candidate (the floor of the
-// calling loop). Every contestant is checked against the reference on every input
-// before anything is timed. After Google Benchmark's own table a summary
-// names, per workload, the best candidate, the best peer and their ratio.
+// calling loop). Every contestant is checked against the reference on every
+// input before anything is timed. Every figure is repeated (in random
+// interleaving when the flag asks for it) and reported as its median with
+// the coefficient of variation. After Google Benchmark's own table come
+// Markdown tables: per contestant its time per call on the program's own
+// workloads, per workload the best candidate, the best peer and their ratio
+// with its spread, and each example candidate against both.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,6 +25,10 @@
 
 namespace quarvel::bench {
 namespace {
+
+// Repetitions of every figure, and the least time of one repetition.
+constexpr int REPETITIONS = 5;
+constexpr double MIN_TIME_SECONDS = 0.05;
 
 enum class TContestantKind { Reference, Candidate, Peer, Floor, Example };
 constexpr int CONTESTANT_KINDS = 5;
@@ -81,38 +90,87 @@ bool ContestantsAgree(const std::vector<TContestant>& contestants, const std::ve
   return agree;
 }
 
-// Keeps the console table and collects each run's figure for the summary.
+// Keeps the console table and collects each figure's median and
+// coefficient of variation over its repetitions for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the tables are copied into documents.
+  SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+
   struct TFigure {
     std::string workload, contestant;
     TContestantKind kind;
-    double secondsPerPass;
+    double secondsPerPass = 0;  // the median repetition
+    double variation = 0;       // standard deviation over mean of the repetitions
   };
   // Benchmark name -> (workload, contestant), and each contestant's kind.
   std::map<std::string, std::pair<std::string, std::string>> owners;
   std::map<std::string, TContestantKind> kinds;
-  std::vector<TFigure> figures;
+  std::map<std::string, TFigure> figures;  // by benchmark name
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto owner = owners.find(run.run_name.function_name);
-      if (owner == owners.end() || run.iterations == 0) continue;
-      figures.push_back({owner->second.first, owner->second.second, kinds[owner->second.second],
-                         run.GetAdjustedRealTime() / 1e9});
+      if (owner == owners.end() || run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+      TFigure& figure = figures[owner->first];
+      figure.workload = owner->second.first;
+      figure.contestant = owner->second.second;
+      figure.kind = kinds[figure.contestant];
+      // The median's time is per iteration in nanoseconds; the coefficient
+      // of variation is a plain fraction.
+      if (run.aggregate_name == "median") figure.secondsPerPass = run.GetAdjustedRealTime() / 1e9;
+      if (run.aggregate_name == "cv") figure.variation = run.real_accumulated_time;
     }
   }
 };
 
+std::string Spread(double variation) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", variation * 100);
+  return text;
+}
+
+// The ratio's spread from its two figures' spreads (independent runs).
+double RatioVariation(double a, double b) { return std::sqrt(a * a + b * b); }
+
+void PrintPerCallTable(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads,
+                       const std::vector<TContestant>& contestants) {
+  std::vector<const TWorkload*> perCall;
+  for (const TWorkload& workload : workloads)
+    if (workload.perCall) perCall.push_back(&workload);
+  std::printf("\n| contestant |");
+  for (const TWorkload* workload : perCall) std::printf(" %s: ns per call (median) | spread (CV) |", workload->name.c_str());
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < perCall.size(); ++i) std::printf("---:|---:|");
+  std::printf("\n");
+  for (const TContestant& contestant : contestants) {
+    std::printf("| %s |", contestant.name.c_str());
+    for (const TWorkload* workload : perCall) {
+      const auto figure = reporter.figures.find(workload->name + "/" + contestant.name);
+      if (figure == reporter.figures.end()) {
+        std::printf(" - | - |");
+        continue;
+      }
+      std::printf(" %.2f | %s |", figure->second.secondsPerPass * 1e9 / static_cast<double>(workload->calls.size()),
+                  Spread(figure->second.variation).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
 void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
   using TFigure = SummaryReporter::TFigure;
   std::printf("\nPer workload: the fastest algorithm (copy _a), the fastest peer, and how many times\n"
-              "longer the peer (and the reference) take than that algorithm.\n");
-  std::printf("%-34s %-24s %-36s %10s %10s\n", "workload", "best algorithm", "best peer", "peer/alg", "ref/alg");
+              "longer the peer (and the reference) take than that algorithm, by the medians of\n"
+              "%d repetitions; each ratio's spread is the coefficients of variation of its two\n"
+              "figures combined.\n\n",
+              REPETITIONS);
+  std::printf("| workload | best algorithm | best peer | peer/alg | spread | ref/alg | spread |\n");
+  std::printf("|---|---|---|---:|---:|---:|---:|\n");
   for (const TWorkload& workload : workloads) {
     const TFigure* best[CONTESTANT_KINDS] = {};
-    for (const TFigure& figure : reporter.figures) {
+    for (const auto& [name, figure] : reporter.figures) {
       if (figure.workload != workload.name) continue;
       const TFigure*& slot = best[static_cast<int>(figure.kind)];
       if (slot == nullptr || figure.secondsPerPass < slot->secondsPerPass) slot = &figure;
@@ -121,9 +179,11 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
     const TFigure* algorithm = best[static_cast<int>(TContestantKind::Candidate)];
     const TFigure* peer = best[static_cast<int>(TContestantKind::Peer)];
     if (algorithm == nullptr || peer == nullptr || reference == nullptr) continue;
-    std::printf("%-34s %-24s %-36s %10.2f %10.2f\n", workload.name.c_str(), algorithm->contestant.c_str(),
+    std::printf("| %s | %s | %s | %.2f | %s | %.2f | %s |\n", workload.name.c_str(), algorithm->contestant.c_str(),
                 peer->contestant.c_str(), peer->secondsPerPass / algorithm->secondsPerPass,
-                reference->secondsPerPass / algorithm->secondsPerPass);
+                Spread(RatioVariation(peer->variation, algorithm->variation)).c_str(),
+                reference->secondsPerPass / algorithm->secondsPerPass,
+                Spread(RatioVariation(reference->variation, algorithm->variation)).c_str());
   }
 }
 
@@ -132,13 +192,13 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
 void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads) {
   using TFigure = SummaryReporter::TFigure;
   std::printf("\nPer workload: each example candidate's time over the fastest peer's and over the\n"
-              "fastest algorithm's (below 1.00: the example is faster).\n");
-  std::printf("%-34s %-24s %-36s %12s %12s\n", "workload", "example", "best peer", "example/peer",
-              "example/alg");
+              "fastest algorithm's (below 1.00: the example is faster), with each ratio's spread.\n\n");
+  std::printf("| workload | example | best peer | example/peer | spread | example/alg | spread |\n");
+  std::printf("|---|---|---|---:|---:|---:|---:|\n");
   for (const TWorkload& workload : workloads) {
     const TFigure *peer = nullptr, *algorithm = nullptr;
     std::vector<const TFigure*> examples;
-    for (const TFigure& figure : reporter.figures) {
+    for (const auto& [name, figure] : reporter.figures) {
       if (figure.workload != workload.name) continue;
       if (figure.kind == TContestantKind::Example) examples.push_back(&figure);
       const TFigure** slot = figure.kind == TContestantKind::Peer        ? &peer
@@ -148,9 +208,11 @@ void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWor
     }
     if (peer == nullptr || algorithm == nullptr) continue;
     for (const TFigure* example : examples)
-      std::printf("%-34s %-24s %-36s %12.2f %12.2f\n", workload.name.c_str(), example->contestant.c_str(),
+      std::printf("| %s | %s | %s | %.2f | %s | %.2f | %s |\n", workload.name.c_str(), example->contestant.c_str(),
                   peer->contestant.c_str(), example->secondsPerPass / peer->secondsPerPass,
-                  example->secondsPerPass / algorithm->secondsPerPass);
+                  Spread(RatioVariation(example->variation, peer->variation)).c_str(),
+                  example->secondsPerPass / algorithm->secondsPerPass,
+                  Spread(RatioVariation(example->variation, algorithm->variation)).c_str());
   }
 }
 
@@ -170,9 +232,13 @@ int main(int argc, char** argv) {
       const std::string name = workload.name + "/" + contestant.name;
       reporter.owners[name] = {workload.name, contestant.name};
       reporter.kinds[contestant.name] = contestant.kind;
-      benchmark::RegisterBenchmark(name.c_str(), TimeContestant, contestant.function, &workload)->MinTime(0.05);
+      benchmark::RegisterBenchmark(name.c_str(), TimeContestant, contestant.function, &workload)
+          ->MinTime(MIN_TIME_SECONDS)
+          ->Repetitions(REPETITIONS)
+          ->ReportAggregatesOnly(true);
     }
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintPerCallTable(reporter, workloads, contestants);
   PrintSummary(reporter, workloads);
   PrintExampleSummary(reporter, workloads);
   benchmark::Shutdown();

@@ -13,12 +13,28 @@ constexpr std::size_t TEXT_SIZES[] = {64 * 1024, 1024 * 1024};
 constexpr int32_t SUB_BENCHMARK_1_OFFSETS[] = {1, 2, 3, 4};
 constexpr int32_t SUB_BENCHMARK_2_OFFSETS[] = {1, 2, 3, 4, 5, 7, 11};
 constexpr std::size_t PATTERN_LENGTHS[] = {1, 2, 4, 8, 16, 64};
+// A one-letter pattern from the text's letters would be found at once.
+constexpr std::size_t MIN_ALPHABET_PATTERN = 2;
 
 std::string RandomLetters(std::mt19937& random, std::size_t length) {
   std::uniform_int_distribution<int> letter('a', 'z');
   std::string text(length, ' ');
   for (char& c : text) c = static_cast<char>(letter(random));
   return text;
+}
+
+// text followed by pattern, with every earlier occurrence of pattern broken
+// by moving its first letter to the next one, so that the pattern first
+// occurs at the end. A change can complete an occurrence that starts a
+// little earlier, so the search resumes one pattern length back.
+std::string EndingWithOnlyMatch(const std::string& text, const std::string& pattern) {
+  std::string joined = text + pattern;
+  for (std::size_t at = joined.find(pattern); at < text.size();
+       at = joined.find(pattern, at >= pattern.size() ? at - pattern.size() : 0)) {
+    char& first = joined[at];
+    first = first == 'z' ? 'a' : static_cast<char>(first + 1);
+  }
+  return joined;
 }
 
 TWorkload SingleSearch(std::string name, const std::string& pattern, const std::string& text) {
@@ -47,14 +63,27 @@ std::vector<TWorkload> BuildWorkloads() {
   workloads.push_back(TablePass("sub-benchmark 1 (86-pair table)", 0, half, SUB_BENCHMARK_1_OFFSETS));
   workloads.push_back(TablePass("sub-benchmark 2 (86-pair table)", half, StringArray.size(), SUB_BENCHMARK_2_OFFSETS));
 
-  // Patterns that occur only at the end: they start with an upper-case
-  // letter, which the random lower-case text never holds.
+  // Patterns that occur only at the end, in two kinds. One starts with an
+  // upper-case letter, which the random lower-case text never holds: the
+  // best case for a routine that hunts the first character with memchr.
+  // The other is drawn from the text's own letters, so its first bytes
+  // recur all along the text and every such partial match has to be
+  // checked and given up.
   for (std::size_t size : TEXT_SIZES)
     for (std::size_t length : PATTERN_LENGTHS) {
       const std::string pattern = "Q" + RandomLetters(random, length - 1);
       const std::string text = RandomLetters(random, size - length) + pattern;
       workloads.push_back(SingleSearch("text " + std::to_string(size / 1024) + "KiB, pattern " +
-                                           std::to_string(length),
+                                           std::to_string(length) + ", first letter absent",
+                                       pattern, text));
+    }
+  for (std::size_t size : TEXT_SIZES)
+    for (std::size_t length : PATTERN_LENGTHS) {
+      if (length < MIN_ALPHABET_PATTERN) continue;
+      const std::string pattern = RandomLetters(random, length);
+      const std::string text = EndingWithOnlyMatch(RandomLetters(random, size - length), pattern);
+      workloads.push_back(SingleSearch("text " + std::to_string(size / 1024) + "KiB, pattern " +
+                                           std::to_string(length) + ", text's letters",
                                        pattern, text));
     }
 

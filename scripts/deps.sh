@@ -13,6 +13,8 @@ PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6op
 if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils); fi
 # scripts/screenshot.sh drives the window on a virtual screen.
 if [[ "${QUARVEL_SCREENSHOT_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth xdotool imagemagick); fi
+# scripts/measure-spread.sh reads the result files with Python.
+if [[ "${QUARVEL_SPREAD_TOOLS:-0}" == 1 ]]; then PACKAGES+=(python3); fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do

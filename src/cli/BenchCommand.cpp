@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <optional>
 
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
@@ -11,10 +12,12 @@
 #include "cli/ExternalCandidates.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
+#include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
+#include "stats/ShuffledOrder.h"
 
 namespace quarvel::cli {
 namespace {
@@ -25,6 +28,9 @@ struct TBenchOptions {
   TProgressOptions progress;
   bool cumulative = false;
   TExternalOptions external;
+  unsigned repetitions = 1;
+  std::optional<uint64_t> seed;
+  TBenchClock clock = TBenchClock::bcThread;
 };
 
 struct TBenchResult {
@@ -59,28 +65,59 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
   return scores.failed ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
+// Repeated precise timings in shuffled order, summarised per entry.
+int RunRepeated(const TSelection& selection, const TBenchOptions& options) {
+  if (options.cumulative)
+    throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
+  TRepeatedBenchOptions repeated;
+  repeated.repetitions = options.repetitions;
+  repeated.clock = options.clock;
+  repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
+  std::vector<TRepeatedEntry> results;
+  const TWatchedRun run = RunPinnedAndWatched([&] {
+    TProgress progress(options.progress, "timing");
+    results = RunRepetitions(selection.entries, selection.indices, repeated, progress);
+  });
+  TResultTable table = RepeatedResultTable(results, repeated);
+  AddNoiseWarnings(table, run);
+  DeliverResults(table, options.output);
+  for (const TRepeatedEntry& result : results)
+    if (result.failure) return EXIT_VALIDATION_FAILED;
+  return EXIT_ALL_PASSED;
+}
+
 int RunBench(const TCliContext& context, const TBenchOptions& options) {
   const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
   if (options.cumulative && !options.external.candidates.empty())
     throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  if (options.repetitions > 1) {
+    if (!options.external.candidates.empty())
+      throw UsageError("--repetitions times the built-in entries only: leave out --candidate");
+    return RunRepeated(selection, options);
+  }
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
 
+  // The loaded candidates' child processes inherit the pin.
   std::vector<TBenchResult> results;
-  {
-    TProgress progress(options.progress, "benchmarking entry");
-    for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-      const TCandidateUnderTest& entry = selection.entries[i];
-      progress.Show(i, selection.entries.size(), entry.name);
-      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), BenchmarkCandidate(entry), {}});
+  std::vector<external::TExternalBenchmark> externalResults;
+  const TWatchedRun run = RunPinnedAndWatched([&] {
+    {
+      TProgress progress(options.progress, "benchmarking entry");
+      for (std::size_t i = 0; i < selection.entries.size(); ++i) {
+        const TCandidateUnderTest& entry = selection.entries[i];
+        progress.Show(i, selection.entries.size(), entry.name);
+        results.push_back(
+            {selection.indices[i], entry.name, AlignmentDigit(entry.function), BenchmarkCandidate(entry), {}});
+      }
     }
-  }
+    externalResults = BenchmarkExternals(externals, options.progress);
+  });
   // Loaded candidates are sorted in with the others; one that declined to
   // run has no scores for the sort and is listed last.
   std::vector<TBenchResult> skipped;
-  const std::vector<external::TExternalBenchmark> externalResults = BenchmarkExternals(externals, options.progress);
   for (std::size_t i = 0; i < externalResults.size(); ++i) {
     const external::TExternalBenchmark& result = externalResults[i];
     TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores, result.failureReason};
@@ -122,6 +159,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     if (scored) reportLines.push_back(result.scores.reportLine);
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
+  AddNoiseWarnings(table, run);
   DeliverResults(table, options.output);
   if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
@@ -135,12 +173,38 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       "bench", "The two sub-benchmarks of each entry (three runs each, the fastest counts): SubBench1, SubBench2 "
                "and their total, lower is faster, sorted by total as the window sorts. Entries are benchmarked "
                "one after another on one thread, never in parallel: they would disturb each other's timings. "
-               "Exit code 1 when an entry faults");
+               "The thread stays on one processor for the whole run, and what else the machine did (busy "
+               "processors, hypervisor steal, load, frequency governor, a debug build) is warned about on "
+               "standard error and in the JSON context. Exit code 1 when an entry faults");
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);
+  command
+      ->add_option("--repetitions", options->repetitions,
+                   "Time every entry N times (default 1: the scores above). With N > 1 each repetition runs one "
+                   "timed run of both workloads per entry, in a fresh shuffled order, after one unrecorded "
+                   "warm-up run; per entry the median, minimum and maximum nanoseconds per call, the median "
+                   "absolute deviation, a 95% interval of the median and a rank group (entries whose intervals "
+                   "overlap share a rank)")
+      ->check(CLI::Range(1u, 100000u))
+      ->type_name("N");
+  command
+      ->add_option("--seed", options->seed,
+                   "Seed of the shuffled orders (printed with the results; default: a fresh one)")
+      ->type_name("SEED");
+  command
+      ->add_option_function<std::string>(
+          "--clock",
+          [options](const std::string& name) {
+            options->clock = name == "wall" ? TBenchClock::bcWall : TBenchClock::bcThread;
+          },
+          "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
+          "leaves out time the system gave its processor to other work) or wall (the window's counter); the "
+          "JSON holds both")
+      ->check(CLI::IsMember({"thread", "wall"}))
+      ->type_name("CLOCK");
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
 }

@@ -28,5 +28,6 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
 void AddListCommand(CLI::App& app, TCliContext& context);
 void AddValidateCommand(CLI::App& app, TCliContext& context);
 void AddBenchCommand(CLI::App& app, TCliContext& context);
+void AddCompareCommand(CLI::App& app, TCliContext& context);
 
 }  // namespace quarvel::cli

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+
 #include "cli/CliErrors.h"
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
@@ -17,6 +19,7 @@ void AddCumulativeOption(CLI::App& command, bool& cumulative, const char* fileKi
 void AppendCumulativeBlock(TCumulativeKind kind, const std::vector<std::string>& reportLines) {
   try {
     THeadlessWindow window;
+    window.onNotice = [](const std::string& notice) { std::cerr << "quarvel-cli: " << notice << '\n'; };
     TMainForm form(window);
     // Start-up names the files after the version and the processor class.
     form.FormCreate();

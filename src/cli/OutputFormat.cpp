@@ -95,12 +95,14 @@ std::string WriteText(const TResultTable& table) {
 }
 
 std::string WriteCsv(const TResultTable& table) {
+  std::vector<const TColumn*> written;
+  for (const TColumn& column : table.columns)
+    if (!column.csvName.empty()) written.push_back(&column);
   std::string out;
-  for (std::size_t c = 0; c < table.columns.size(); ++c) out += (c ? "," : "") + CsvField(table.columns[c].csvName);
+  for (std::size_t c = 0; c < written.size(); ++c) out += (c ? "," : "") + CsvField(written[c]->csvName);
   out += "\r\n";
   for (const ordered_json& row : table.rows) {
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-      out += (c ? "," : "") + CsvField(CellText(row, table.columns[c].pointer));
+    for (std::size_t c = 0; c < written.size(); ++c) out += (c ? "," : "") + CsvField(CellText(row, written[c]->pointer));
     out += "\r\n";
   }
   return out;
@@ -111,6 +113,7 @@ std::string WriteJson(const TResultTable& table, const ordered_json& context) {
   document["format_version"] = JSON_FORMAT_VERSION;
   document["kind"] = table.kind;
   document["context"] = context;
+  for (const auto& [key, value] : table.context.items()) document["context"][key] = value;
   document["entries"] = table.rows;
   return document.dump(2) + '\n';
 }

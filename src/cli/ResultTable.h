@@ -12,7 +12,7 @@ namespace quarvel::cli {
 
 struct TColumn {
   std::string pointer;   // where the value lies in a row, e.g. "/failure/test"
-  std::string csvName;   // the CSV header's name of the column
+  std::string csvName;   // the CSV header's name of the column; empty: not in the CSV form
   std::string heading;   // the text form's heading; empty: not shown in text
   bool alignRight = false;
 };
@@ -26,6 +26,8 @@ struct TResultTable {
   std::vector<std::vector<std::string>> notes;
   // Lines shown in the text form after the table (a summary).
   std::vector<std::string> summary;
+  // Members added to the JSON context object (how the results were measured).
+  nlohmann::ordered_json context = nlohmann::ordered_json::object();
 
   void AddRow(nlohmann::ordered_json row, std::vector<std::string> rowNotes = {}) {
     rows.push_back(std::move(row));

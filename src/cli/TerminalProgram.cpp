@@ -6,6 +6,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/ProgramText.h"
 #include "harness/HarnessShutdown.h"
 #include "sysinfo/SystemInfoUnit.h"
 #include "sysinfo/TarnwickCPUID.h"
@@ -13,7 +14,6 @@
 namespace quarvel::cli {
 namespace {
 
-constexpr const char* PROGRAM_NAME = "quarvel-cli";
 
 // One line on standard error, prefixed with the program's name.
 void ReportError(const std::string& message) { std::cerr << PROGRAM_NAME << ": " << message << '\n'; }
@@ -63,6 +63,7 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   AddListCommand(app, context);
   AddValidateCommand(app, context);
   AddBenchCommand(app, context);
+  AddCompareCommand(app, context);
 
   // The start-up step the window's program runs too: the processor
   // identification that the file names and report headers read.

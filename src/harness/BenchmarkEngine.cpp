@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "harness/BenchmarkData.h"
+#include "harness/BenchmarkWorkloads.h"
 #include "harness/HarnessGlobals.h"
 #include "harness/MainForm.h"
 #include "sysinfo/TextFormat.h"
@@ -17,39 +17,9 @@ namespace {
 constexpr int SCORE_PRECISION = 9;
 constexpr int SCORE_DECIMALS = 0;
 
-// One workload: the offsets each table entry is called with, in order; each
-// offset has its own result slot.
-template <int32_t... Offsets>
-struct TWorkload {
-  static constexpr std::size_t SLOTS = sizeof...(Offsets);
-};
-using TSubBenchmark1Workload = TWorkload<1, 2, 3, 4>;
-using TSubBenchmark2Workload = TWorkload<1, 2, 3, 4, 5, 7, 11>;
-
-[[gnu::always_inline]] inline void Keep(volatile uint32_t& slot, int32_t result) {
-  slot = static_cast<uint32_t>(result);
-}
-
-// One call per offset, left to right, each result into its own slot.
-template <int32_t... Offsets, std::size_t... Slot>
-[[gnu::always_inline]] inline void CallAtOffsets(CountedString subStr, CountedString s, volatile uint32_t* slots,
-                                                 std::index_sequence<Slot...>) {
-  (Keep(slots[Slot], PosExFunction(subStr, s, Offsets)), ...);
-}
-
-// The timed part of one run: nothing but the candidate calls. The entries
-// are read by index and passed as they are; every call goes through the
-// current-candidate pointer and stores its result in its slot.
-template <int32_t... Offsets>
-[[gnu::noinline]] void RunPasses(TWorkload<Offsets...>, uint32_t passes, std::size_t first, std::size_t end,
-                                 volatile uint32_t* slots) {
-  const SharedString* subStrs = SubStrArray.data();
-  const SharedString* strings = StringArray.data();
-  for (uint32_t pass = 0; pass < passes; ++pass)
-    for (std::size_t k = first; k < end; ++k)
-      CallAtOffsets<Offsets...>(subStrs[k].Handle(), strings[k].Handle(), slots,
-                                std::make_index_sequence<sizeof...(Offsets)>());
-}
+using workloads::RunPasses;
+using workloads::TSubBenchmark1Workload;
+using workloads::TSubBenchmark2Workload;
 
 int64_t ReadCounter(IHarnessEnvironment& environment) {
   int64_t count = 0;

@@ -20,6 +20,9 @@ class THeadlessWindow final : public IMainWindow {
   void SetCandidateName(std::string name) { candidateName_ = std::move(name); }
   // Replaces the report lines.
   void SetReportLines(std::vector<std::string> lines) { report_ = std::move(lines); }
+  // Where a notice goes (waiting for a file another run is writing); none:
+  // nowhere.
+  std::function<void(const std::string&)> onNotice;
 
   std::string Caption() const override { return caption_; }
   void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -58,6 +61,11 @@ class THeadlessWindow final : public IMainWindow {
   void SetButtonCaption(TButton, const std::string&) override {}
   void ClickButton(TButton) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
+  bool HasDisplay() const override { return false; }
+  void ShowStatusNotice(const std::string& text) override {
+    if (onNotice) onNotice(text);
+  }
+  void EndStatusNotice() override {}
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest&) override { return std::nullopt; }
   void ProcessMessages() override {}
 

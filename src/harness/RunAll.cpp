@@ -1,4 +1,5 @@
 #include "harness/MainForm.h"
+#include "platform/PinnedThreads.h"
 
 namespace quarvel {
 namespace {
@@ -7,7 +8,12 @@ constexpr int BENCH_TEST_REPETITIONS = 11;
 
 }  // namespace
 
+// The benchmarks keep the window's thread on one processor while they run
+// (see TThreadPin); the pin ends before a report header is built, so that
+// the header still counts every processor the program may use.
+
 void TMainForm::BenchmarkButtonClick() {
+  const platform::TThreadPin pin;
   BenchmarkPosEX();
   if (window_.ReportLineCount() > 1) SortRichEdit();
   BenchmarkTest();
@@ -25,12 +31,15 @@ void TMainForm::ValidateAllButtonClick() {
 
 void TMainForm::RunAllBenchmarksButtonClick() {
   window_.SetButtonCaption(TButton::RunAllBenchmarksButton, "Running");
-  for (int index = 0; index < window_.RadioItemCount(); ++index) {
-    window_.SetRadioItemIndex(index);
-    BenchmarkPosEX();
-    BenchmarkTest();
-    AlignmentTest();
-    if (window_.ReportLineCount() > 1) SortRichEdit();
+  {
+    const platform::TThreadPin pin;
+    for (int index = 0; index < window_.RadioItemCount(); ++index) {
+      window_.SetRadioItemIndex(index);
+      BenchmarkPosEX();
+      BenchmarkTest();
+      AlignmentTest();
+      if (window_.ReportLineCount() > 1) SortRichEdit();
+    }
   }
   window_.SetButtonCaption(TButton::RunAllBenchmarksButton, "Run All");
   AppendReportBlock(FBenchmarkFileName, TReportKind::Benchmark);
@@ -39,6 +48,7 @@ void TMainForm::RunAllBenchmarksButtonClick() {
 void TMainForm::BenchTestButtonClick() {
   window_.SetButtonCaption(TButton::BenchTestButton, "Running");
   window_.RepaintNow();
+  const platform::TThreadPin pin;
   for (int repetition = 0; repetition < BENCH_TEST_REPETITIONS; ++repetition) {
     for (int index = 0; index < window_.RadioItemCount(); ++index) {
       window_.SetRadioItemIndex(index);

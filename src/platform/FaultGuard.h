@@ -45,13 +45,24 @@ class FaultScopeLink {
   FaultScope& scope_;
 };
 
+// ThreadSanitizer blocks signals while it runs a handler and restores the
+// mask only when the handler returns; a jump out of the handler would leave
+// the next fault blocked, which ends the process. Under ThreadSanitizer the
+// jump buffer therefore saves and restores the signal mask (a system call
+// per guard, acceptable in that build only).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int FAULT_SCOPE_SAVES_MASK = 1;
+#else
+inline constexpr int FAULT_SCOPE_SAVES_MASK = 0;
+#endif
+
 // Runs fn(); a fault inside it throws CandidateFault. fn must not rely on
 // destructors of its own locals running when it faults (candidates have none).
 template <class Fn>
 decltype(auto) CallGuarded(Fn&& fn) {
   FaultScope scope;
   FaultScopeLink link(scope);
-  if (sigsetjmp(scope.jump, 0) != 0) throw CandidateFault(scope.signal);
+  if (sigsetjmp(scope.jump, FAULT_SCOPE_SAVES_MASK) != 0) throw CandidateFault(scope.signal);
   return std::forward<Fn>(fn)();
 }
 

@@ -18,4 +18,11 @@ bool QueryCounter(int64_t& count) {
   return true;
 }
 
+bool QueryThreadTime(int64_t& nanoseconds) {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return false;
+  nanoseconds = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  return true;
+}
+
 }  // namespace quarvel::platform

@@ -12,4 +12,9 @@ inline constexpr int64_t COUNTER_FREQUENCY = 1'000'000'000;
 bool QueryCounterFrequency(int64_t& frequency);
 bool QueryCounter(int64_t& count);
 
+// The processor time the calling thread has used, in nanoseconds: unlike the
+// counter it stands still while the system runs something else on the
+// thread's processor. False when it cannot be read.
+bool QueryThreadTime(int64_t& nanoseconds);
+
 }  // namespace quarvel::platform

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/SystemError.h"
 
@@ -77,6 +78,14 @@ class ThreadAttributes {
   pthread_attr_t attributes_;
 };
 
+// Restricts the calling thread to processors; false when the system refuses.
+bool SetThreadProcessors(const std::vector<uint32_t>& processors) {
+  if (processors.empty()) return false;
+  CpuSet allowed(std::size_t{*std::max_element(processors.begin(), processors.end())} + 1);
+  for (uint32_t processor : processors) allowed.Add(processor);
+  return pthread_setaffinity_np(pthread_self(), allowed.Bytes(), allowed.Set()) == 0;
+}
+
 // Starts one detached thread that may run only on processor.
 void StartPinned(const std::shared_ptr<ProbeRun>& run, std::size_t index, uint32_t processor) {
   ThreadAttributes attributes;
@@ -136,6 +145,23 @@ void RunPinnedThreads(const std::vector<uint32_t>& processors,
   std::unique_lock lock(run->mutex);
   if (!run->finished.wait_for(lock, limit, [&] { return run->running == 0; }))
     RaiseOSError(ETIMEDOUT, "waiting for the probe threads");
+}
+
+TThreadPin::TThreadPin() {
+  try {
+    previous_ = UsableProcessors();
+  } catch (const std::exception&) {
+    return;
+  }
+  const int current = sched_getcpu();
+  if (current < 0 || std::find(previous_.begin(), previous_.end(), static_cast<uint32_t>(current)) == previous_.end())
+    return;
+  processor_ = static_cast<uint32_t>(current);
+  pinned_ = SetThreadProcessors({processor_});
+}
+
+TThreadPin::~TThreadPin() {
+  if (pinned_) SetThreadProcessors(previous_);
 }
 
 }  // namespace quarvel::platform

@@ -27,4 +27,26 @@ void RunPinnedThreads(const std::vector<uint32_t>& processors,
                       std::function<void(std::size_t)> probe,
                       std::chrono::milliseconds limit);
 
+// Keeps the calling thread on one processor while it lives, so that a
+// measurement is not moved between processors (each move costs cold caches
+// and may land on a slower or busier one), then gives the thread back the
+// processors it had. Pinning is best effort: where the system refuses it,
+// Pinned() is false and the thread runs as before.
+class TThreadPin {
+ public:
+  // The processor the thread runs on now, where the scheduler found room.
+  TThreadPin();
+  ~TThreadPin();
+  TThreadPin(const TThreadPin&) = delete;
+  TThreadPin& operator=(const TThreadPin&) = delete;
+
+  bool Pinned() const { return pinned_; }
+  uint32_t Processor() const { return processor_; }
+
+ private:
+  std::vector<uint32_t> previous_;
+  uint32_t processor_ = 0;
+  bool pinned_ = false;
+};
+
 }  // namespace quarvel::platform

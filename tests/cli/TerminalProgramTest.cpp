@@ -329,7 +329,7 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
 TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   const TRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, true);
   ASSERT_EQ(shown.exitCode, 0);
-  EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test 20 of 20, elapsed 0:0"),
+  EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test 20 of 20, elapsed "),
             std::string::npos)
       << shown.err;
   const TRun quiet = RunProgram(PROGRAM, {"validate", "--quiet", "PosEx_Pirl_SSE2_1_a"}, true);

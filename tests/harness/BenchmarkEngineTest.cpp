@@ -8,6 +8,7 @@
 #include "harness/BenchmarkData.h"
 #include "harness/HarnessFixture.h"
 #include "harness/HarnessGlobals.h"
+#include "harness/PrecisionBenchmark.h"
 
 namespace quarvel {
 namespace {
@@ -206,6 +207,44 @@ TEST_F(BenchmarkEngineTest, RealCounterGivesIntegerScoresThatAddUp) {
   ASSERT_EQ(columns.size(), 5u);
   EXPECT_EQ(std::stoll(columns[2]) + std::stoll(columns[3]), std::stoll(columns[4]));
   EXPECT_EQ(columns[2].find_first_not_of("0123456789"), std::string::npos);
+}
+
+// Records every call's text and offset.
+std::vector<std::pair<std::string, int32_t>> recordedCalls;
+int32_t RecordCall(CountedString, CountedString S, int32_t Offset) {
+  recordedCalls.emplace_back(S == nullptr ? "" : S, Offset);
+  return 0;
+}
+
+TEST_F(BenchmarkEngineTest, PreciseTimingMakesTheCallsOfOneRunOfEachWorkload) {
+  recordedCalls.clear();
+  const TPrecisionTiming timing = TimeWorkloadsOnce(RecordCall, {1, 2});
+  EXPECT_FALSE(timing.failed);
+  using TCall = std::pair<std::string, int32_t>;
+  std::vector<TCall> expected;
+  for (const char* text : {"abc", "abcbc"})
+    for (int32_t offset : {1, 2, 3, 4}) expected.emplace_back(text, offset);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char* text : {"fyy", "haystack needle"})
+      for (int32_t offset : {1, 2, 3, 4, 5, 7, 11}) expected.emplace_back(text, offset);
+  EXPECT_EQ(recordedCalls, expected);
+  EXPECT_EQ(PosExFunction, PosEx_RTLFixed) << "the current candidate is given back";
+}
+
+TEST_F(BenchmarkEngineTest, PreciseTimingGivesNanosecondsPerCallOrTheFault) {
+  const TPrecisionTiming timing = TimeWorkloadsOnce(PosEx_RTLFixed, {2000, 2000});
+  ASSERT_FALSE(timing.failed) << timing.failure;
+  for (const TPerCallTimes& times : {timing.wall, timing.thread}) {
+    EXPECT_GT(times.sub1, 0);
+    EXPECT_GT(times.sub2, 0);
+    // The total weighs both workloads by their calls: 16000 and 28000.
+    EXPECT_NEAR(times.total, (times.sub1 * 16000 + times.sub2 * 28000) / 44000, times.total * 1e-9);
+  }
+
+  const TPrecisionTiming faulted = TimeWorkloadsOnce(FaultOnMarkedText, {1, 1});
+  EXPECT_TRUE(faulted.failed);
+  EXPECT_EQ(faulted.failure, "fault: signal 4");
+  EXPECT_EQ(PosExFunction, PosEx_RTLFixed);
 }
 
 }  // namespace

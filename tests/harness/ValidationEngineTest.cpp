@@ -70,13 +70,15 @@ void ExpectSameAsTheWindow(const std::vector<TValidationOutcome>& outcomes, cons
 // Failing entries first, in the middle, two in a row and last, among entries
 // that pass: every failure changes the random state of the entries after it,
 // so the engine must repair its speculation. Three workers, also on a
-// machine with fewer processors.
+// machine with fewer processors. Every planted fault here depends on the
+// strings only, not on where the allocator put them (the last entry faults
+// on test 20's read-only pages, having drawn all its numbers).
 TEST(ValidationEngine, PlantedFailuresGiveTheSequentialRunsLinesAndFailures) {
   const std::vector<TCandidateUnderTest> entries = {
       Broken("NegativeOffsetAsOne"),      BuiltIn("PosEx_Pirl_SSE2_1_a"),
       Broken("PositionInAByte"),          BuiltIn("PosEx_Vell_IA32_6_b"),
       Broken("TrapsOnEmptiedPattern"),    Broken("CaseInsensitive"),
-      BuiltIn("PosEx_Pirl_SSE_1_c"),      Broken("ReadsInFrontOfTheHeader"),
+      BuiltIn("PosEx_Pirl_SSE_1_c"),      Broken("WritesASentinel"),
   };
   constexpr uint32_t START = 12345;
   const TWindowRun window = RunOnTheWindowsThread(entries, START);

@@ -32,6 +32,25 @@ TEST(RunPinnedThreads, EveryProbeRunsOnTheProcessorItWasPinnedTo) {
   for (std::size_t i = 0; i < usable.size(); ++i) EXPECT_EQ((*seenOn)[i], static_cast<int>(usable[i])) << i;
 }
 
+TEST(ThreadPin, KeepsTheThreadOnOneProcessorAndGivesItsMaskBack) {
+  // On a thread of its own, so the test program's main thread is untouched
+  // even when a check fails.
+  std::thread([] {
+    const std::vector<uint32_t> before = UsableProcessors();
+    {
+      const TThreadPin pin;
+      ASSERT_TRUE(pin.Pinned());
+      EXPECT_NE(std::find(before.begin(), before.end(), pin.Processor()), before.end());
+      EXPECT_EQ(UsableProcessors(), std::vector<uint32_t>{pin.Processor()});
+      for (int i = 0; i < 100; ++i) {
+        std::this_thread::yield();
+        EXPECT_EQ(sched_getcpu(), static_cast<int>(pin.Processor()));
+      }
+    }
+    EXPECT_EQ(UsableProcessors(), before);
+  }).join();
+}
+
 TEST(RunPinnedThreads, NoProcessorsMeansNoThreadsAndNoWait) {
   bool ran = false;
   RunPinnedThreads({}, [&ran](std::size_t) { ran = true; }, 1000ms);

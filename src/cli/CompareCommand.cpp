@@ -1,0 +1,152 @@
+// quarvel-cli compare A.json B.json ...: benchmark results of several runs
+// or machines side by side. Per entry each file's figure and its ratio to
+// the first file with an interval, then a row of geometric means; notes say
+// where files differ in program version, kind of figure or entries.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "cli/CliContext.h"
+#include "cli/CliErrors.h"
+#include "cli/ExitCodes.h"
+#include "cli/OutputFormat.h"
+#include "cli/ProgramText.h"
+#include "platform/FileContents.h"
+#include "stats/ResultComparison.h"
+
+namespace quarvel::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+
+struct TCompareOptions {
+  std::vector<std::string> files;
+  TOutputOptions output;
+};
+
+const char* KindName(stats::TFigureKind kind) {
+  return kind == stats::TFigureKind::fkTimePerCall ? "median_ns_per_call" : "total_score";
+}
+
+ordered_json CellJson(const std::optional<stats::TComparedCell>& cell) {
+  if (!cell) return nullptr;
+  ordered_json json;
+  json["figure"] = cell->figure;
+  json["interval_low"] = cell->interval ? ordered_json(cell->interval->low) : ordered_json(nullptr);
+  json["interval_high"] = cell->interval ? ordered_json(cell->interval->high) : ordered_json(nullptr);
+  json["ratio"] = cell->ratio ? ordered_json(*cell->ratio) : ordered_json(nullptr);
+  json["ratio_low"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->low) : ordered_json(nullptr);
+  json["ratio_high"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->high) : ordered_json(nullptr);
+  const int decimals = cell->interval ? 3 : 0;
+  json["text"] = {{"figure", Fixed(cell->figure, decimals)},
+                  {"ratio", cell->ratio ? Fixed(*cell->ratio, 3) : "-"},
+                  {"ratio_interval", cell->ratioInterval ? Fixed(cell->ratioInterval->low, 3) + " - " +
+                                                               Fixed(cell->ratioInterval->high, 3)
+                                                         : ""}};
+  return json;
+}
+
+ordered_json SummaryJson(const stats::TSummaryCell& cell) {
+  ordered_json json;
+  json["entries"] = cell.entries;
+  json["ratio"] = cell.ratio ? ordered_json(*cell.ratio) : ordered_json(nullptr);
+  json["ratio_low"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->low) : ordered_json(nullptr);
+  json["ratio_high"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->high) : ordered_json(nullptr);
+  json["text"] = {{"figure", std::to_string(cell.entries) + (cell.entries == 1 ? " entry" : " entries")},
+                  {"ratio", cell.ratio ? Fixed(*cell.ratio, 3) : "-"},
+                  {"ratio_interval", cell.ratioInterval ? Fixed(cell.ratioInterval->low, 3) + " - " +
+                                                              Fixed(cell.ratioInterval->high, 3)
+                                                        : ""}};
+  return json;
+}
+
+int RunCompare(const TCompareOptions& options) {
+  if (options.files.size() < 2) throw UsageError("compare needs at least two result files");
+  std::vector<stats::TResultFile> files;
+  for (const std::string& name : options.files) {
+    try {
+      files.push_back(stats::ResultFileFromJson(name, platform::ReadFileContents(name)));
+    } catch (const std::exception& error) {
+      throw SystemError(error.what());
+    }
+  }
+  const stats::TComparison comparison = stats::CompareResults(std::move(files));
+
+  TResultTable table;
+  table.kind = "comparison";
+  table.columns.push_back({"/name", "name", "name"});
+  for (std::size_t f = 0; f < comparison.files.size(); ++f) {
+    const std::string at = "/files/" + std::to_string(f);
+    const std::string csv = "file" + std::to_string(f + 1) + "_";
+    const std::string& label = comparison.files[f].label;
+    table.columns.push_back({at + "/text/figure", "", label, true});
+    if (f > 0) {
+      table.columns.push_back({at + "/text/ratio", "", "ratio", true});
+      table.columns.push_back({at + "/text/ratio_interval", "", "interval", true});
+    }
+    table.columns.push_back({at + "/figure", csv + "figure", ""});
+    table.columns.push_back({at + "/interval_low", csv + "interval_low", ""});
+    table.columns.push_back({at + "/interval_high", csv + "interval_high", ""});
+    if (f > 0) {
+      table.columns.push_back({at + "/ratio", csv + "ratio", ""});
+      table.columns.push_back({at + "/ratio_low", csv + "ratio_low", ""});
+      table.columns.push_back({at + "/ratio_high", csv + "ratio_high", ""});
+    }
+  }
+  for (const stats::TComparedRow& row : comparison.rows) {
+    ordered_json json;
+    json["name"] = row.name;
+    json["summary"] = false;
+    json["files"] = ordered_json::array();
+    for (const auto& cell : row.cells) json["files"].push_back(CellJson(cell));
+    table.AddRow(std::move(json));
+  }
+  ordered_json summary;
+  summary["name"] = "geometric mean";
+  summary["summary"] = true;
+  summary["files"] = ordered_json::array();
+  for (const stats::TSummaryCell& cell : comparison.summary) summary["files"].push_back(SummaryJson(cell));
+  table.AddRow(std::move(summary));
+
+  ordered_json described = ordered_json::array();
+  for (const stats::TResultFile& file : comparison.files)
+    described.push_back({{"file", file.label},
+                         {"version", file.version},
+                         {"cpu", file.machine},
+                         {"figure", KindName(file.kind)},
+                         {"entries", file.entries.size()}});
+  table.context["compared_files"] = std::move(described);
+  table.context["notes"] = comparison.notes;
+  table.summary.push_back("figures: median nanoseconds per call (repeated runs) or the total score (single runs), "
+                          "lower is faster; ratio: the figure over the first file's, below 1 is faster");
+  for (std::size_t f = 0; f < comparison.files.size(); ++f)
+    table.summary.push_back(comparison.files[f].label + ": version " + comparison.files[f].version + ", " +
+                            comparison.files[f].machine);
+  for (const std::string& note : comparison.notes) {
+    table.summary.push_back("note: " + note);
+    std::cerr << PROGRAM_NAME << ": note: " << note << '\n';
+  }
+  DeliverResults(table, options.output);
+  return EXIT_ALL_PASSED;
+}
+
+}  // namespace
+
+void AddCompareCommand(CLI::App& app, TCliContext& context) {
+  auto options = std::make_shared<TCompareOptions>();
+  CLI::App* command = app.add_subcommand(
+      "compare", "Benchmark results (JSON of 'quarvel-cli bench') of several runs or machines side by side: per "
+                 "entry each file's figure and its ratio to the first file with a 95% interval, and the "
+                 "geometric mean of the ratios. Files of other program versions or with entries missing on one "
+                 "side give notes, not errors");
+  command->add_option("files", options->files, "Two or more result files; the first is the base of the ratios")
+      ->required()
+      ->type_name("FILE.json");
+  AddOutputOptions(*command, options->output);
+  command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
+}
+
+}  // namespace quarvel::cli

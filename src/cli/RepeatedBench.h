@@ -1,0 +1,68 @@
+// quarvel-cli bench --repetitions N (N > 1): every selected entry timed N
+// times, each repetition visiting the entries in a fresh shuffled order, and
+// per entry the median time per call with its spread, a 95 % interval and a
+// rank group. Also the pieces the single run shares: the processor pin and
+// the noise warnings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Progress.h"
+#include "cli/ResultTable.h"
+#include "harness/CandidateUnderTest.h"
+#include "harness/PrecisionBenchmark.h"
+#include "stats/NoiseProbe.h"
+
+namespace quarvel::cli {
+
+// The clock whose figures rank the entries; both are recorded.
+enum class TBenchClock {
+  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
+  bcWall,    // the window's counter
+};
+
+struct TRepeatedBenchOptions {
+  unsigned repetitions = 2;
+  TBenchClock clock = TBenchClock::bcThread;
+  uint64_t seed = 0;
+  TPrecisionPasses passes;
+};
+
+struct TRepeatedEntry {
+  std::size_t index = 0;                  // in the table
+  TCandidateUnderTest entry;
+  std::vector<TPrecisionTiming> timings;  // one per repetition until a failure
+  std::optional<std::string> failure;
+};
+
+// Runs the repetitions on the calling thread, which the caller has pinned.
+// An entry whose run fails is not timed again. The warm-up run of each
+// entry comes right before its first timed run.
+std::vector<TRepeatedEntry> RunRepetitions(const std::vector<TCandidateUnderTest>& entries,
+                                           const std::vector<std::size_t>& indices,
+                                           const TRepeatedBenchOptions& options, TProgress& progress);
+
+// The results as rows in rank order (failed entries last), with the
+// summary lines and the context members of the run.
+TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options);
+
+// What the machine did while a run's work ran, and where it ran.
+struct TWatchedRun {
+  std::vector<stats::TNoiseWarning> warnings;
+  std::optional<uint32_t> processor;  // empty when the system refused the pin
+};
+
+// Runs work with the calling thread kept on one processor and the noise
+// probe watching; the pin ends before this returns, so that a report header
+// built afterwards counts every processor the program may use.
+TWatchedRun RunPinnedAndWatched(const std::function<void()>& work);
+
+// The run's context members and standard-error lines for the noise seen,
+// shared by the single and the repeated run.
+void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run);
+
+}  // namespace quarvel::cli

@@ -1,0 +1,50 @@
+// The two timed workloads of the benchmark engine, shared by the window's
+// Benchmark and the terminal program's repeated timing so that both time
+// exactly the same calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "harness/HarnessGlobals.h"
+#include "harness/BenchmarkData.h"
+
+namespace quarvel::workloads {
+
+// One workload: the offsets each table entry is called with, in order; each
+// offset has its own result slot.
+template <int32_t... Offsets>
+struct TWorkload {
+  static constexpr std::size_t SLOTS = sizeof...(Offsets);
+  static constexpr std::size_t CALLS_PER_ENTRY = sizeof...(Offsets);
+};
+using TSubBenchmark1Workload = TWorkload<1, 2, 3, 4>;
+using TSubBenchmark2Workload = TWorkload<1, 2, 3, 4, 5, 7, 11>;
+
+[[gnu::always_inline]] inline void Keep(volatile uint32_t& slot, int32_t result) {
+  slot = static_cast<uint32_t>(result);
+}
+
+// One call per offset, left to right, each result into its own slot.
+template <int32_t... Offsets, std::size_t... Slot>
+[[gnu::always_inline]] inline void CallAtOffsets(CountedString subStr, CountedString s, volatile uint32_t* slots,
+                                                 std::index_sequence<Slot...>) {
+  (Keep(slots[Slot], PosExFunction(subStr, s, Offsets)), ...);
+}
+
+// The timed part of one run: nothing but the candidate calls. The entries
+// are read by index and passed as they are; every call goes through the
+// current-candidate pointer and stores its result in its slot.
+template <int32_t... Offsets>
+[[gnu::noinline]] void RunPasses(TWorkload<Offsets...>, uint32_t passes, std::size_t first, std::size_t end,
+                                 volatile uint32_t* slots) {
+  const SharedString* subStrs = SubStrArray.data();
+  const SharedString* strings = StringArray.data();
+  for (uint32_t pass = 0; pass < passes; ++pass)
+    for (std::size_t k = first; k < end; ++k)
+      CallAtOffsets<Offsets...>(subStrs[k].Handle(), strings[k].Handle(), slots,
+                                std::make_index_sequence<sizeof...(Offsets)>());
+}
+
+}  // namespace quarvel::workloads

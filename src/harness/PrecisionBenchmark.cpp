@@ -1,0 +1,90 @@
+#include "harness/PrecisionBenchmark.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "harness/BenchmarkData.h"
+#include "harness/BenchmarkWorkloads.h"
+#include "harness/HarnessGlobals.h"
+#include "platform/FaultGuard.h"
+#include "platform/PerformanceCounter.h"
+
+namespace quarvel {
+namespace {
+
+// Gives PosExFunction its previous value back, whatever happens.
+class TCurrentCandidate {
+ public:
+  explicit TCurrentCandidate(TPosExFunction function) : previous_(PosExFunction) { PosExFunction = function; }
+  ~TCurrentCandidate() { PosExFunction = previous_; }
+  TCurrentCandidate(const TCurrentCandidate&) = delete;
+  TCurrentCandidate& operator=(const TCurrentCandidate&) = delete;
+
+ private:
+  TPosExFunction previous_;
+};
+
+int64_t ReadCounter() {
+  int64_t count = 0;
+  if (!platform::QueryCounter(count)) throw std::runtime_error("QueryPerformanceCounter failed");
+  return count;
+}
+
+int64_t ReadThreadTime() {
+  int64_t nanoseconds = 0;
+  if (!platform::QueryThreadTime(nanoseconds)) throw std::runtime_error("the thread's processor time cannot be read");
+  return nanoseconds;
+}
+
+struct TRunTimes {
+  int64_t wall = 0;     // counter ticks
+  int64_t thread = 0;   // nanoseconds
+};
+
+// One run of the workload over the entries first .. end-1, between readings
+// of both clocks (the thread's time is read inside the counter's readings).
+template <class Workload>
+TRunTimes TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end) {
+  volatile uint32_t slots[Workload::SLOTS] = {};
+  const int64_t start = ReadCounter();
+  const int64_t threadStart = ReadThreadTime();
+  platform::CallGuarded([&] { workloads::RunPasses(workload, passes, first, end, slots); });
+  const int64_t threadEnd = ReadThreadTime();
+  const int64_t ticks = ReadCounter() - start;
+  if (ticks < 0) throw std::runtime_error("Tick counter wrapped around");
+  return {ticks, threadEnd - threadStart};
+}
+
+TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
+  const auto per = [](double ns, double calls) { return calls > 0 ? ns / calls : 0; };
+  return {per(ns1, calls1), per(ns2, calls2), per(ns1 + ns2, calls1 + calls2)};
+}
+
+}  // namespace
+
+TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes) {
+  EnsureBenchmarkTable();
+  const std::size_t half = SubStrArray.size() / 2;
+  const std::size_t end = StringArray.size();
+  const double calls1 =
+      static_cast<double>(passes.sub1) * static_cast<double>(half * workloads::TSubBenchmark1Workload::CALLS_PER_ENTRY);
+  const double calls2 = static_cast<double>(passes.sub2) *
+                        static_cast<double>((end - half) * workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY);
+  TPrecisionTiming timing;
+  try {
+    const TCurrentCandidate current(function);
+    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half);
+    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end);
+    const double tickNs = 1e9 / static_cast<double>(platform::COUNTER_FREQUENCY);
+    timing.wall = PerCall(static_cast<double>(run1.wall) * tickNs, static_cast<double>(run2.wall) * tickNs, calls1,
+                          calls2);
+    timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
+  } catch (const platform::CandidateFault& fault) {
+    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}};
+  } catch (const std::exception& error) {
+    timing = {true, error.what(), {}, {}};
+  }
+  return timing;
+}
+
+}  // namespace quarvel

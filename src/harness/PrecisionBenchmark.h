@@ -1,0 +1,44 @@
+// Precise timing of one candidate for repeated runs: one run of each of the
+// benchmark engine's two workloads (the same calls, passes and current-
+// candidate pointer as one of its three runs), given as nanoseconds per call
+// instead of a rounded score. The terminal program repeats it in shuffled
+// order and summarises the samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "candidates/CountedString.h"
+#include "harness/MainForm.h"
+
+namespace quarvel {
+
+struct TPrecisionPasses {
+  uint32_t sub1 = TMainForm::MAXNOOFRUNSSUB1;
+  uint32_t sub2 = TMainForm::MAXNOOFRUNSSUB2;
+};
+
+struct TPerCallTimes {
+  double sub1 = 0;    // workload 1: the first half of the table at offsets 1-4
+  double sub2 = 0;    // workload 2: the second half at offsets 1, 2, 3, 4, 5, 7, 11
+  double total = 0;   // both runs' time over both runs' calls
+};
+
+// Nanoseconds per call by two clocks read around the same runs: the
+// window's counter (wall-clock time), and the processor time of the
+// benchmark thread, which leaves out the time the system gave the thread's
+// processor to other work.
+struct TPrecisionTiming {
+  bool failed = false;
+  std::string failure;    // why the run failed, such as "fault: signal 11"
+  TPerCallTimes wall;
+  TPerCallTimes thread;
+};
+
+// Times one run of each workload for function. Fills the benchmark table
+// when it is empty. PosExFunction points to function during the run and
+// is given its old value back afterwards. A fault inside the candidate or a
+// counter error gives a failed timing, not an exception.
+TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {});
+
+}  // namespace quarvel

@@ -1,0 +1,70 @@
+// Benchmark results of several runs or machines side by side: per entry the
+// figure of each file and its ratio to the first file, with an interval, and
+// a summary row of geometric means. Differences that make a ratio doubtful
+// (another program version, another kind of figure, entries present on one
+// side only, failed entries) become notes, never errors.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/SampleStatistics.h"
+
+namespace quarvel::stats {
+
+enum class TFigureKind {
+  fkTimePerCall,   // median nanoseconds per call of repeated runs, with an interval
+  fkScore,         // the single-run total score (no interval)
+};
+
+struct TResultEntry {
+  std::string name;
+  bool failed = false;              // the benchmark faulted: no figure
+  double figure = 0;                // lower is faster
+  std::optional<TInterval> interval;
+};
+
+struct TResultFile {
+  std::string label;                // the file name as given
+  std::string version;              // the program version that wrote it
+  std::string machine;              // the processor text of its context
+  std::string clock;                // what repeated runs timed with ("thread", "wall"); empty if not named
+  TFigureKind kind = TFigureKind::fkTimePerCall;
+  std::vector<TResultEntry> entries;
+};
+
+struct TComparedCell {
+  double figure = 0;
+  std::optional<TInterval> interval;
+  std::optional<double> ratio;      // figure / the first file's figure
+  std::optional<TInterval> ratioInterval;
+};
+
+struct TComparedRow {
+  std::string name;
+  std::vector<std::optional<TComparedCell>> cells;  // one per file; empty when missing or failed
+};
+
+struct TSummaryCell {
+  std::size_t entries = 0;          // ratios that went into the mean
+  std::optional<double> ratio;      // geometric mean of the ratios
+  std::optional<TInterval> ratioInterval;  // geometric means of the interval ends
+};
+
+struct TComparison {
+  std::vector<TResultFile> files;   // as given, entries included
+  std::vector<TComparedRow> rows;   // the first file's order, then entries it lacks
+  std::vector<TSummaryCell> summary;
+  std::vector<std::string> notes;
+};
+
+TComparison CompareResults(std::vector<TResultFile> files);
+
+// Builds a result file from the JSON that the terminal program's bench
+// command writes. Raises std::runtime_error naming label when the JSON does
+// not hold such results.
+TResultFile ResultFileFromJson(const std::string& label, const std::string& jsonText);
+
+}  // namespace quarvel::stats

@@ -1,0 +1,181 @@
+// The terminal program's repeated benchmark and its comparison of result
+// files, run in-process on a table of three small entries (two that answer
+// at once, one that faults) and on recorded result files.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliContext.h"
+#include "harness/TemporaryFolder.h"
+
+namespace quarvel::testing {
+namespace {
+
+using nlohmann::json;
+
+int32_t ReturnsZero(CountedString, CountedString, int32_t) { return 0; }
+int32_t ReturnsOffset(CountedString, CountedString, int32_t Offset) { return Offset; }
+int32_t FaultsAtOnce(CountedString, CountedString, int32_t) { __asm__ volatile("ud2"); return 0; }
+
+std::vector<TCandidateUnderTest> SmallTable() {
+  return {{"returns offset", ReturnsOffset}, {"returns zero", ReturnsZero}, {"faults", FaultsAtOnce}};
+}
+
+int RunCli(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "quarvel-cli");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  return cli::RunTerminalProgram(static_cast<int>(argv.size()), argv.data(), SmallTable());
+}
+
+std::string Recorded(const std::string& name) { return std::string(QUARVEL_STATS_RECORDED) + "/" + name; }
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string>& row = rows.emplace_back();
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+  }
+  return rows;
+}
+
+TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
+  TemporaryFolder folder;
+  EXPECT_EQ(RunCli({"bench", "--all", "--repetitions", "3", "--seed", "42", "--format", "json", "--output", "r.json"}),
+            1)
+      << "the faulting entry fails the run";
+  const json results = json::parse(ReadBytes("r.json"));
+  const json& context = results["context"];
+  EXPECT_EQ(context["repetitions"], 3);
+  EXPECT_EQ(context["seed"], 42);
+  EXPECT_EQ(context["clock"], "thread");
+  EXPECT_TRUE(context["benchmark_processor"].is_number()) << "pinned";
+  EXPECT_TRUE(context["noise_warnings"].is_array());
+  for (const json& warning : context["noise_warnings"]) {
+    EXPECT_TRUE(warning["message"].is_string());
+    EXPECT_TRUE(warning["size"].is_number());
+  }
+
+  const json& entries = results["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  // Ranked entries first, by median; the failed one last and unranked.
+  EXPECT_EQ(entries[2]["name"], "faults");
+  EXPECT_TRUE(entries[2]["failed"].get<bool>());
+  EXPECT_TRUE(entries[2]["rank"].is_null());
+  EXPECT_EQ(entries[2]["failure"], "fault: signal 4");
+  for (int i = 0; i < 2; ++i) {
+    const json& entry = entries[i];
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    EXPECT_FALSE(entry["failed"].get<bool>());
+    EXPECT_EQ(entry["repetitions"], 3);
+    ASSERT_EQ(entry["samples_ns"].size(), 3u);
+    const json& time = entry["time_per_call_ns"];
+    EXPECT_GT(time["minimum"].get<double>(), 0);
+    // Three samples: the interval is their range, with coverage 1 - 2/8.
+    EXPECT_EQ(time["interval_low"], time["minimum"]);
+    EXPECT_EQ(time["interval_high"], time["maximum"]);
+    EXPECT_DOUBLE_EQ(time["interval_coverage"].get<double>(), 0.75);
+    EXPECT_LE(time["minimum"].get<double>(), time["median"].get<double>());
+    EXPECT_LE(time["median"].get<double>(), time["maximum"].get<double>());
+    EXPECT_EQ(entry["thread_time_per_call_ns"]["median"], time["median"]) << "the thread's clock ranks";
+    EXPECT_GT(entry["wall_time_per_call_ns"]["median"].get<double>(), 0);
+    EXPECT_GT(entry["sub_benchmark_1_ns"]["median"].get<double>(), 0);
+    EXPECT_GT(entry["sub_benchmark_2_ns"]["median"].get<double>(), 0);
+  }
+  EXPECT_LE(entries[0]["rank"].get<int>(), entries[1]["rank"].get<int>());
+  EXPECT_LE(entries[0]["time_per_call_ns"]["median"].get<double>(),
+            entries[1]["time_per_call_ns"]["median"].get<double>());
+}
+
+TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
+  TemporaryFolder folder;
+  ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--seed", "7", "--output", "r.txt"}), 0);
+  const std::string text = ReadBytes("r.txt");
+  EXPECT_NE(text.find("median ns"), std::string::npos) << text;
+  EXPECT_NE(text.find("seed 7 (--seed 7 repeats the orders)"), std::string::npos) << text;
+  EXPECT_NE(text.find("indistinguishable on this machine"), std::string::npos) << text;
+
+  ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--format", "csv", "--output", "r.csv"}), 0);
+  const auto rows = CsvRows(ReadBytes("r.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), rows[1].size());
+  const auto column = [&](const std::string& name) {
+    for (std::size_t c = 0; c < rows[0].size(); ++c)
+      if (rows[0][c] == name) return rows[1][c];
+    ADD_FAILURE() << "no column " << name;
+    return std::string();
+  };
+  EXPECT_EQ(column("name"), "returns zero");
+  EXPECT_EQ(column("rank"), "1");
+  EXPECT_EQ(column("repetitions"), "2");
+  EXPECT_GT(std::stod(column("median_ns")), 0);
+  EXPECT_LE(std::stod(column("interval_low_ns")), std::stod(column("median_ns")));
+
+  ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--clock", "wall", "--format", "json",
+                    "--output", "w.json"}),
+            0);
+  const json wall = json::parse(ReadBytes("w.json"));
+  EXPECT_EQ(wall["context"]["clock"], "wall");
+  EXPECT_EQ(wall["entries"][0]["wall_time_per_call_ns"]["median"], wall["entries"][0]["time_per_call_ns"]["median"]);
+
+  EXPECT_EQ(RunCli({"bench", "--repetitions", "0"}), 2);
+  EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--clock", "sundial"}), 2);
+  EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--cumulative"}), 2);
+  EXPECT_EQ(RunCli({"bench", "--seed", "minus one", "--repetitions", "2"}), 2);
+  EXPECT_EQ(FolderEntries().size(), 3u) << "no file written by a usage error";
+}
+
+TEST(CompareCommandTest, RecordedFilesSideBySideWithNotes) {
+  TemporaryFolder folder;
+  ASSERT_EQ(RunCli({"compare", Recorded("results-first.json"), Recorded("results-second.json"),
+                 Recorded("results-other-version.json"), "--format", "json", "--output", "c.json"}),
+            0);
+  const json comparison = json::parse(ReadBytes("c.json"));
+  EXPECT_EQ(comparison["kind"], "comparison");
+  const json& notes = comparison["context"]["notes"];
+  const auto noted = [&](const std::string& text) {
+    for (const json& note : notes)
+      if (note.get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(noted("was written by program version 1.7.0.2")) << notes.dump();
+  EXPECT_TRUE(noted("lacks 1 entry of")) << notes.dump();
+  EXPECT_TRUE(noted("the benchmark failed for 1 entry: PosEx_Vell_IA32_6_b")) << notes.dump();
+
+  const json& entries = comparison["entries"];
+  ASSERT_EQ(entries.size(), 6u) << "five entries and the summary row";
+  EXPECT_EQ(entries[1]["name"], "PosEx_Vell_IA32_6_a");
+  EXPECT_DOUBLE_EQ(entries[1]["files"][1]["ratio"].get<double>(), 0.5);
+  EXPECT_TRUE(entries[1]["files"][2]["ratio"].is_null()) << "a score is not compared with a time";
+  EXPECT_TRUE(entries[3]["files"][1].is_null()) << "missing on the second side";
+  const json& summary = entries.back();
+  EXPECT_TRUE(summary["summary"].get<bool>());
+  EXPECT_DOUBLE_EQ(summary["files"][1]["ratio"].get<double>(), 1.0);
+  EXPECT_EQ(summary["files"][1]["entries"], 2);
+
+  ASSERT_EQ(RunCli({"compare", Recorded("results-first.json"), Recorded("results-second.json"), "--output", "c.txt"}),
+            0);
+  const std::string text = ReadBytes("c.txt");
+  EXPECT_NE(text.find("geometric mean"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.500"), std::string::npos) << text;
+  EXPECT_NE(text.find("note: "), std::string::npos) << text;
+}
+
+TEST(CompareCommandTest, TooFewUnreadableOrForeignFilesAreRefused) {
+  TemporaryFolder folder;
+  WriteBytes("validation.json", "{\"kind\": \"validation\", \"entries\": []}");
+  EXPECT_EQ(RunCli({"compare", Recorded("results-first.json")}), 2);
+  EXPECT_EQ(RunCli({"compare", Recorded("results-first.json"), "absent.json"}), 3);
+  EXPECT_EQ(RunCli({"compare", Recorded("results-first.json"), "validation.json", "--output", "c.txt"}), 3);
+  EXPECT_FALSE(Exists("c.txt"));
+}
+
+}  // namespace
+}  // namespace quarvel::testing

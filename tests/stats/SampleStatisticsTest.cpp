@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "stats/RankGroups.h"
+#include "stats/SampleStatistics.h"
+
+namespace quarvel::stats {
+namespace {
+
+struct TSampleCase {
+  std::vector<double> samples;
+  double median, deviation, low, high, coverage;
+  const char* why;
+};
+
+// Coverages are 1 - 2 P(B <= k-1) for B ~ Binomial(n, 1/2).
+const TSampleCase SAMPLE_CASES[] = {
+    {{7}, 7, 0, 7, 7, 0.0, "one sample: a point with no coverage"},
+    {{3, 1}, 2, 1, 1, 3, 0.5, "two samples: the median is the mean of the middle pair"},
+    {{5, 1, 4, 2, 3}, 3, 1, 1, 5, 0.9375, "five samples: the range is the best there is, below 95 %"},
+    {{6, 1, 5, 2, 4, 3}, 3.5, 1.5, 1, 6, 0.96875, "six samples: the range first reaches 95 %"},
+    {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 8, 4, 4, 12, 0.96484375,
+     "fifteen samples: x(4) to x(12)"},
+    {{10, 10, 10, 10, 10, 10, 10, 10, 10, 1000}, 10, 0, 10, 10, 0.978515625,
+     "one outlier moves neither the median, its deviation nor the interval"},
+};
+
+TEST(SampleStatisticsTest, MedianDeviationAndIntervalOfFixedSamples) {
+  for (const TSampleCase& c : SAMPLE_CASES) {
+    SCOPED_TRACE(c.why);
+    EXPECT_DOUBLE_EQ(Median(c.samples), c.median);
+    EXPECT_DOUBLE_EQ(MedianAbsoluteDeviation(c.samples), c.deviation);
+    const TInterval interval = MedianInterval(c.samples);
+    EXPECT_DOUBLE_EQ(interval.low, c.low);
+    EXPECT_DOUBLE_EQ(interval.high, c.high);
+    EXPECT_NEAR(interval.coverage, c.coverage, 1e-12);
+    const TSampleSummary summary = Summarize(c.samples);
+    EXPECT_EQ(summary.count, c.samples.size());
+    EXPECT_DOUBLE_EQ(summary.median, c.median);
+    EXPECT_DOUBLE_EQ(summary.interval.low, c.low);
+    EXPECT_DOUBLE_EQ(summary.interval.high, c.high);
+  }
+}
+
+TEST(SampleStatisticsTest, IntervalNarrowsWithMoreSamplesAndStaysAboveTheConfidence) {
+  // 0 .. n-1: the interval's bounds are the values' ranks.
+  for (std::size_t n : {6u, 20u, 100u, 1000u}) {
+    std::vector<double> samples;
+    for (std::size_t i = 0; i < n; ++i) samples.push_back(static_cast<double>(i));
+    const TInterval interval = MedianInterval(samples);
+    EXPECT_GE(interval.coverage, 0.95) << n;
+    EXPECT_LT(interval.coverage, 0.99) << n;  // not needlessly wide
+    EXPECT_DOUBLE_EQ(interval.low + interval.high, static_cast<double>(n - 1)) << "symmetric for " << n;
+  }
+  std::vector<double> hundred(100), thousand(1000);
+  for (std::size_t i = 0; i < hundred.size(); ++i) hundred[i] = static_cast<double>(i) / 100;
+  for (std::size_t i = 0; i < thousand.size(); ++i) thousand[i] = static_cast<double>(i) / 1000;
+  const TInterval wide = MedianInterval(hundred), narrow = MedianInterval(thousand);
+  EXPECT_LT(narrow.high - narrow.low, wide.high - wide.low);
+}
+
+TEST(SampleStatisticsTest, EmptySamplesAndBadConfidenceAreRefused) {
+  const std::vector<double> none;
+  EXPECT_THROW(Median(none), std::invalid_argument);
+  EXPECT_THROW(Summarize(none), std::invalid_argument);
+  const std::vector<double> some{1, 2, 3};
+  EXPECT_THROW(MedianInterval(some, 1.0), std::invalid_argument);
+  EXPECT_THROW(MedianInterval(some, 0.0), std::invalid_argument);
+}
+
+TEST(RankGroupsTest, OverlappingIntervalsShareARankAndChainsJoin) {
+  // median, interval low, high
+  const TRankedEntry entries[] = {
+      {10.0, {9.5, 10.5, 0.95}},   // 0: alone at the top
+      {30.0, {29.0, 31.0, 0.95}},  // 1: chained to 3 through 2
+      {20.0, {19.0, 21.0, 0.95}},  // 2: its own group
+      {32.0, {30.5, 33.0, 0.95}},  // 3: overlaps 1 and 4
+      {34.0, {32.9, 35.0, 0.95}},  // 4: overlaps 3 only, still in the chain
+      {21.0, {21.5, 22.0, 0.95}},  // 5: median below 2's high, interval apart: a group of its own
+  };
+  const std::vector<TRankGroup> groups = RankGroups(entries);
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(groups[1].members, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(groups[2].members, (std::vector<std::size_t>{5}));
+  EXPECT_EQ(groups[3].members, (std::vector<std::size_t>{1, 3, 4}));
+  EXPECT_EQ(GroupRanks(groups, 6), (std::vector<std::size_t>{1, 4, 2, 4, 4, 3}));
+}
+
+TEST(RankGroupsTest, TouchingIntervalsAndPointIntervals) {
+  const TRankedEntry entries[] = {
+      {2.0, {2.0, 2.0, 0}},        // a single run: a point
+      {1.0, {1.0, 2.0, 0.95}},     // touches the point: one group
+      {2.0, {2.0, 2.0, 0}},        // an equal point keeps its place after the first
+      {3.0, {2.5, 3.5, 0.95}},
+  };
+  const std::vector<TRankGroup> groups = RankGroups(entries);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{1, 0, 2}));
+  EXPECT_EQ(groups[1].members, (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(RankGroups(std::span<const TRankedEntry>()).empty());
+}
+
+}  // namespace
+}  // namespace quarvel::stats
