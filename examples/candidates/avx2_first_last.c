@@ -289,6 +289,7 @@ QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCounte
   if (n <= 0 || Offset < 1 || (int64_t)Offset - 1 > (int64_t)m - n) return 0;
   const size_t end = (size_t)(m - n) + 1; /* one past the last start */
   const size_t at = (size_t)Offset - 1;
+  /* Short texts straight from their one or two blocks, the rest out of line. */
   const size_t skew = (uintptr_t)S & 15;
   if (skew + (size_t)m <= BLOCK) return FindInTwoBlocks(SubStr, n, S, m, skew, at, end);
   return FindInLongerText(SubStr, n, S, m, at, end);
