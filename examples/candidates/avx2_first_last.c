@@ -8,7 +8,11 @@
  * between compared. Long texts run through a loop that looks at 256 starts
  * per step, its loads of the first byte aligned: where the first byte does
  * not occur in those 256 bytes, one branch dismisses them before the bytes
- * under the last one are even loaded.
+ * under the last one are even loaded. A short text, whose characters all
+ * lie in the 16-byte block holding its first one and the block after it
+ * (texts of up to 17 bytes always do), is compared straight from those one
+ * or two aligned blocks with 128-bit instructions: a few instructions, no
+ * saved registers beyond two and no vzeroupper on that path.
  *
  * Reads: the main loops only load bytes of the text's characters. The last
  * fewer than 32 starts are handled by loads placed inside the text's allowed
@@ -77,22 +81,11 @@ static inline uint16_t Load16(const char *at) {
   return value;
 }
 
-/* Whether the pattern's bytes 1 .. n-2 equal the text's from `at` on (the
-   first and the last byte are already known to match). Compared in words
-   that stay inside those bytes, the last word overlapping the one before. */
-__attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
-  const char *text = at + 1, *middle = pattern + 1;
-  const size_t length = n > 2 ? (size_t)n - 2 : 0;
-  if (length >= BLOCK) {
-    for (size_t k = 0; k + BLOCK < length; k += BLOCK) {
-      const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + k)),
-                                              _mm256_loadu_si256((const __m256i *)(middle + k)));
-      if (!_mm256_testz_si256(differ, differ)) return 0;
-    }
-    const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + length - BLOCK)),
-                                            _mm256_loadu_si256((const __m256i *)(middle + length - BLOCK)));
-    return _mm256_testz_si256(differ, differ);
-  }
+/* Whether `length` (below BLOCK) bytes at `text` equal those at `middle`.
+   Compared in words that stay inside those bytes, the last word
+   overlapping the one before; general-purpose registers only, so that the
+   short-text path never touches a 256-bit register. */
+static inline int ShortEqual(const char *text, const char *middle, size_t length) {
   if (length >= 8) {
     for (size_t k = 0; k + 8 < length; k += 8)
       if (Load64(text + k) != Load64(middle + k)) return 0;
@@ -101,6 +94,22 @@ __attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, 
   if (length >= 4) return Load32(text) == Load32(middle) && Load32(text + length - 4) == Load32(middle + length - 4);
   if (length >= 2) return Load16(text) == Load16(middle) && Load16(text + length - 2) == Load16(middle + length - 2);
   return length == 0 || text[0] == middle[0];
+}
+
+/* Whether the pattern's bytes 1 .. n-2 equal the text's from `at` on (the
+   first and the last byte are already known to match). */
+__attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, const char *pattern, int32_t n) {
+  const char *text = at + 1, *middle = pattern + 1;
+  const size_t length = n > 2 ? (size_t)n - 2 : 0;
+  if (length < BLOCK) return ShortEqual(text, middle, length);
+  for (size_t k = 0; k + BLOCK < length; k += BLOCK) {
+    const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + k)),
+                                            _mm256_loadu_si256((const __m256i *)(middle + k)));
+    if (!_mm256_testz_si256(differ, differ)) return 0;
+  }
+  const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256((const __m256i *)(text + length - BLOCK)),
+                                          _mm256_loadu_si256((const __m256i *)(middle + length - BLOCK)));
+  return _mm256_testz_si256(differ, differ);
 }
 
 /* Bits j of `mask` are start positions start + j; returns the first whose
@@ -172,6 +181,39 @@ __attribute__((target("avx2"))) static inline int32_t FindInShortRange(const cha
   return mask != 0 ? FirstVerified(mask, text, at, pattern, n) : 0;
 }
 
+/* Bit i is set where byte i of the 32 bytes `low` then `high` equals `byte`. */
+__attribute__((target("avx2"))) static inline uint32_t PairMask(__m128i low, __m128i high, char byte) {
+  const __m128i wanted = _mm_set1_epi8(byte);
+  return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted)) |
+         (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted)) << 16;
+}
+
+/* A text whose characters all lie in the 16-byte block holding the first
+   one and the block after it, `skew` being the first character's place in
+   its block: two aligned 16-byte loads of those blocks, the second one
+   repeating the first when the last character lies in the first block (the
+   block after it may then lie in an inaccessible page). The starts from
+   `at` up to `end` are bits of the two masks shifted down; no branch
+   depends on where the text lies, and only 128-bit registers are used, so
+   that no vzeroupper is needed. */
+__attribute__((target("avx2"))) static inline int32_t FindInTwoBlocks(const char *pattern, int32_t n,
+                                                                      const char *text, int32_t m, size_t skew,
+                                                                      size_t at, size_t end) {
+  const __m128i *low = (const __m128i *)(text - skew);
+  const __m128i *high = skew + (size_t)m > 16 ? low + 1 : low;
+  const __m128i low_bytes = _mm_load_si128(low), high_bytes = _mm_load_si128(high);
+  const size_t first = skew + at;
+  const uint32_t starts = ~0u >> (BLOCK - (end - at));
+  uint32_t mask = (PairMask(low_bytes, high_bytes, pattern[0]) >> first) &
+                  (PairMask(low_bytes, high_bytes, pattern[n - 1]) >> (first + (size_t)n - 1)) & starts;
+  if (n <= 2) return mask != 0 ? (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1 : 0;
+  for (; mask != 0; mask &= mask - 1) {
+    const size_t start = at + (size_t)__builtin_ctz(mask);
+    if (ShortEqual(text + start + 1, pattern + 1, (size_t)n - 2)) return (int32_t)start + 1;
+  }
+  return 0;
+}
+
 /* The blocks of one step from `at` on, once their first bytes have shown a
    hit: the first start where the last byte and then the middle match too.
    Out of line, so that the scanning loop keeps its registers to itself. */
@@ -222,6 +264,22 @@ __attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const ch
   return next < end ? FindInShortRange(pattern, n, text, m, next, end) : 0;
 }
 
+/* Texts beyond two 16-byte blocks: long ones run through the vector loops,
+   while a few starts are quicker tried one by one than set up for a vector.
+   Out of line, so that the short-text path of PosEx needs no more
+   registers than its own. */
+__attribute__((target("avx2"), noinline)) static int32_t FindInLongerText(const char *pattern, int32_t n,
+                                                                         const char *text, int32_t m, size_t at,
+                                                                         size_t end) {
+  if (end - at >= BLOCK) return FindInLongText(pattern, n, text, m, at, end);
+  if (end - at > FEW_STARTS) return FindInShortRange(pattern, n, text, m, at, end);
+  for (size_t start = at; start < end; ++start)
+    if (text[start] == pattern[0] && text[start + (size_t)n - 1] == pattern[n - 1] &&
+        MiddleMatches(text + start, pattern, n))
+      return (int32_t)start + 1;
+  return 0;
+}
+
 QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCountedString SubStr,
                                                                    QuarvelCountedString S, int32_t Offset) {
   const int32_t n = quarvel_length(SubStr);
@@ -231,13 +289,8 @@ QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCounte
   if (n <= 0 || Offset < 1 || (int64_t)Offset - 1 > (int64_t)m - n) return 0;
   const size_t end = (size_t)(m - n) + 1; /* one past the last start */
   const size_t at = (size_t)Offset - 1;
-
-  /* Long texts out of line, so that short ones pay for no saved registers;
-     a few starts are quicker tried one by one than set up for a vector. */
-  if (end - at >= BLOCK) return FindInLongText(SubStr, n, S, m, at, end);
-  if (end - at > FEW_STARTS) return FindInShortRange(SubStr, n, S, m, at, end);
-  for (size_t start = at; start < end; ++start)
-    if (S[start] == SubStr[0] && S[start + (size_t)n - 1] == SubStr[n - 1] && MiddleMatches(S + start, SubStr, n))
-      return (int32_t)start + 1;
-  return 0;
+  /* Short texts straight from their one or two blocks, the rest out of line. */
+  const size_t skew = (uintptr_t)S & 15;
+  if (skew + (size_t)m <= BLOCK) return FindInTwoBlocks(SubStr, n, S, m, skew, at, end);
+  return FindInLongerText(SubStr, n, S, m, at, end);
 }
