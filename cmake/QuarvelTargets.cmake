@@ -38,6 +38,12 @@ function(quarvel_library name)
   foreach(variant IN LISTS QUARVEL_VARIANTS)
     set(target ${name}${variant})
     add_library(${target} STATIC ${ARG_SOURCES})
+    # One translation unit per library: the system's and Qt's headers are
+    # parsed once. Not for the candidates, whose files carry their own
+    # placement flags and whose machine code must stay as it is.
+    if(NOT name STREQUAL "quarvel_candidates")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     _quarvel_configure(${target} "${variant}")
     foreach(lib IN LISTS ARG_PUBLIC_LIBS)

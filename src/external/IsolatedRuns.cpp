@@ -69,7 +69,6 @@ bool ReadLoadReport(const TMessage& message, TLoadReport& report) {
   return false;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // A child that died while the library was being loaded.
 TLoadError CrashWhileLoading(const TExternalCandidateSpec& spec, const TChildEnd& end) {

@@ -29,4 +29,7 @@ class TLoadError : public std::runtime_error {
 // nothing; everything else is a file or system problem.
 inline bool IsUsageError(TLoadErrorKind kind) { return kind == TLoadErrorKind::MissingSymbol; }
 
+// A library's path as the messages quote it.
+inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
 }  // namespace quarvel::external

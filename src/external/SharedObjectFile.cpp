@@ -44,7 +44,6 @@ class TFile {
   int fd_;
 };
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 const char* MachineName(uint16_t machine) {
   switch (machine) {

@@ -24,8 +24,8 @@ bool PathExists(const std::string& Name) {
 }
 
 std::string ReadFileContents(const std::string& Name) {
-  const TFileTarget target = ResolveRegularFile(Name, "Cannot open file");
-  if (!target.exists) RaiseFileErrorNumber("Cannot open file", Name, ENOENT);
+  const TFileTarget target = ResolveRegularFile(Name, OPEN_ERROR);
+  if (!target.exists) RaiseFileErrorNumber(OPEN_ERROR, Name, ENOENT);
   struct stat status{};
   const int fd = OpenRegularFile(Name, target.path, status);
   std::string bytes;
@@ -38,7 +38,7 @@ std::string ReadFileContents(const std::string& Name) {
       if (errno == EINTR) continue;
       const int error = errno;
       close(fd);
-      RaiseFileErrorNumber("Cannot open file", Name, error);
+      RaiseFileErrorNumber(OPEN_ERROR, Name, error);
     }
     bytes.append(buffer, static_cast<std::size_t>(count));
   }

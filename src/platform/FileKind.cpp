@@ -70,7 +70,7 @@ TFileTarget ResolveRegularFile(const std::string& Name, const char* What) {
 }
 
 int OpenRegularFile(const std::string& Name, const std::string& Path, struct stat& Status) {
-  const char* const what = "Cannot open file";
+  const char* const what = OPEN_ERROR;
   const int fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) RaiseFileErrorNumber(what, Name, errno);
   if (fstat(fd, &Status) != 0) {

@@ -41,6 +41,10 @@ std::optional<std::string> NotRegularReason(mode_t mode);
 std::string FolderOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 
+// The first words of the file messages.
+inline constexpr char OPEN_ERROR[] = "Cannot open file";
+inline constexpr char CREATE_ERROR[] = "Cannot create file";
+
 // Raises std::runtime_error "<What> "<Name>". <Reason>".
 [[noreturn]] void RaiseFileError(const char* What, const std::string& Name, const std::string& Reason);
 // The same with the system's text for Error (errno).

@@ -14,7 +14,6 @@
 namespace quarvel::platform {
 namespace {
 
-constexpr char CREATE_ERROR[] = "Cannot create file";
 
 // The path a link leads to; the name itself when it is no link or leads
 // nowhere (the replacement then refuses it).

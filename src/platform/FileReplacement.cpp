@@ -11,8 +11,6 @@
 namespace quarvel::platform {
 namespace {
 
-constexpr char OPEN_ERROR[] = "Cannot open file";
-constexpr char CREATE_ERROR[] = "Cannot create file";
 constexpr std::size_t READ_PIECE = 1 << 16;
 
 void SyncFolder(const std::string& folder) {

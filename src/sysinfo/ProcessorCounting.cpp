@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t HTT_BIT = 1u << 28;  // EDX of leaf 1: hyper-threading capable
 constexpr uint32_t CORE_COUNT_LEAF = 0x80000008;
-constexpr uint32_t EXTENDED_LEAVES = 0x80000000;
 
 uint32_t LogicalPerPackage(const TCpuIdRecord& Leaf1) { return (Leaf1.EBX >> 16) & 0xFF; }
 

@@ -8,7 +8,6 @@
 namespace quarvel {
 namespace {
 
-constexpr uint32_t EXTENDED_LEAVES = 0x80000000;
 constexpr uint32_t EXTENDED_FEATURES_LEAF = 0x80000001;
 constexpr uint32_t L1_CACHE_LEAF = 0x80000005;
 constexpr uint32_t L2_CACHE_LEAF = 0x80000006;

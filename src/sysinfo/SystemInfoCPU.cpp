@@ -13,7 +13,6 @@
 namespace quarvel {
 namespace {
 
-constexpr uint32_t EXTENDED_LEAVES = 0x80000000;
 constexpr uint32_t BRAND_STRING_LEAVES[] = {0x80000002, 0x80000003, 0x80000004};
 constexpr char AMD_VENDOR_STRING[] = "AuthenticAMD";
 

@@ -88,6 +88,9 @@ inline constexpr uint8_t C3EzraEffModel = 8;
 inline constexpr uint8_t PMDothanEffModel = 13;
 inline constexpr uint8_t PMYonahEffModel = 14;
 
+// CPUID leaf 0x80000000: the highest extended leaf, where the extended leaves begin.
+inline constexpr uint32_t EXTENDED_LEAVES = 0x80000000;
+
 // The identification of this machine, valid once InitTarnwickCPUID has run.
 extern const TCPU& CPU;
 extern const TTarnwickTarget& TarnwickTarget;
