@@ -43,15 +43,21 @@ struct Bench {
 
 std::vector<std::string> ReportBeforeTheNewestLine(int lines) { return quarvel::testing::BenchTestReport(lines - 1); }
 
+// The report as a benchmark leaves it: the earlier lines, the newest one
+// appended last and drawn, untimed.
+void ShowReportWithNewestLine(Bench& bench, const std::vector<std::string>& report) {
+  bench.window.ReportReplaceLines(report);
+  bench.window.ReportAppend(NEWEST_LINE);
+  QApplication::processEvents();
+}
+
 // Sort and both displays, as the "Benchmark" button runs them.
 void SortAndSpreadDisplays(benchmark::State& state) {
   Bench bench;
   const std::vector<std::string> report = ReportBeforeTheNewestLine(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    bench.window.ReportReplaceLines(report);
-    bench.window.ReportAppend(NEWEST_LINE);
-    QApplication::processEvents();
+    ShowReportWithNewestLine(bench, report);
     state.ResumeTiming();
     bench.form->SortRichEdit();
     bench.form->BenchmarkTest();
@@ -69,9 +75,7 @@ void SortByWindowExchanges(benchmark::State& state) {
   const std::vector<std::string> report = ReportBeforeTheNewestLine(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    bench.window.ReportReplaceLines(report);
-    bench.window.ReportAppend(NEWEST_LINE);
-    QApplication::processEvents();
+    ShowReportWithNewestLine(bench, report);
     state.ResumeTiming();
     const std::vector<std::string> lines = bench.window.ReportLines();
     std::vector<long double> keys;

@@ -33,14 +33,14 @@ TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const T
 TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const std::vector<TCandidateUnderTest>& table) {
   TExternalRun run;
   run.timeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(options.timeoutSeconds * 1000)));
-  std::vector<external::TExternalCandidateSpec> specs;
-  for (const std::string& argument : options.candidates) specs.push_back(external::ParseCandidateArgument(argument));
+  std::vector<external::TCandidateLibrary> sources;
+  for (const std::string& argument : options.candidates) sources.push_back(external::ParseCandidateArgument(argument));
   std::vector<std::string> builtInNames;
   for (const TCandidateUnderTest& entry : table) builtInNames.push_back(entry.name);
-  run.candidates = external::NameCandidates(specs, builtInNames);
+  run.candidates = external::NameCandidates(sources, builtInNames);
   for (const external::TExternalCandidate& candidate : run.candidates) {
     try {
-      external::ProbeCandidate(candidate.spec, run.timeout);
+      external::ProbeCandidate(candidate.source, run.timeout);
     } catch (const external::TLoadError& error) {
       if (external::IsUsageError(error.Kind())) throw UsageError(error.what());
       throw SystemError(error.what());

@@ -15,22 +15,22 @@ inline constexpr const char* SKIP_REASON_SUFFIX = "_SkipReason";
 using TSkipReasonFunction = const char* (*)();
 
 // "; close names: PosEx, PosEx2", or what the library exports instead.
-std::string SymbolHint(const TExternalCandidateSpec& spec) {
+std::string SymbolHint(const TCandidateLibrary& source) {
   std::vector<std::string> functions;
-  for (const TExportedSymbol& symbol : ExportedSymbols(spec.path))
+  for (const TExportedSymbol& symbol : ExportedSymbols(source.path))
     if (symbol.function) functions.push_back(symbol.name);
   if (functions.empty()) return "; it exports no functions";
-  const std::vector<std::string> close = CloseNames(spec.symbol, functions);
+  const std::vector<std::string> close = CloseNames(source.symbol, functions);
   if (close.empty()) return "; no exported function has a close name";
   std::string hint = close.size() == 1 ? "; did you mean " : "; close names: ";
   for (std::size_t i = 0; i < close.size(); ++i) hint += (i ? ", " : "") + close[i];
   return hint;
 }
 
-bool ExportsDataNamed(const TExternalCandidateSpec& spec) {
-  const std::vector<TExportedSymbol> symbols = ExportedSymbols(spec.path);
+bool ExportsDataNamed(const TCandidateLibrary& source) {
+  const std::vector<TExportedSymbol> symbols = ExportedSymbols(source.path);
   return std::any_of(symbols.begin(), symbols.end(),
-                     [&](const TExportedSymbol& s) { return s.name == spec.symbol && !s.function; });
+                     [&](const TExportedSymbol& s) { return s.name == source.symbol && !s.function; });
 }
 
 }  // namespace
@@ -39,27 +39,27 @@ std::string LoadablePath(const std::string& path) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-TLoadedCandidate LoadCandidate(const TExternalCandidateSpec& spec) {
-  CheckSharedObjectFile(spec.path);
-  const std::string file = "'" + spec.path + "'";
-  void* library = ::dlopen(LoadablePath(spec.path).c_str(), RTLD_NOW | RTLD_LOCAL);
+TLoadedCandidate LoadCandidate(const TCandidateLibrary& source) {
+  CheckSharedObjectFile(source.path);
+  const std::string file = "'" + source.path + "'";
+  void* library = ::dlopen(LoadablePath(source.path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = ::dlerror();
     throw TLoadError(TLoadErrorKind::LoadFailed,
                      "cannot load candidate " + file + ": " + (reason ? reason : "the dynamic loader refused it"));
   }
-  if (ExportsDataNamed(spec))
+  if (ExportsDataNamed(source))
     throw TLoadError(TLoadErrorKind::MissingSymbol,
-                     "candidate " + file + ": '" + spec.symbol + "' is data, not a function" + SymbolHint(spec));
+                     "candidate " + file + ": '" + source.symbol + "' is data, not a function" + SymbolHint(source));
   ::dlerror();
-  void* symbol = ::dlsym(library, spec.symbol.c_str());
+  void* symbol = ::dlsym(library, source.symbol.c_str());
   if (symbol == nullptr)
     throw TLoadError(TLoadErrorKind::MissingSymbol,
-                     "candidate " + file + " has no function '" + spec.symbol + "'" + SymbolHint(spec));
+                     "candidate " + file + " has no function '" + source.symbol + "'" + SymbolHint(source));
 
   TLoadedCandidate loaded;
   loaded.function = reinterpret_cast<TPosExFunction>(symbol);
-  const std::string skipName = spec.symbol + SKIP_REASON_SUFFIX;
+  const std::string skipName = source.symbol + SKIP_REASON_SUFFIX;
   if (void* skip = ::dlsym(library, skipName.c_str())) {
     const char* reason = reinterpret_cast<TSkipReasonFunction>(skip)();
     if (reason != nullptr) loaded.skipReason = reason[0] ? reason : "declined to run";

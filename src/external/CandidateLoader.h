@@ -6,7 +6,7 @@
 #include <string>
 
 #include "candidates/CountedString.h"
-#include "external/CandidateSpec.h"
+#include "external/CandidateLibrary.h"
 
 namespace quarvel::external {
 
@@ -19,7 +19,7 @@ struct TLoadedCandidate {
 // Checks the file (SharedObjectFile.h), loads it and looks the symbol up;
 // throws TLoadError with a one-line message naming the file. A missing symbol
 // names the library's exported functions that look close.
-TLoadedCandidate LoadCandidate(const TExternalCandidateSpec& spec);
+TLoadedCandidate LoadCandidate(const TCandidateLibrary& source);
 
 // The path as dlopen must see it: one without a '/' would be searched for in
 // the system's library folders instead of the current folder.

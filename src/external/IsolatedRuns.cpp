@@ -14,20 +14,20 @@ namespace quarvel::external {
 namespace {
 
 // What every child sends first: the candidate loaded (its alignment digit
-// and skip reason), or why it could not be.
-void LoadAndAnnounce(TReportChannel& channel, const TExternalCandidateSpec& spec, TLoadedCandidate& loaded,
-                     bool& usable) {
-  usable = false;
+// and skip reason), or why it could not be. The candidate's function when it
+// may run here.
+TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source) {
+  TLoadedCandidate loaded;
   try {
-    loaded = LoadCandidate(spec);
+    loaded = LoadCandidate(source);
   } catch (const TLoadError& error) {
     channel.Send(TMessageType::LoadFailed,
                  TPayloadWriter().U32(static_cast<uint32_t>(error.Kind())).Bytes(error.what()).Payload());
-    return;
+    return nullptr;
   }
   channel.Send(TMessageType::Loaded,
                TPayloadWriter().U32(static_cast<uint8_t>(AlignmentDigit(loaded.function))).Bytes(loaded.skipReason).Payload());
-  usable = loaded.skipReason.empty();
+  return loaded.skipReason.empty() ? loaded.function : nullptr;
 }
 
 // The parent's view of the first report.
@@ -71,9 +71,9 @@ bool ReadLoadReport(const TMessage& message, TLoadReport& report) {
 
 
 // A child that died while the library was being loaded.
-TLoadError CrashWhileLoading(const TExternalCandidateSpec& spec, const TChildEnd& end) {
+TLoadError CrashWhileLoading(const TCandidateLibrary& source, const TChildEnd& end) {
   return TLoadError(TLoadErrorKind::CrashedWhileLoading,
-                    "candidate " + Quoted(spec.path) + " crashed while loading: " + DescribeEnd(end) +
+                    "candidate " + Quoted(source.path) + " crashed while loading: " + DescribeEnd(end) +
                         " in the library's start-up code");
 }
 
@@ -108,14 +108,16 @@ std::string ValidationLine(const std::string& name, char digit, const std::strin
 
 }  // namespace
 
-std::vector<TExternalCandidate> NameCandidates(const std::vector<TExternalCandidateSpec>& specs,
+std::vector<TExternalCandidate> NameCandidates(const std::vector<TCandidateLibrary>& sources,
                                                const std::vector<std::string>& builtInNames) {
   std::vector<TExternalCandidate> named;
-  for (const TExternalCandidateSpec& spec : specs) {
-    const auto sameSymbol = std::count_if(specs.begin(), specs.end(),
-                                          [&](const TExternalCandidateSpec& other) { return other.symbol == spec.symbol; });
-    const bool builtIn = std::find(builtInNames.begin(), builtInNames.end(), spec.symbol) != builtInNames.end();
-    named.push_back({spec, sameSymbol > 1 || builtIn ? spec.symbol + " (" + FileName(spec.path) + ")" : spec.symbol});
+  for (const TCandidateLibrary& source : sources) {
+    const auto sameSymbol = std::count_if(sources.begin(), sources.end(), [&](const TCandidateLibrary& other) {
+      return other.symbol == source.symbol;
+    });
+    const bool builtIn = std::find(builtInNames.begin(), builtInNames.end(), source.symbol) != builtInNames.end();
+    const bool ambiguous = sameSymbol > 1 || builtIn;
+    named.push_back({source, ambiguous ? source.symbol + " (" + FileName(source.path) + ")" : source.symbol});
   }
   // Two copies of one file under one symbol: number them so each line is told apart.
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -126,19 +128,17 @@ std::vector<TExternalCandidate> NameCandidates(const std::vector<TExternalCandid
   return named;
 }
 
-TProbe ProbeCandidate(const TExternalCandidateSpec& spec, std::chrono::milliseconds timeout) {
+TProbe ProbeCandidate(const TCandidateLibrary& source, std::chrono::milliseconds timeout) {
   TLoadReport report;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
-        TLoadedCandidate loaded;
-        bool usable;
-        LoadAndAnnounce(channel, spec, loaded, usable);
+        LoadAndAnnounce(channel, source);
       },
       timeout, [&](const TMessage& message) {
         if (!ReadLoadReport(message, report)) throw TProtocolError("the candidate's process reported too much");
       });
   if (report.error) throw *report.error;
-  if (!report.loaded || end.kind != TChildEnd::TKind::Finished) throw CrashWhileLoading(spec, end);
+  if (!report.loaded || end.kind != TChildEnd::TKind::Finished) throw CrashWhileLoading(source, end);
   return {report.alignmentDigit, report.skipReason};
 }
 
@@ -150,12 +150,10 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
   std::optional<TValidationOutcome> result;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
-        TLoadedCandidate loaded;
-        bool usable;
-        LoadAndAnnounce(channel, candidate.spec, loaded, usable);
-        if (!usable) return;
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        if (function == nullptr) return;
         const TValidationOutcome outcome =
-            ValidateCandidateFrom({candidate.name, loaded.function}, startRandomState, [&](int test) {
+            ValidateCandidateFrom({candidate.name, function}, startRandomState, [&](int test) {
               channel.Send(TMessageType::TestStarted,
                            TPayloadWriter().I32(test).U32(ValidationRandom.State()).Payload());
             });
@@ -211,7 +209,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
     if (report.error)
       failure.reason = report.error->what();
     else if (!report.loaded)
-      failure.reason = CrashWhileLoading(candidate.spec, end).what();
+      failure.reason = CrashWhileLoading(candidate.source, end).what();
     else
       failure.reason = DescribeEnd(end) + (currentTest > 0 ? " in test " + std::to_string(currentTest)
                                                             : std::string(" before the first test"));
@@ -229,11 +227,9 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   std::optional<TBenchmarkScores> result;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
-        TLoadedCandidate loaded;
-        bool usable;
-        LoadAndAnnounce(channel, candidate.spec, loaded, usable);
-        if (!usable) return;
-        const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, loaded.function});
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        if (function == nullptr) return;
+        const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, function});
         channel.Send(TMessageType::Result, TPayloadWriter()
                                                .Bool(scores.failed)
                                                .Double(scores.score1)
@@ -273,7 +269,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   if (report.error)
     benchmark.failureReason = report.error->what();
   else if (!report.loaded)
-    benchmark.failureReason = CrashWhileLoading(candidate.spec, end).what();
+    benchmark.failureReason = CrashWhileLoading(candidate.source, end).what();
   else
     benchmark.failureReason = DescribeEnd(end) + " in the benchmark";
   benchmark.scores.failed = true;

@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "external/CandidateSpec.h"
+#include "external/CandidateLibrary.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/ValidationEngine.h"
 
 namespace quarvel::external {
 
 struct TExternalCandidate {
-  TExternalCandidateSpec spec;
+  TCandidateLibrary source;
   std::string name;  // shown in reports
 };
 
 // Names the candidates by their symbols; where two share a symbol, or a
 // symbol is a built-in entry's name, the file name follows in brackets
 // ("PosEx (naive.so)").
-std::vector<TExternalCandidate> NameCandidates(const std::vector<TExternalCandidateSpec>& specs,
+std::vector<TExternalCandidate> NameCandidates(const std::vector<TCandidateLibrary>& sources,
                                                const std::vector<std::string>& builtInNames);
 
 struct TProbe {
@@ -38,7 +38,7 @@ struct TProbe {
 // Throws TLoadError: the file's problems, a missing symbol with its close
 // names, or a library whose start-up code crashed, hung or exited
 // (CrashedWhileLoading).
-TProbe ProbeCandidate(const TExternalCandidateSpec& spec, std::chrono::milliseconds timeout);
+TProbe ProbeCandidate(const TCandidateLibrary& source, std::chrono::milliseconds timeout);
 
 struct TExternalValidation {
   TValidationOutcome outcome;

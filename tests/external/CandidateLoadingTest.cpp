@@ -12,7 +12,7 @@
 #include <string>
 
 #include "external/CandidateLoader.h"
-#include "external/CandidateSpec.h"
+#include "external/CandidateLibrary.h"
 #include "external/CloseNames.h"
 #include "external/IsolatedRuns.h"
 #include "external/LoadError.h"
@@ -37,20 +37,21 @@ TEST(CandidateArgument, SplitsFileAndSymbol) {
       {":PosEx", ":PosEx", "PosEx"},                          // no file before it
   };
   for (const Row& row : rows) {
-    const TExternalCandidateSpec spec = ParseCandidateArgument(row.argument);
-    EXPECT_EQ(spec.path, row.path) << row.argument;
-    EXPECT_EQ(spec.symbol, row.symbol) << row.argument;
+    const TCandidateLibrary source = ParseCandidateArgument(row.argument);
+    EXPECT_EQ(source.path, row.path) << row.argument;
+    EXPECT_EQ(source.symbol, row.symbol) << row.argument;
   }
 }
 
 TEST(CandidateArgument, NamesAreTheSymbolsToldApartWhereTheyClash) {
-  const std::vector<TExternalCandidateSpec> specs{{"a/naive.so", "PosEx"},
+  const std::vector<TCandidateLibrary> sources{{"a/naive.so", "PosEx"},
                                                   {"b/avx2.so", "PosEx"},
                                                   {"b/avx2.so", "Mine"},
                                                   {"lib.so", "PosEx_RTLFixed"},
                                                   {"a/naive.so", "PosEx"}};
   std::vector<std::string> names;
-  for (const TExternalCandidate& candidate : NameCandidates(specs, {"PosEx_RTLFixed"})) names.push_back(candidate.name);
+  for (const TExternalCandidate& candidate : NameCandidates(sources, {"PosEx_RTLFixed"}))
+    names.push_back(candidate.name);
   EXPECT_EQ(names, (std::vector<std::string>{"PosEx (naive.so)", "PosEx (avx2.so)", "Mine",
                                              "PosEx_RTLFixed (lib.so)", "PosEx (naive.so) #2"}));
 }

@@ -24,6 +24,7 @@
 namespace quarvel {
 namespace {
 
+using testing::DescribeEntry;
 using testing::Exists;
 using testing::FolderEntries;
 using testing::ReadBytes;
@@ -263,16 +264,6 @@ TEST_F(ReportFilesTest, ADeletionWaitsForAnAppendUnderWay) {
   EXPECT_TRUE(FolderEntries().empty());
 }
 
-// How a name stands in the folder: its kind and, for a link, where it leads.
-std::string Describe(const std::string& name) {
-  struct stat status{};
-  if (lstat(name.c_str(), &status) != 0) return "missing";
-  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
-  char target[4096];
-  const ssize_t length = readlink(name.c_str(), target, sizeof target);
-  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-}
-
 struct SpecialFileCase {
   std::function<void()> make;
   const char* reason;
@@ -307,13 +298,13 @@ TEST_F(ReportFilesTest, WhatIsNoRegularFileGivesAMessageAndStaysAsItIs) {
     testing::TemporaryFolder caseFolder;
     c.make();
     const std::vector<std::string> entries = FolderEntries();
-    const std::string before = Describe(FILE_NAME);
+    const std::string before = DescribeEntry(FILE_NAME);
     window.messageBoxes.clear();
     Append();
     ASSERT_EQ(window.messageBoxes.size(), 1u) << c.reason;
     EXPECT_EQ(window.messageBoxes[0].text, "Cannot open file \"" + FILE_NAME + "\". " + c.reason);
     EXPECT_EQ(FolderEntries(), entries) << c.reason;
-    EXPECT_EQ(Describe(FILE_NAME), before) << c.reason;
+    EXPECT_EQ(DescribeEntry(FILE_NAME), before) << c.reason;
   }
   alarm(0);
   struct stat null{};
@@ -328,7 +319,7 @@ TEST_F(ReportFilesTest, ThroughASymbolicLinkTheTargetIsReplaced) {
   window.report = {"PosEx_RTLFixed\t0\t1\t2\t3"};
   Append();
   EXPECT_TRUE(window.messageBoxes.empty());
-  EXPECT_EQ(Describe(FILE_NAME), "link to kept/results.txt");
+  EXPECT_EQ(DescribeEntry(FILE_NAME), "link to kept/results.txt");
   EXPECT_EQ(ReadBytes("kept/results.txt"), "old\r\n" + BenchmarkBlock(window.report));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{FILE_NAME, "kept"}));
 }

@@ -1,6 +1,7 @@
 #include "harness/TemporaryFolder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,15 @@ std::vector<std::string> FolderEntries() {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string DescribeEntry(const std::string& name) {
+  struct stat status{};
+  if (lstat(name.c_str(), &status) != 0) return "missing";
+  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
+  char target[4096];
+  const ssize_t length = readlink(name.c_str(), target, sizeof target);
+  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
 }
 
 }  // namespace quarvel::testing

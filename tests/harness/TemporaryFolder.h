@@ -27,5 +27,8 @@ void WriteBytes(const std::string& name, const std::string& bytes);
 bool Exists(const std::string& name);
 // The names in the current folder.
 std::vector<std::string> FolderEntries();
+// How a name stands in the folder: "missing", its file type bits, or for a
+// link "link to " and where it leads.
+std::string DescribeEntry(const std::string& name);
 
 }  // namespace quarvel::testing

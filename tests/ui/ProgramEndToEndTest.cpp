@@ -219,16 +219,6 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   EXPECT_EQ(appended.back(), "");
 }
 
-// What stands under a name: its kind, and where a link leads.
-std::string Describe(const std::string& name) {
-  struct stat status{};
-  if (lstat(name.c_str(), &status) != 0) return "missing";
-  if (!S_ISLNK(status.st_mode)) return std::to_string(status.st_mode & S_IFMT);
-  char target[4096];
-  const ssize_t length = readlink(name.c_str(), target, sizeof target);
-  return "link to " + std::string(target, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
-}
-
 struct UnusableFileCase {
   const char* program;
   std::vector<std::string> arguments;
@@ -257,12 +247,12 @@ TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndT
     TemporaryFolder caseFolder;
     const std::string name = FileName(c.kind);
     ASSERT_EQ(c.make(name.c_str()), 0);
-    const std::string before = Describe(name);
+    const std::string before = DescribeEntry(name);
     const TFinishedRun run = RunToTheEnd(c.program, c.arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("Quarvel: Cannot open file \"" + name + "\". " + c.reason + "\n"), std::string::npos)
         << run.errors;
-    EXPECT_EQ(Describe(name), before);
+    EXPECT_EQ(DescribeEntry(name), before);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
   }
 }

@@ -9,14 +9,14 @@ namespace quarvel::external {
 
 inline constexpr std::string_view DEFAULT_SYMBOL = "PosEx";
 
-struct TExternalCandidateSpec {
+struct TCandidateLibrary {
   std::string path;     // as given
   std::string symbol;   // DEFAULT_SYMBOL unless given
 };
 
 // Splits at the last ':' when what follows is a C identifier, so a path that
 // holds a ':' of its own still works; the symbol is DEFAULT_SYMBOL otherwise.
-TExternalCandidateSpec ParseCandidateArgument(std::string_view argument);
+TCandidateLibrary ParseCandidateArgument(std::string_view argument);
 
 bool IsCIdentifier(std::string_view text);
 

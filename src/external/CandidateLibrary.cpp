@@ -1,4 +1,4 @@
-#include "external/CandidateSpec.h"
+#include "external/CandidateLibrary.h"
 
 namespace quarvel::external {
 namespace {
@@ -15,7 +15,7 @@ bool IsCIdentifier(std::string_view text) {
   return true;
 }
 
-TExternalCandidateSpec ParseCandidateArgument(std::string_view argument) {
+TCandidateLibrary ParseCandidateArgument(std::string_view argument) {
   const std::size_t colon = argument.rfind(':');
   if (colon != std::string_view::npos && colon > 0 && IsCIdentifier(argument.substr(colon + 1)))
     return {std::string(argument.substr(0, colon)), std::string(argument.substr(colon + 1))};
