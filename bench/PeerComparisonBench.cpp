@@ -8,7 +8,9 @@
 // the coefficient of variation. After Google Benchmark's own table come
 // Markdown tables: per contestant its time per call on the program's own
 // workloads, per workload the best candidate, the best peer and their ratio
-// with its spread, and each example candidate against both.
+// with its spread, and each example candidate against both. Last, the
+// per-call workloads are timed once more in fine interleaving
+// (InterleavedRounds.h), the examples against the fastest algorithm.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/ExampleContestants.h"
+#include "bench/InterleavedRounds.h"
 #include "bench/PeerSearches.h"
 #include "bench/PeerWorkloads.h"
 #include "candidates/CandidateTable.h"
@@ -26,9 +29,19 @@
 namespace quarvel::bench {
 namespace {
 
-// Repetitions of every figure, and the least time of one repetition.
-constexpr int REPETITIONS = 5;
-constexpr double MIN_TIME_SECONDS = 0.05;
+// This program's defaults for Google Benchmark's flags: repetitions of
+// every figure, the least time of one repetition, and only the aggregates
+// reported. They stand before the command line's own arguments, so that
+// --benchmark_repetitions=15, say, overrides them.
+std::vector<char*> ArgumentsWithDefaults(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char minTime[] = "--benchmark_min_time=0.05";
+  static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> arguments{argv[0], repetitions, minTime, aggregatesOnly};
+  arguments.insert(arguments.end(), argv + 1, argv + argc);
+  arguments.push_back(nullptr);
+  return arguments;
+}
 
 enum class TContestantKind { Reference, Candidate, Peer, Floor, Example };
 constexpr int CONTESTANT_KINDS = 5;
@@ -48,14 +61,6 @@ std::vector<TContestant> Contestants() {
     all.push_back({example.name, example.function, TContestantKind::Example});
   all.push_back({"empty candidate", EmptyCandidate, TContestantKind::Floor});
   return all;
-}
-
-// One pass over the workload's calls, through the function pointer, every
-// result kept.
-int64_t RunPass(TPosExFunction candidate, const TWorkload& workload) {
-  int64_t sink = 0;
-  for (const TCall& call : workload.calls) sink += candidate(call.SubStr, call.S, call.Offset);
-  return sink;
 }
 
 void TimeContestant(benchmark::State& state, TPosExFunction candidate, const TWorkload* workload) {
@@ -107,12 +112,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::pair<std::string, std::string>> owners;
   std::map<std::string, TContestantKind> kinds;
   std::map<std::string, TFigure> figures;  // by benchmark name
+  int64_t repetitions = 0;  // of each figure
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto owner = owners.find(run.run_name.function_name);
       if (owner == owners.end() || run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+      repetitions = run.repetitions;
       TFigure& figure = figures[owner->first];
       figure.workload = owner->second.first;
       figure.contestant = owner->second.second;
@@ -163,9 +170,9 @@ void PrintSummary(const SummaryReporter& reporter, const std::vector<TWorkload>&
   using TFigure = SummaryReporter::TFigure;
   std::printf("\nPer workload: the fastest algorithm (copy _a), the fastest peer, and how many times\n"
               "longer the peer (and the reference) take than that algorithm, by the medians of\n"
-              "%d repetitions; each ratio's spread is the coefficients of variation of its two\n"
+              "%lld repetitions; each ratio's spread is the coefficients of variation of its two\n"
               "figures combined.\n\n",
-              REPETITIONS);
+              static_cast<long long>(reporter.repetitions));
   std::printf("| workload | best algorithm | best peer | peer/alg | spread | ref/alg | spread |\n");
   std::printf("|---|---|---|---:|---:|---:|---:|\n");
   for (const TWorkload& workload : workloads) {
@@ -216,12 +223,55 @@ void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWor
   }
 }
 
+// The per-call workloads once more, the examples and the algorithms in fine
+// interleaving (InterleavedRounds.h): per example, its time over the
+// fastest algorithm's within each round, as the median over the rounds
+// with the quartiles.
+void PrintInterleavedSummary(const std::vector<TWorkload>& workloads, const std::vector<TContestant>& contestants) {
+  constexpr int ROUNDS = 301;
+  std::vector<TPosExFunction> functions;
+  std::vector<const TContestant*> timed;
+  for (const TContestant& contestant : contestants)
+    if (contestant.kind == TContestantKind::Candidate || contestant.kind == TContestantKind::Example) {
+      functions.push_back(contestant.function);
+      timed.push_back(&contestant);
+    }
+  std::printf("\nThe per-call workloads in %d rounds, each contestant timed for about 20 us per round\n"
+              "in a new random order: each example's time over the fastest algorithm's (by its median\n"
+              "round) within a round, as the median over the rounds and its quartiles.\n\n",
+              ROUNDS);
+  std::printf("| workload | example | ns per call | fastest algorithm | ns per call | example/alg | quartiles |\n");
+  std::printf("|---|---|---:|---|---:|---:|---|\n");
+  std::mt19937 random(1);
+  for (const TWorkload& workload : workloads) {
+    if (!workload.perCall) continue;
+    const TRoundTimes times = TimeInRounds(functions, workload, ROUNDS, random);
+    std::vector<double> medians;
+    for (const std::vector<double>& rounds : times.seconds) medians.push_back(MedianOf(rounds));
+    std::size_t fastest = timed.size();
+    for (std::size_t c = 0; c < timed.size(); ++c)
+      if (timed[c]->kind == TContestantKind::Candidate && (fastest == timed.size() || medians[c] < medians[fastest]))
+        fastest = c;
+    if (fastest == timed.size()) continue;
+    const double calls = static_cast<double>(workload.calls.size());
+    for (std::size_t c = 0; c < timed.size(); ++c) {
+      if (timed[c]->kind != TContestantKind::Example) continue;
+      const TPairedRatio ratio = PairedRatio(times.seconds[c], times.seconds[fastest]);
+      std::printf("| %s | %s | %.2f | %s | %.2f | %.2f | %.2f - %.2f |\n", workload.name.c_str(),
+                  timed[c]->name.c_str(), medians[c] * 1e9 / calls, timed[fastest]->name.c_str(),
+                  medians[fastest] * 1e9 / calls, ratio.median, ratio.lowerQuartile, ratio.upperQuartile);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::bench
 
 int main(int argc, char** argv) {
   using namespace quarvel::bench;
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> arguments = ArgumentsWithDefaults(argc, argv);
+  int argumentCount = static_cast<int>(arguments.size()) - 1;
+  benchmark::Initialize(&argumentCount, arguments.data());
   const std::vector<TWorkload> workloads = BuildWorkloads();
   const std::vector<TContestant> contestants = Contestants();
   if (!ContestantsAgree(contestants, workloads)) return 1;
@@ -232,15 +282,13 @@ int main(int argc, char** argv) {
       const std::string name = workload.name + "/" + contestant.name;
       reporter.owners[name] = {workload.name, contestant.name};
       reporter.kinds[contestant.name] = contestant.kind;
-      benchmark::RegisterBenchmark(name.c_str(), TimeContestant, contestant.function, &workload)
-          ->MinTime(MIN_TIME_SECONDS)
-          ->Repetitions(REPETITIONS)
-          ->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(name.c_str(), TimeContestant, contestant.function, &workload);
     }
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintPerCallTable(reporter, workloads, contestants);
   PrintSummary(reporter, workloads);
   PrintExampleSummary(reporter, workloads);
+  PrintInterleavedSummary(workloads, contestants);
   benchmark::Shutdown();
   return 0;
 }

@@ -92,4 +92,10 @@ std::vector<TWorkload> BuildWorkloads() {
   return workloads;
 }
 
+int64_t RunPass(TPosExFunction candidate, const TWorkload& workload) {
+  int64_t sink = 0;
+  for (const TCall& call : workload.calls) sink += candidate(call.SubStr, call.S, call.Offset);
+  return sink;
+}
+
 }  // namespace quarvel::bench

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "candidates/CandidateTable.h"
 #include "candidates/SharedString.h"
 
 namespace quarvel::bench {
@@ -26,5 +27,9 @@ struct TWorkload {
 };
 
 std::vector<TWorkload> BuildWorkloads();
+
+// One pass over the workload's calls, through the function pointer, the
+// results summed so that none can be left out.
+int64_t RunPass(TPosExFunction candidate, const TWorkload& workload);
 
 }  // namespace quarvel::bench

@@ -8,7 +8,11 @@
  * between compared. Long texts run through a loop that looks at 256 starts
  * per step, its loads of the first byte aligned: where the first byte does
  * not occur in those 256 bytes, one branch dismisses them before the bytes
- * under the last one are even loaded. A short text, whose characters all
+ * under the last one are even loaded. Where it does occur, that step and
+ * the starts after it, 2 KiB in all, are searched by three bytes at once
+ * (first, middle and last, 64 starts per branch), a filter that leaves few
+ * starts to verify even in a text made of the pattern's own letters; then
+ * the quick loop takes over again. A short text, whose characters all
  * lie in the 16-byte block holding its first one and the block after it
  * (texts of up to 17 bytes always do), is compared straight from those one
  * or two aligned blocks with 128-bit instructions: a few instructions, no
@@ -37,6 +41,9 @@
 #define WIDE_STEP (8 * BLOCK)
 #define HEADER_SIZE 8
 #define FEW_STARTS 4
+#define PAIR_STEP (2 * BLOCK)
+/* How far the three-byte filter runs once the first byte has occurred. */
+#define STRETCH 2048
 
 /* Set by the library's constructor. */
 static int avx2_usable;
@@ -114,9 +121,9 @@ __attribute__((target("avx2"))) static inline int MiddleMatches(const char *at, 
 
 /* Bits j of `mask` are start positions start + j; returns the first whose
    pattern matches, as a 1-based result, or 0. */
-__attribute__((target("avx2"))) static inline int32_t FirstVerified(uint32_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
+__attribute__((target("avx2"))) static inline int32_t FirstVerified(uint64_t mask, const char *text, size_t start, const char *pattern, int32_t n) {
   while (mask != 0) {
-    const size_t at = start + (size_t)__builtin_ctz(mask);
+    const size_t at = start + (size_t)__builtin_ctzll(mask);
     if (MiddleMatches(text + at, pattern, n)) return (int32_t)at + 1;
     mask &= mask - 1;
   }
@@ -214,18 +221,50 @@ __attribute__((target("avx2"))) static inline int32_t FindInTwoBlocks(const char
   return 0;
 }
 
-/* The blocks of one step from `at` on, once their first bytes have shown a
-   hit: the first start where the last byte and then the middle match too.
-   Out of line, so that the scanning loop keeps its registers to itself. */
-__attribute__((target("avx2"), noinline)) static int32_t VerifyStep(const char *pattern, int32_t n,
-                                                                   const char *text, size_t at) {
-  const __m256i first = _mm256_set1_epi8(pattern[0]), last = _mm256_set1_epi8(pattern[n - 1]);
-  for (size_t from = at; from < at + WIDE_STEP; from += BLOCK) {
-    const uint32_t mask = MaskOf(BlockHits(text, from, n, first, last));
-    const int32_t found = mask != 0 ? FirstVerified(mask, text, from, pattern, n) : 0;
-    if (found != 0) return found;
+/* Bit j of the result: start at + j has the pattern's first, middle and
+   last byte, for the 32 starts from `at`. */
+__attribute__((target("avx2"))) static inline __m256i TripleHits(const char *text, size_t at, size_t middle,
+                                                                  size_t last_at, __m256i first, __m256i mid,
+                                                                  __m256i last) {
+  return _mm256_and_si256(_mm256_and_si256(BlockEqual(text, at, first), BlockEqual(text, at + middle, mid)),
+                          BlockEqual(text, at + last_at, last));
+}
+
+/* Starts from `at` up to `stop`, a whole number of PAIR_STEPs apart and no
+   further than the last start: each step compares the text under the
+   pattern's first, middle and last byte for 64 starts. Where the first byte
+   is common (a text of letters), this filter leaves few starts to verify:
+   three bytes agree by chance far less often than two. */
+__attribute__((target("avx2"), noinline)) static int32_t FindByThreeBytes(const char *pattern, int32_t n,
+                                                                         const char *text, size_t at,
+                                                                         size_t stop) {
+  const size_t middle = (size_t)n / 2, last_at = (size_t)n - 1;
+  const __m256i first = _mm256_set1_epi8(pattern[0]);
+  const __m256i mid = _mm256_set1_epi8(pattern[middle]);
+  const __m256i last = _mm256_set1_epi8(pattern[last_at]);
+  for (; at < stop; at += PAIR_STEP) {
+    const __m256i low = TripleHits(text, at, middle, last_at, first, mid, last);
+    const __m256i high = TripleHits(text, at + BLOCK, middle, last_at, first, mid, last);
+    const __m256i any = _mm256_or_si256(low, high);
+    if (__builtin_expect(!_mm256_testz_si256(any, any), 0)) {
+      const uint64_t mask = (uint64_t)MaskOf(low) | (uint64_t)MaskOf(high) << BLOCK;
+      const int32_t found = FirstVerified(mask, text, at, pattern, n);
+      if (found != 0) return found;
+    }
   }
   return 0;
+}
+
+/* Whether the byte in `first` occurs among the WIDE_STEP bytes at `at`,
+   which lie on a 32-byte boundary: one branch for 256 bytes. */
+__attribute__((target("avx2"))) static inline int FirstByteOccurs(const char *text, size_t at, __m256i first) {
+  const __m256i e0 = BlockEqual(text, at, first), e1 = BlockEqual(text, at + BLOCK, first);
+  const __m256i e2 = BlockEqual(text, at + 2 * BLOCK, first), e3 = BlockEqual(text, at + 3 * BLOCK, first);
+  const __m256i e4 = BlockEqual(text, at + 4 * BLOCK, first), e5 = BlockEqual(text, at + 5 * BLOCK, first);
+  const __m256i e6 = BlockEqual(text, at + 6 * BLOCK, first), e7 = BlockEqual(text, at + 7 * BLOCK, first);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
+                                      _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
+  return MaskOf(any) != 0;
 }
 
 /* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
@@ -244,18 +283,21 @@ __attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const ch
     return found;
   size_t next = AlignedNext(text, start);
 
-  /* Eight blocks per step. The first bytes alone decide most steps, one
-     branch on the union of their hits; only a step where the first byte
-     occurs loads the bytes under the last one. */
-  for (; next + WIDE_STEP <= end; next += WIDE_STEP) {
-    const __m256i e0 = BlockEqual(text, next, first), e1 = BlockEqual(text, next + BLOCK, first);
-    const __m256i e2 = BlockEqual(text, next + 2 * BLOCK, first), e3 = BlockEqual(text, next + 3 * BLOCK, first);
-    const __m256i e4 = BlockEqual(text, next + 4 * BLOCK, first), e5 = BlockEqual(text, next + 5 * BLOCK, first);
-    const __m256i e6 = BlockEqual(text, next + 6 * BLOCK, first), e7 = BlockEqual(text, next + 7 * BLOCK, first);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
-                                        _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
-    /* Expected not to hit: the common path falls through to the next step. */
-    if (__builtin_expect(MaskOf(any) != 0, 0) && (found = VerifyStep(pattern, n, text, next)) != 0) return found;
+  /* Where the first byte is rare, the bytes under it alone dismiss 256
+     starts at a time. Where it occurs, that step and a stretch after it
+     are searched by three bytes; past the stretch the first byte is tried
+     alone again, so a text where it is rare but not absent keeps the quick
+     loop. */
+  while (next + WIDE_STEP <= end) {
+    /* Expected not to occur: the common path goes on to the next step. */
+    if (__builtin_expect(!FirstByteOccurs(text, next, first), 1)) {
+      next += WIDE_STEP;
+      continue;
+    }
+    const size_t whole_steps = (end - next) & ~(size_t)(PAIR_STEP - 1);
+    const size_t stop = next + (whole_steps < STRETCH ? whole_steps : STRETCH);
+    if ((found = FindByThreeBytes(pattern, n, text, next, stop)) != 0) return found;
+    next = stop;
   }
   for (; next + BLOCK <= end; next += BLOCK)
     if ((mask = MaskOf(BlockHits(text, next, n, first, last))) != 0 &&

@@ -4,11 +4,13 @@
 // is caught.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <system_error>
 
 #include "external/CandidateLoader.h"
 #include "support/ContractChecker.h"
+#include "support/PagedString.h"
 
 namespace quarvel::external {
 namespace {
@@ -43,6 +45,58 @@ TEST(ExampleCandidates, Avx2HandlesTheLargestLength) {
   } catch (const std::system_error& error) {
     GTEST_SKIP() << "no room for a text of 2 GiB: " << error.what();
   }
+}
+
+// Long texts take the vector loops: the 256-byte steps that look for the
+// first byte alone, the stretches searched by three bytes once it occurs,
+// and the blocks and the masked loads of the end. A match is planted at
+// the edges of those steps and stretches, in texts where the pattern's
+// first byte is common (few letters) and where it occurs only in the
+// planted match and a few decoys; each text is searched from the heap and
+// with its last character ending a page.
+TEST(ExampleCandidates, Avx2FindsTheFirstMatchInLongTexts) {
+  const TLoadedCandidate avx2 = LoadExample("avx2_first_last");
+  if (!avx2.skipReason.empty()) GTEST_SKIP() << "skipped: " << avx2.skipReason;
+  struct TTextKind {
+    const char* name;
+    int letters;             // the text's letters are the first ones of the alphabet
+    bool rareFirstByte;      // the pattern starts with a byte the text does not hold
+  };
+  const TTextKind kinds[] = {{"two letters", 2, false}, {"four letters", 4, false},
+                             {"all letters", 26, false}, {"rare first byte", 26, true}};
+  const std::size_t TEXT_LENGTH = 4000;  // fits one page with its header
+  const std::size_t patternLengths[] = {1, 2, 3, 8, 33, 64, 100};
+  const std::size_t plantedAt[] = {0, 31, 255, 256, 257, 300, 2303, 2304, 2305, 2600, 3900};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pick(0, 25);
+  int failures = 0;
+  for (const TTextKind& kind : kinds)
+    for (std::size_t n : patternLengths)
+      for (std::size_t at : plantedAt) {
+        std::string text(TEXT_LENGTH, ' ');
+        for (char& c : text) c = static_cast<char>('a' + pick(random) % kind.letters);
+        std::string pattern(n, ' ');
+        for (char& c : pattern) c = static_cast<char>('a' + pick(random) % kind.letters);
+        if (kind.rareFirstByte) {
+          pattern[0] = 'Q';
+          for (std::size_t decoy : {std::size_t{100}, std::size_t{1500}, std::size_t{3000}}) text[decoy] = 'Q';
+        }
+        const std::size_t start = std::min(at, TEXT_LENGTH - n);
+        text.replace(start, n, pattern);
+        const SharedString SubStr(pattern);
+        const SharedString heapText(text);
+        const testing::PagedString pagedText(text, testing::PagedString::LastCharacterEndsPage(text.size()), "");
+        for (const int32_t offset : {1, static_cast<int32_t>(start), static_cast<int32_t>(start) + 2}) {
+          const int32_t expected = testing::ModelPosEx(pattern, text, offset);
+          for (CountedString S : {heapText.Handle(), pagedText.Handle()}) {
+            const int32_t got = avx2.function(SubStr.Handle(), S, offset);
+            if (got == expected || ++failures > 5) continue;
+            ADD_FAILURE() << kind.name << ", pattern length " << n << " planted at " << start << ", Offset "
+                          << offset << (S == heapText.Handle() ? ", heap" : ", page end") << ": " << got
+                          << " instead of " << expected;
+          }
+        }
+      }
 }
 
 TEST(ExampleCandidates, BrokenIsCaughtByTheEdgeCases) {
