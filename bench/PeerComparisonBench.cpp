@@ -8,9 +8,9 @@
 // the coefficient of variation. After Google Benchmark's own table come
 // Markdown tables: per contestant its time per call on the program's own
 // workloads, per workload the best candidate, the best peer and their ratio
-// with its spread, and each example candidate against both. Last, the
-// per-call workloads are timed once more in fine interleaving
-// (InterleavedRounds.h), the examples against the fastest algorithm.
+// with its spread, and each example candidate against both. Last, every
+// workload is timed once more in fine interleaving (InterleavedRounds.h),
+// each example against the fastest algorithm and the fastest peer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -223,43 +223,52 @@ void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWor
   }
 }
 
-// The per-call workloads once more, the examples and the algorithms in fine
-// interleaving (InterleavedRounds.h): per example, its time over the
-// fastest algorithm's within each round, as the median over the rounds
-// with the quartiles.
+// Every workload once more, the examples, the algorithms and the peers in
+// fine interleaving (InterleavedRounds.h): per example, its time over the
+// fastest algorithm's and over the fastest peer's (each the fastest by its
+// median round) within each round, as the median over the rounds with the
+// quartiles.
 void PrintInterleavedSummary(const std::vector<TWorkload>& workloads, const std::vector<TContestant>& contestants) {
   constexpr int ROUNDS = 301;
   std::vector<TPosExFunction> functions;
   std::vector<const TContestant*> timed;
   for (const TContestant& contestant : contestants)
-    if (contestant.kind == TContestantKind::Candidate || contestant.kind == TContestantKind::Example) {
+    if (contestant.kind != TContestantKind::Reference && contestant.kind != TContestantKind::Floor) {
       functions.push_back(contestant.function);
       timed.push_back(&contestant);
     }
-  std::printf("\nThe per-call workloads in %d rounds, each contestant timed for about 20 us per round\n"
-              "in a new random order: each example's time over the fastest algorithm's (by its median\n"
-              "round) within a round, as the median over the rounds and its quartiles.\n\n",
+  std::printf("\nEvery workload in %d rounds, each contestant timed for about 20 us (at least one pass)\n"
+              "per round in a new random order: each example's time over the fastest algorithm's and\n"
+              "over the fastest peer's (each by its median round) within a round, as the median over\n"
+              "the rounds and its quartiles. Times are the median round's, per call (ns) for the\n"
+              "program's workloads and per search (us) for the others.\n\n",
               ROUNDS);
-  std::printf("| workload | example | ns per call | fastest algorithm | ns per call | example/alg | quartiles |\n");
-  std::printf("|---|---|---:|---|---:|---:|---|\n");
+  std::printf("| workload | example | time | fastest algorithm | time | example/alg | quartiles |"
+              " fastest peer | time | example/peer | quartiles |\n");
+  std::printf("|---|---|---:|---|---:|---:|---|---|---:|---:|---|\n");
   std::mt19937 random(1);
   for (const TWorkload& workload : workloads) {
-    if (!workload.perCall) continue;
     const TRoundTimes times = TimeInRounds(functions, workload, ROUNDS, random);
     std::vector<double> medians;
     for (const std::vector<double>& rounds : times.seconds) medians.push_back(MedianOf(rounds));
-    std::size_t fastest = timed.size();
-    for (std::size_t c = 0; c < timed.size(); ++c)
-      if (timed[c]->kind == TContestantKind::Candidate && (fastest == timed.size() || medians[c] < medians[fastest]))
-        fastest = c;
-    if (fastest == timed.size()) continue;
-    const double calls = static_cast<double>(workload.calls.size());
+    const auto fastestOf = [&](TContestantKind kind) {
+      std::size_t fastest = timed.size();
+      for (std::size_t c = 0; c < timed.size(); ++c)
+        if (timed[c]->kind == kind && (fastest == timed.size() || medians[c] < medians[fastest])) fastest = c;
+      return fastest;
+    };
+    const std::size_t algorithm = fastestOf(TContestantKind::Candidate), peer = fastestOf(TContestantKind::Peer);
+    if (algorithm == timed.size() || peer == timed.size()) continue;
+    const double unit = workload.perCall ? 1e9 / static_cast<double>(workload.calls.size()) : 1e6;
     for (std::size_t c = 0; c < timed.size(); ++c) {
       if (timed[c]->kind != TContestantKind::Example) continue;
-      const TPairedRatio ratio = PairedRatio(times.seconds[c], times.seconds[fastest]);
-      std::printf("| %s | %s | %.2f | %s | %.2f | %.2f | %.2f - %.2f |\n", workload.name.c_str(),
-                  timed[c]->name.c_str(), medians[c] * 1e9 / calls, timed[fastest]->name.c_str(),
-                  medians[fastest] * 1e9 / calls, ratio.median, ratio.lowerQuartile, ratio.upperQuartile);
+      const TPairedRatio overAlgorithm = PairedRatio(times.seconds[c], times.seconds[algorithm]);
+      const TPairedRatio overPeer = PairedRatio(times.seconds[c], times.seconds[peer]);
+      std::printf("| %s | %s | %.2f | %s | %.2f | %.2f | %.2f - %.2f | %s | %.2f | %.2f | %.2f - %.2f |\n",
+                  workload.name.c_str(), timed[c]->name.c_str(), medians[c] * unit, timed[algorithm]->name.c_str(),
+                  medians[algorithm] * unit, overAlgorithm.median, overAlgorithm.lowerQuartile,
+                  overAlgorithm.upperQuartile, timed[peer]->name.c_str(), medians[peer] * unit, overPeer.median,
+                  overPeer.lowerQuartile, overPeer.upperQuartile);
     }
   }
 }
