@@ -223,20 +223,15 @@ void PrintExampleSummary(const SummaryReporter& reporter, const std::vector<TWor
   }
 }
 
-// Every workload once more, the examples, the algorithms and the peers in
-// fine interleaving (InterleavedRounds.h): per example, its time over the
-// fastest algorithm's and over the fastest peer's (each the fastest by its
-// median round) within each round, as the median over the rounds with the
-// quartiles.
-void PrintInterleavedSummary(const std::vector<TWorkload>& workloads, const std::vector<TContestant>& contestants) {
+// Every workload that ran once more, with the examples, the algorithms and
+// the peers that ran on it (so that --benchmark_filter narrows this part
+// too), in fine interleaving (InterleavedRounds.h): per example, its time
+// over the fastest algorithm's and over the fastest peer's (each the fastest
+// by its median round) within each round, as the median over the rounds
+// with the quartiles.
+void PrintInterleavedSummary(const SummaryReporter& reporter, const std::vector<TWorkload>& workloads,
+                             const std::vector<TContestant>& contestants) {
   constexpr int ROUNDS = 301;
-  std::vector<TPosExFunction> functions;
-  std::vector<const TContestant*> timed;
-  for (const TContestant& contestant : contestants)
-    if (contestant.kind != TContestantKind::Reference && contestant.kind != TContestantKind::Floor) {
-      functions.push_back(contestant.function);
-      timed.push_back(&contestant);
-    }
   std::printf("\nEvery workload in %d rounds, each contestant timed for about 20 us (at least one pass)\n"
               "per round in a new random order: each example's time over the fastest algorithm's and\n"
               "over the fastest peer's (each by its median round) within a round, as the median over\n"
@@ -248,6 +243,15 @@ void PrintInterleavedSummary(const std::vector<TWorkload>& workloads, const std:
   std::printf("|---|---|---:|---|---:|---:|---|---|---:|---:|---|\n");
   std::mt19937 random(1);
   for (const TWorkload& workload : workloads) {
+    std::vector<TPosExFunction> functions;
+    std::vector<const TContestant*> timed;
+    for (const TContestant& contestant : contestants)
+      if (contestant.kind != TContestantKind::Reference && contestant.kind != TContestantKind::Floor &&
+          reporter.figures.count(workload.name + "/" + contestant.name) != 0) {
+        functions.push_back(contestant.function);
+        timed.push_back(&contestant);
+      }
+    if (timed.empty()) continue;
     const TRoundTimes times = TimeInRounds(functions, workload, ROUNDS, random);
     std::vector<double> medians;
     for (const std::vector<double>& rounds : times.seconds) medians.push_back(MedianOf(rounds));
@@ -297,7 +301,7 @@ int main(int argc, char** argv) {
   PrintPerCallTable(reporter, workloads, contestants);
   PrintSummary(reporter, workloads);
   PrintExampleSummary(reporter, workloads);
-  PrintInterleavedSummary(workloads, contestants);
+  PrintInterleavedSummary(reporter, workloads, contestants);
   benchmark::Shutdown();
   return 0;
 }
