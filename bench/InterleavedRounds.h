@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/PeerWorkloads.h"
-#include "candidates/CandidateTable.h"
+#include "candidates/CountedString.h"
 
 namespace quarvel::bench {
 

@@ -13,6 +13,7 @@
 // each example against the fastest algorithm and the fastest peer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -251,7 +252,8 @@ void PrintInterleavedSummary(const SummaryReporter& reporter, const std::vector<
         functions.push_back(contestant.function);
         timed.push_back(&contestant);
       }
-    if (timed.empty()) continue;
+    const auto isExample = [](const TContestant* contestant) { return contestant->kind == TContestantKind::Example; };
+    if (std::none_of(timed.begin(), timed.end(), isExample)) continue;  // nothing to compare
     const TRoundTimes times = TimeInRounds(functions, workload, ROUNDS, random);
     std::vector<double> medians;
     for (const std::vector<double>& rounds : times.seconds) medians.push_back(MedianOf(rounds));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "candidates/CandidateTable.h"
+#include "candidates/CountedString.h"
 #include "candidates/SharedString.h"
 
 namespace quarvel::bench {

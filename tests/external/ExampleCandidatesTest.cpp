@@ -4,6 +4,7 @@
 // is caught.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <system_error>
