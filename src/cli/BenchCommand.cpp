@@ -2,6 +2,7 @@
 // after another, sorted by total as the window sorts its report.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -65,24 +66,45 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
   return scores.failed ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
+// One loaded candidate of a repeated run: each visit runs in a fresh child
+// process (TimeInChild), which the --timeout bounds.
+TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
+                                   std::chrono::milliseconds timeout, const TPrecisionPasses& passes) {
+  TRepeatedEntry entry;
+  entry.name = candidate.name;
+  entry.alignmentDigit = probe.alignmentDigit;
+  if (!probe.skipReason.empty()) entry.skipReason = probe.skipReason;
+  entry.timeOnce = [candidate, timeout, passes](bool) {
+    external::TExternalTiming timing = external::TimeInChild(candidate, passes, timeout);
+    if (!timing.skipReason.empty()) return TPrecisionTiming{true, "skipped: " + timing.skipReason, {}, {}};
+    return timing.timing;
+  };
+  return entry;
+}
+
 // Repeated precise timings in shuffled order, summarised per entry.
-int RunRepeated(const TSelection& selection, const TBenchOptions& options) {
+int RunRepeated(const TSelection& selection, const TExternalRun& externals, const TBenchOptions& options) {
   if (options.cumulative)
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
   TRepeatedBenchOptions repeated;
   repeated.repetitions = options.repetitions;
   repeated.clock = options.clock;
   repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
-  std::vector<TRepeatedEntry> results;
+  std::vector<TRepeatedEntry> entries;
+  for (std::size_t i = 0; i < selection.entries.size(); ++i)
+    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
+  for (std::size_t i = 0; i < externals.candidates.size(); ++i)
+    entries.push_back(
+        LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout, repeated.passes));
   const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
-    results = RunRepetitions(selection.entries, selection.indices, repeated, progress);
+    RunRepetitions(entries, repeated.repetitions, repeated.seed, progress);
   });
-  TResultTable table = RepeatedResultTable(results, repeated);
+  TResultTable table = RepeatedResultTable(entries, repeated);
   AddNoiseWarnings(table, run);
   DeliverResults(table, options.output);
-  for (const TRepeatedEntry& result : results)
-    if (result.failure) return EXIT_VALIDATION_FAILED;
+  for (const TRepeatedEntry& entry : entries)
+    if (entry.failure) return EXIT_VALIDATION_FAILED;
   return EXIT_ALL_PASSED;
 }
 
@@ -92,13 +114,9 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
-  if (options.repetitions > 1) {
-    if (!options.external.candidates.empty())
-      throw UsageError("--repetitions times the built-in entries only: leave out --candidate");
-    return RunRepeated(selection, options);
-  }
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
+  if (options.repetitions > 1) return RunRepeated(selection, externals, options);
 
   // The loaded candidates' child processes inherit the pin.
   std::vector<TBenchResult> results;
@@ -187,7 +205,8 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                    "timed run of both workloads per entry, in a fresh shuffled order, after one unrecorded "
                    "warm-up run; per entry the median, minimum and maximum nanoseconds per call, the median "
                    "absolute deviation, a 95% interval of the median and a rank group (entries whose intervals "
-                   "overlap share a rank)")
+                   "overlap share a rank). A --candidate is timed in a fresh process at each repetition, after "
+                   "a warm-up run of its own there; --timeout bounds each of those processes")
       ->check(CLI::Range(1u, 100000u))
       ->type_name("N");
   command

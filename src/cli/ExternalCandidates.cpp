@@ -40,7 +40,7 @@ TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const st
   run.candidates = external::NameCandidates(sources, builtInNames);
   for (const external::TExternalCandidate& candidate : run.candidates) {
     try {
-      external::ProbeCandidate(candidate.source, run.timeout);
+      run.probes.push_back(external::ProbeCandidate(candidate.source, run.timeout));
     } catch (const external::TLoadError& error) {
       if (external::IsUsageError(error.Kind())) throw UsageError(error.what());
       throw SystemError(error.what());

@@ -31,6 +31,7 @@ TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const T
 
 struct TExternalRun {
   std::vector<external::TExternalCandidate> candidates;
+  std::vector<external::TProbe> probes;  // one per candidate: its alignment digit and skip reason
   std::chrono::milliseconds timeout{0};
 };
 

@@ -58,34 +58,40 @@ const char* ClockName(TBenchClock clock) { return clock == TBenchClock::bcThread
 
 }  // namespace
 
-std::vector<TRepeatedEntry> RunRepetitions(const std::vector<TCandidateUnderTest>& entries,
-                                           const std::vector<std::size_t>& indices,
-                                           const TRepeatedBenchOptions& options, TProgress& progress) {
-  std::vector<TRepeatedEntry> results;
-  for (std::size_t i = 0; i < entries.size(); ++i) results.push_back({indices[i], entries[i], {}, std::nullopt});
-  stats::TShuffledOrder shuffle(options.seed);
-  const std::size_t total = static_cast<std::size_t>(options.repetitions) * entries.size();
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPrecisionPasses& passes) {
+  TRepeatedEntry repeated;
+  repeated.index = index;
+  repeated.name = entry.name;
+  repeated.alignmentDigit = AlignmentDigit(entry.function);
+  repeated.timeOnce = [function = entry.function, passes](bool firstVisit) {
+    // Unrecorded: brings the candidate's code, the table and the branch
+    // history into the state every later run finds them in.
+    if (firstVisit) TimeWorkloadsOnce(function, passes);
+    return TimeWorkloadsOnce(function, passes);
+  };
+  return repeated;
+}
+
+void RunRepetitions(std::vector<TRepeatedEntry>& entries, unsigned repetitions, uint64_t seed, TProgress& progress) {
+  stats::TShuffledOrder shuffle(seed);
+  const std::size_t total = static_cast<std::size_t>(repetitions) * entries.size();
   std::size_t done = 0;
-  for (unsigned repetition = 0; repetition < options.repetitions; ++repetition) {
+  for (unsigned repetition = 0; repetition < repetitions; ++repetition) {
     for (std::size_t position : shuffle.Next(entries.size())) {
-      TRepeatedEntry& result = results[position];
+      TRepeatedEntry& entry = entries[position];
       progress.Show(done++, total,
-                    result.entry.name + " (repetition " + std::to_string(repetition + 1) + " of " +
-                        std::to_string(options.repetitions) + ")");
-      if (result.failure) continue;
-      // Unrecorded: brings the candidate's code, the table and the branch
-      // history into the state every later run finds them in.
-      if (repetition == 0) TimeWorkloadsOnce(result.entry.function, options.passes);
-      TPrecisionTiming timing = TimeWorkloadsOnce(result.entry.function, options.passes);
+                    entry.name + " (repetition " + std::to_string(repetition + 1) + " of " +
+                        std::to_string(repetitions) + ")");
+      if (entry.failure || entry.skipReason) continue;
+      TPrecisionTiming timing = entry.timeOnce(repetition == 0);
       if (timing.failed) {
-        result.failure = timing.failure;
+        entry.failure = timing.failure;
         continue;
       }
-      result.timings.push_back(timing);
+      entry.timings.push_back(timing);
     }
   }
   progress.Finish();
-  return results;
 }
 
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options) {
@@ -93,7 +99,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   std::vector<stats::TRankedEntry> ranked;
   std::vector<std::size_t> rankedResult;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (results[i].failure) continue;
+    if (results[i].failure || results[i].skipReason) continue;
     summaries[i] = Summaries(results[i], options.clock);
     ranked.push_back({summaries[i].total.median, summaries[i].total.interval});
     rankedResult.push_back(i);
@@ -132,12 +138,15 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     const TRepeatedEntry& result = results[i];
     ordered_json row;
     row["rank"] = rank ? ordered_json(*rank) : ordered_json(nullptr);
-    row["index"] = result.index;
-    row["name"] = result.entry.name;
-    row["alignment_digit"] = std::string(1, AlignmentDigit(result.entry.function));
+    row["index"] = result.index ? ordered_json(*result.index) : ordered_json(nullptr);
+    row["name"] = result.name;
+    row["alignment_digit"] = std::string(1, result.alignmentDigit);
     row["failed"] = result.failure.has_value();
     std::vector<std::string> notes;
-    if (result.failure) {
+    if (result.skipReason) {
+      row["note"] = "skipped: " + *result.skipReason;
+      notes.push_back("skipped: " + *result.skipReason);
+    } else if (result.failure) {
       row["failure"] = *result.failure;
       notes.push_back("failed: " + *result.failure);
     } else {
@@ -163,6 +172,8 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     for (std::size_t member : groups[group].members) addRow(rankedResult[member], group + 1);
   for (std::size_t i = 0; i < results.size(); ++i)
     if (results[i].failure) addRow(i, std::nullopt);
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (results[i].skipReason) addRow(i, std::nullopt);
 
   std::size_t shared = 0;
   for (const stats::TRankGroup& group : groups)

@@ -1,8 +1,8 @@
-// quarvel-cli bench --repetitions N (N > 1): every selected entry timed N
-// times, each repetition visiting the entries in a fresh shuffled order, and
-// per entry the median time per call with its spread, a 95 % interval and a
-// rank group. Also the pieces the single run shares: the processor pin and
-// the noise warnings.
+// quarvel-cli bench --repetitions N (N > 1): every selected entry and every
+// loaded candidate timed N times, each repetition visiting them in a fresh
+// shuffled order, and per entry the median time per call with its spread, a
+// 95 % interval and a rank group. Also the pieces the single run shares: the
+// processor pin and the noise warnings.
 #pragma once
 
 #include <cstdint>
@@ -32,19 +32,26 @@ struct TRepeatedBenchOptions {
   TPrecisionPasses passes;
 };
 
+// Times one run of both workloads; firstVisit is set on an entry's first
+// visit, which an unrecorded warm-up run comes right before.
+using TTimeOnce = std::function<TPrecisionTiming(bool firstVisit)>;
+
 struct TRepeatedEntry {
-  std::size_t index = 0;                  // in the table
-  TCandidateUnderTest entry;
+  std::optional<std::size_t> index;       // in the table; empty for a loaded candidate
+  std::string name;
+  char alignmentDigit = '0';
+  TTimeOnce timeOnce;
+  std::optional<std::string> skipReason;  // a loaded candidate that declined to run: never timed
   std::vector<TPrecisionTiming> timings;  // one per repetition until a failure
   std::optional<std::string> failure;
 };
 
+// A built-in entry, timed on the calling thread.
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPrecisionPasses& passes);
+
 // Runs the repetitions on the calling thread, which the caller has pinned.
-// An entry whose run fails is not timed again. The warm-up run of each
-// entry comes right before its first timed run.
-std::vector<TRepeatedEntry> RunRepetitions(const std::vector<TCandidateUnderTest>& entries,
-                                           const std::vector<std::size_t>& indices,
-                                           const TRepeatedBenchOptions& options, TProgress& progress);
+// An entry whose run fails is not timed again.
+void RunRepetitions(std::vector<TRepeatedEntry>& entries, unsigned repetitions, uint64_t seed, TProgress& progress);
 
 // The results as rows in rank order (failed entries last), with the
 // summary lines and the context members of the run.

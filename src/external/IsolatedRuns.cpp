@@ -102,6 +102,31 @@ TValidationFailure ReadFailure(TPayloadReader& reader) {
 
 constexpr int TESTS = 20;
 
+// What the parent writes for a loaded candidate that did not get to its
+// result: the load error, a crash while loading, or how the child ended.
+std::string EndedBadly(const TCandidateLibrary& source, const TLoadReport& report, const TChildEnd& end,
+                       const std::string& where) {
+  if (report.error) return report.error->what();
+  if (!report.loaded) return CrashWhileLoading(source, end).what();
+  return DescribeEnd(end) + " " + where;
+}
+
+bool Declined(const TLoadReport& report, const TChildEnd& end) {
+  return report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished;
+}
+
+void WriteTimes(TPayloadWriter& writer, const TPerCallTimes& times) {
+  writer.Double(times.sub1).Double(times.sub2).Double(times.total);
+}
+
+TPerCallTimes ReadTimes(TPayloadReader& reader) {
+  TPerCallTimes times;
+  times.sub1 = reader.Double();
+  times.sub2 = reader.Double();
+  times.total = reader.Double();
+  return times;
+}
+
 std::string ValidationLine(const std::string& name, char digit, const std::string& verdict) {
   return name + '\t' + digit + '\t' + verdict;
 }
@@ -193,7 +218,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
   outcome.name = candidate.name;
   outcome.alignmentDigit = report.alignmentDigit;
   outcome.endRandomState = startRandomState;
-  if (report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished) {
+  if (Declined(report, end)) {
     validation.skipReason = report.skipReason;
     outcome.reportLine = ValidationLine(outcome.name, outcome.alignmentDigit, "skipped: " + report.skipReason);
     return validation;
@@ -258,7 +283,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
 
   TExternalBenchmark benchmark;
   benchmark.alignmentDigit = report.alignmentDigit;
-  if (report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished) {
+  if (Declined(report, end)) {
     benchmark.skipReason = report.skipReason;
     return benchmark;
   }
@@ -266,17 +291,54 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
     benchmark.scores = std::move(*result);
     return benchmark;
   }
-  if (report.error)
-    benchmark.failureReason = report.error->what();
-  else if (!report.loaded)
-    benchmark.failureReason = CrashWhileLoading(candidate.source, end).what();
-  else
-    benchmark.failureReason = DescribeEnd(end) + " in the benchmark";
+  benchmark.failureReason = EndedBadly(candidate.source, report, end, "in the benchmark");
   benchmark.scores.failed = true;
   const std::string failed = TMainForm::FAILED_SCORE;
   benchmark.scores.reportLine =
       candidate.name + '\t' + benchmark.alignmentDigit + '\t' + failed + '\t' + failed + '\t' + failed;
   return benchmark;
+}
+
+TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisionPasses& passes,
+                            std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  std::optional<TPrecisionTiming> result;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        if (function == nullptr) return;
+        TPrecisionTiming timing = TimeWorkloadsOnce(function, passes);
+        if (!timing.failed) timing = TimeWorkloadsOnce(function, passes);
+        TPayloadWriter writer;
+        writer.Bool(timing.failed).Bytes(timing.failure);
+        WriteTimes(writer, timing.wall);
+        WriteTimes(writer, timing.thread);
+        channel.Send(TMessageType::Result, writer.Payload());
+      },
+      timeout, [&](const TMessage& message) {
+        if (ReadLoadReport(message, report)) return;
+        if (result || message.type != TMessageType::Result)
+          throw TProtocolError("the candidate's process sent an unexpected report");
+        TPayloadReader reader(message.payload);
+        TPrecisionTiming timing;
+        timing.failed = reader.Bool();
+        timing.failure = reader.Bytes();
+        timing.wall = ReadTimes(reader);
+        timing.thread = ReadTimes(reader);
+        reader.End();
+        result = std::move(timing);
+      });
+
+  TExternalTiming timing;
+  if (Declined(report, end)) {
+    timing.skipReason = report.skipReason;
+  } else if (result && end.kind == TChildEnd::TKind::Finished) {
+    timing.timing = std::move(*result);
+  } else {
+    timing.timing.failed = true;
+    timing.timing.failure = EndedBadly(candidate.source, report, end, "in the benchmark");
+  }
+  return timing;
 }
 
 }  // namespace quarvel::external

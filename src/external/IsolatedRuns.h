@@ -14,6 +14,7 @@
 
 #include "external/CandidateLibrary.h"
 #include "harness/BenchmarkRunner.h"
+#include "harness/PrecisionBenchmark.h"
 #include "harness/ValidationEngine.h"
 
 namespace quarvel::external {
@@ -60,5 +61,16 @@ struct TExternalBenchmark {
 
 // BenchmarkCandidate in a child.
 TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
+
+struct TExternalTiming {
+  TPrecisionTiming timing;  // failed, with the reason, when the child ended badly
+  std::string skipReason;   // set when the candidate declined to run
+};
+
+// One repetition of a repeated benchmark in a fresh child: an unrecorded
+// warm-up run (the child's copy of the library starts cold), then
+// TimeWorkloadsOnce.
+TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisionPasses& passes,
+                            std::chrono::milliseconds timeout);
 
 }  // namespace quarvel::external

@@ -175,6 +175,35 @@ TEST(CandidateProgram, BenchSortsLoadedCandidatesInAndListsTheSkippedLast) {
   }
 }
 
+// Repeated timing ranks a loaded candidate with the built-in entries; one
+// that ends its process fails at its first repetition and is not timed
+// again, one that declines is listed last, untimed.
+TEST(CandidateProgram, RepeatedBenchTimesLoadedCandidatesBesideTheBuiltInEntries) {
+  const TRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "2", "--seed",
+                                            "5", "PosEx_RTLFixed", "--candidate", Example("naive"), "--candidate",
+                                            Fixture("calls_exit"), "--candidate", Fixture("declines")});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 4u);
+  std::map<std::string, nlohmann::json> byName;
+  for (const nlohmann::json& entry : entries) byName[entry["name"]] = entry;
+  for (const char* timed : {"PosEx_RTLFixed", "PosEx (naive.so)"}) {
+    const nlohmann::json& entry = byName.at(timed);
+    EXPECT_FALSE(entry["failed"].get<bool>()) << entry.dump();
+    EXPECT_EQ(entry["repetitions"], 2) << entry.dump();
+    EXPECT_GT(entry["time_per_call_ns"]["median"].get<double>(), 0);
+    EXPECT_FALSE(entry["rank"].is_null());
+  }
+  EXPECT_TRUE(byName.at("PosEx (naive.so)")["index"].is_null());
+  const nlohmann::json& exits = byName.at("PosEx (calls_exit.so)");
+  EXPECT_TRUE(exits["failed"].get<bool>());
+  EXPECT_EQ(exits["failure"], "exited with code 0 in the benchmark");
+  EXPECT_TRUE(exits["rank"].is_null());
+  EXPECT_EQ(entries.back()["name"], "PosEx (declines.so)");
+  EXPECT_EQ(entries.back()["note"], "skipped: needs a processor from the future");
+  EXPECT_FALSE(entries.back()["failed"].get<bool>());
+}
+
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << bytes;
