@@ -15,8 +15,9 @@
  * the quick loop takes over again. A short text, whose characters all
  * lie in the 16-byte block holding its first one and the block after it
  * (texts of up to 17 bytes always do), is compared straight from those one
- * or two aligned blocks with 128-bit instructions: a few instructions, no
- * saved registers beyond two and no vzeroupper on that path.
+ * or two aligned blocks, loaded into one 256-bit register: on calls this
+ * short every instruction counts, so that path is a single compare of each
+ * of the two bytes and a few bit operations before the verification.
  *
  * Reads: the main loops only load bytes of the text's characters. The last
  * fewer than 32 starts are handled by loads placed inside the text's allowed
@@ -26,10 +27,11 @@
  * bytes such a load picks up outside the characters are masked off.
  *
  * The library checks at load time whether the processor and the operating
- * system support AVX2; PosEx_SkipReason tells the test bench when they do
- * not, so the candidate is listed as "skipped: needs AVX2" instead of
- * crashing on its first instruction. Only the search itself is compiled for
- * AVX2, so loading the library is safe everywhere.
+ * system support AVX2 (and BMI2, which every processor with AVX2 has);
+ * PosEx_SkipReason tells the test bench when they do not, so the candidate
+ * is listed as "skipped: needs AVX2" instead of crashing on its first
+ * instruction. Only the search itself is compiled for AVX2, so loading the
+ * library is safe everywhere.
  */
 #include <cpuid.h>
 #include <immintrin.h>
@@ -50,7 +52,7 @@ static int avx2_usable;
 
 /* AVX2 needs the processor's flag and the operating system's consent to
    save the 256-bit registers (OSXSAVE, and XCR0 holding the SSE and AVX
-   state bits). */
+   state bits). The short-text path also uses BMI2's bit instructions. */
 static int DetectAvx2(void) {
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
@@ -62,8 +64,8 @@ static int DetectAvx2(void) {
   if ((xcr0_low & XMM_YMM_STATE) != XMM_YMM_STATE) return 0;
   if (__get_cpuid_max(0, NULL) < 7) return 0;
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
-  const unsigned AVX2 = 1u << 5;
-  return (ebx & AVX2) != 0;
+  const unsigned AVX2 = 1u << 5, BMI2 = 1u << 8;
+  return (ebx & (AVX2 | BMI2)) == (AVX2 | BMI2);
 }
 
 __attribute__((constructor)) static void CheckProcessorAtLoad(void) { avx2_usable = DetectAvx2(); }
@@ -188,35 +190,28 @@ __attribute__((target("avx2"))) static inline int32_t FindInShortRange(const cha
   return mask != 0 ? FirstVerified(mask, text, at, pattern, n) : 0;
 }
 
-/* Bit i is set where byte i of the 32 bytes `low` then `high` equals `byte`. */
-__attribute__((target("avx2"))) static inline uint32_t PairMask(__m128i low, __m128i high, char byte) {
-  const __m128i wanted = _mm_set1_epi8(byte);
-  return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted)) |
-         (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted)) << 16;
-}
-
 /* A text whose characters all lie in the 16-byte block holding the first
-   one and the block after it, `skew` being the first character's place in
-   its block: two aligned 16-byte loads of those blocks, the second one
-   repeating the first when the last character lies in the first block (the
-   block after it may then lie in an inaccessible page). The starts from
-   `at` up to `end` are bits of the two masks shifted down; no branch
-   depends on where the text lies, and only 128-bit registers are used, so
-   that no vzeroupper is needed. */
-__attribute__((target("avx2"))) static inline int32_t FindInTwoBlocks(const char *pattern, int32_t n,
-                                                                      const char *text, int32_t m, size_t skew,
-                                                                      size_t at, size_t end) {
-  const __m128i *low = (const __m128i *)(text - skew);
-  const __m128i *high = skew + (size_t)m > 16 ? low + 1 : low;
-  const __m128i low_bytes = _mm_load_si128(low), high_bytes = _mm_load_si128(high);
-  const size_t first = skew + at;
-  const uint32_t starts = ~0u >> (BLOCK - (end - at));
-  uint32_t mask = (PairMask(low_bytes, high_bytes, pattern[0]) >> first) &
-                  (PairMask(low_bytes, high_bytes, pattern[n - 1]) >> (first + (size_t)n - 1)) & starts;
-  if (n <= 2) return mask != 0 ? (int32_t)(at + (size_t)__builtin_ctz(mask)) + 1 : 0;
+   one and the block after it: both blocks in one 256-bit register, the
+   second one repeating the first when the last character lies in the first
+   block (the block after it may then lie in an inaccessible page). Bit j of
+   the masks, shifted down to the text's place in its block, is start at + j,
+   for the starts from at up to the last one. */
+__attribute__((target("avx2,bmi2"))) static inline int32_t FindInTwoBlocks(const char *pattern, int64_t n,
+                                                                           const char *text, int64_t m,
+                                                                           int64_t at) {
+  const uintptr_t skew = (uintptr_t)text & 15;
+  const char *low = text - skew;
+  const char *high = skew + (uintptr_t)m > 16 ? low + 16 : low;
+  const __m256i blocks = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128((const __m128i *)low)),
+                                                 _mm_load_si128((const __m128i *)high), 1);
+  const uint32_t firsts = MaskOf(_mm256_cmpeq_epi8(blocks, _mm256_set1_epi8(pattern[0])));
+  const uint32_t lasts = MaskOf(_mm256_cmpeq_epi8(blocks, _mm256_set1_epi8(pattern[n - 1])));
+  const uint32_t from = (uint32_t)(skew + (uintptr_t)at);
+  const uint32_t starts = (uint32_t)(m - n - at + 1);
+  uint32_t mask = (firsts >> from) & (lasts >> (from + (uint32_t)n - 1)) & _bzhi_u32(~0u, starts);
   for (; mask != 0; mask &= mask - 1) {
-    const size_t start = at + (size_t)__builtin_ctz(mask);
-    if (ShortEqual(text + start + 1, pattern + 1, (size_t)n - 2)) return (int32_t)start + 1;
+    const int64_t start = at + __builtin_ctz(mask);
+    if (n <= 2 || ShortEqual(text + start + 1, pattern + 1, (size_t)n - 2)) return (int32_t)start + 1;
   }
   return 0;
 }
@@ -322,17 +317,14 @@ __attribute__((target("avx2"), noinline)) static int32_t FindInLongerText(const 
   return 0;
 }
 
-QUARVEL_POSEX_EXPORT __attribute__((target("avx2"))) int32_t PosEx(QuarvelCountedString SubStr,
-                                                                   QuarvelCountedString S, int32_t Offset) {
-  const int32_t n = quarvel_length(SubStr);
-  const int32_t m = quarvel_length(S);
-  /* In 64 bits nothing wraps, and one comparison covers an empty S, a
+QUARVEL_POSEX_EXPORT __attribute__((target("avx2,bmi2"))) int32_t PosEx(QuarvelCountedString SubStr,
+                                                                        QuarvelCountedString S, int32_t Offset) {
+  if (SubStr == NULL || S == NULL) return 0;
+  /* In 64 bits nothing wraps; the last comparison covers an empty S, a
      pattern longer than S and an Offset beyond the last start. */
-  if (n <= 0 || Offset < 1 || (int64_t)Offset - 1 > (int64_t)m - n) return 0;
-  const size_t end = (size_t)(m - n) + 1; /* one past the last start */
-  const size_t at = (size_t)Offset - 1;
+  const int64_t n = quarvel_length(SubStr), m = quarvel_length(S), at = (int64_t)Offset - 1;
+  if (n <= 0 || at < 0 || at > m - n) return 0;
   /* Short texts straight from their one or two blocks, the rest out of line. */
-  const size_t skew = (uintptr_t)S & 15;
-  if (skew + (size_t)m <= BLOCK) return FindInTwoBlocks(SubStr, n, S, m, skew, at, end);
-  return FindInLongerText(SubStr, n, S, m, at, end);
+  if (((uintptr_t)S & 15) + (uintptr_t)m <= BLOCK) return FindInTwoBlocks(SubStr, n, S, m, at);
+  return FindInLongerText(SubStr, (int32_t)n, S, (int32_t)m, (size_t)at, (size_t)(m - n) + 1);
 }
