@@ -1,8 +1,11 @@
 #include "bench/PeerWorkloads.h"
 
+#include <iterator>
 #include <random>
 
 #include "harness/BenchmarkData.h"
+#include "harness/BenchmarkWorkloads.h"
+#include "harness/HarnessGlobals.h"
 
 namespace quarvel::bench {
 namespace {
@@ -38,18 +41,36 @@ std::string EndingWithOnlyMatch(const std::string& text, const std::string& patt
 }
 
 TWorkload SingleSearch(std::string name, const std::string& pattern, const std::string& text) {
-  TWorkload workload{std::move(name), {}, false, static_cast<int64_t>(text.size()), {}};
+  TWorkload workload{std::move(name), {}, false, static_cast<int64_t>(text.size()), {}, 0};
   workload.strings = {SharedString(pattern), SharedString(text)};
   workload.calls.push_back({workload.strings[0].Handle(), workload.strings[1].Handle(), 1});
   return workload;
 }
 
 template <std::size_t N>
-TWorkload TablePass(std::string name, std::size_t first, std::size_t end, const int32_t (&offsets)[N]) {
-  TWorkload workload{std::move(name), {}, true, 0, {}};
+TWorkload TablePass(std::string name, int subBenchmark, std::size_t first, std::size_t end,
+                    const int32_t (&offsets)[N]) {
+  TWorkload workload{std::move(name), {}, true, 0, {}, subBenchmark};
   for (std::size_t k = first; k < end; ++k)
     for (int32_t offset : offsets) workload.calls.push_back({SubStrArray[k].Handle(), StringArray[k].Handle(), offset});
   return workload;
+}
+
+// The offsets here and the engine's workloads must describe the same calls.
+static_assert(std::size(SUB_BENCHMARK_1_OFFSETS) == workloads::TSubBenchmark1Workload::CALLS_PER_ENTRY);
+static_assert(std::size(SUB_BENCHMARK_2_OFFSETS) == workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY);
+
+int64_t RunSubBenchmarkPass(TPosExFunction candidate, int subBenchmark) {
+  const TCurrentCandidate current(candidate);
+  volatile uint32_t slots[workloads::TSubBenchmark2Workload::SLOTS] = {};
+  const std::size_t half = SubStrArray.size() / 2;
+  if (subBenchmark == 1)
+    workloads::RunPasses(workloads::TSubBenchmark1Workload{}, 1, 0, half, slots);
+  else
+    workloads::RunPasses(workloads::TSubBenchmark2Workload{}, 1, half, StringArray.size(), slots);
+  int64_t sink = 0;
+  for (const volatile uint32_t& slot : slots) sink += slot;
+  return sink;
 }
 
 }  // namespace
@@ -60,8 +81,9 @@ std::vector<TWorkload> BuildWorkloads() {
 
   FillBenchmarkTable();
   const std::size_t half = SubStrArray.size() / 2;
-  workloads.push_back(TablePass("sub-benchmark 1 (86-pair table)", 0, half, SUB_BENCHMARK_1_OFFSETS));
-  workloads.push_back(TablePass("sub-benchmark 2 (86-pair table)", half, StringArray.size(), SUB_BENCHMARK_2_OFFSETS));
+  workloads.push_back(TablePass("sub-benchmark 1 (86-pair table)", 1, 0, half, SUB_BENCHMARK_1_OFFSETS));
+  workloads.push_back(TablePass("sub-benchmark 2 (86-pair table)", 2, half, StringArray.size(),
+                                SUB_BENCHMARK_2_OFFSETS));
 
   // Patterns that occur only at the end, in two kinds. One starts with an
   // upper-case letter, which the random lower-case text never holds: the
@@ -93,6 +115,7 @@ std::vector<TWorkload> BuildWorkloads() {
 }
 
 int64_t RunPass(TPosExFunction candidate, const TWorkload& workload) {
+  if (workload.subBenchmark != 0) return RunSubBenchmarkPass(candidate, workload.subBenchmark);
   int64_t sink = 0;
   for (const TCall& call : workload.calls) sink += candidate(call.SubStr, call.S, call.Offset);
   return sink;

@@ -24,12 +24,18 @@ struct TWorkload {
   bool perCall;               // report ns per call, else bytes per second
   int64_t bytesPerPass;
   std::vector<SharedString> strings;  // owns what the calls point to
+  // 1 or 2 for the program's own sub-benchmarks, whose passes run through
+  // the benchmark engine's own calling loop (the same calls as `calls`);
+  // 0 for the others.
+  int subBenchmark = 0;
 };
 
 std::vector<TWorkload> BuildWorkloads();
 
 // One pass over the workload's calls, through the function pointer, the
-// results summed so that none can be left out.
+// results summed so that none can be left out. A sub-benchmark's pass is
+// one pass of the benchmark engine's timed loop, with candidate as the
+// current candidate, so that its figures are the program's own.
 int64_t RunPass(TPosExFunction candidate, const TWorkload& workload);
 
 }  // namespace quarvel::bench
