@@ -53,7 +53,7 @@ TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_
 // An entry whose run fails is not timed again.
 void RunRepetitions(std::vector<TRepeatedEntry>& entries, unsigned repetitions, uint64_t seed, TProgress& progress);
 
-// The results as rows in rank order (failed entries last), with the
+// The results as rows in rank order (failed entries, then skipped ones, last), with the
 // summary lines and the context members of the run.
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options);
 
