@@ -67,7 +67,7 @@ std::vector<TContestant> Contestants() {
 void TimeContestant(benchmark::State& state, TPosExFunction candidate, const TWorkload* workload) {
   for (auto _ : state) benchmark::DoNotOptimize(RunPass(candidate, *workload));
   const auto passes = static_cast<double>(state.iterations());
-  if (workload->perCall) {
+  if (workload->PerCall()) {
     // Inverted rate: seconds per call, printed with its SI prefix (ns).
     state.counters["per_call"] = benchmark::Counter(passes * static_cast<double>(workload->calls.size()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -146,7 +146,7 @@ void PrintPerCallTable(const SummaryReporter& reporter, const std::vector<TWorkl
                        const std::vector<TContestant>& contestants) {
   std::vector<const TWorkload*> perCall;
   for (const TWorkload& workload : workloads)
-    if (workload.perCall) perCall.push_back(&workload);
+    if (workload.PerCall()) perCall.push_back(&workload);
   std::printf("\n| contestant |");
   for (const TWorkload* workload : perCall) std::printf(" %s: ns per call (median) | spread (CV) |", workload->name.c_str());
   std::printf("\n|---|");
@@ -265,7 +265,7 @@ void PrintInterleavedSummary(const SummaryReporter& reporter, const std::vector<
     };
     const std::size_t algorithm = fastestOf(TContestantKind::Candidate), peer = fastestOf(TContestantKind::Peer);
     if (algorithm == timed.size() || peer == timed.size()) continue;
-    const double unit = workload.perCall ? 1e9 / static_cast<double>(workload.calls.size()) : 1e6;
+    const double unit = workload.PerCall() ? 1e9 / static_cast<double>(workload.calls.size()) : 1e6;
     for (std::size_t c = 0; c < timed.size(); ++c) {
       if (timed[c]->kind != TContestantKind::Example) continue;
       const TPairedRatio overAlgorithm = PairedRatio(times.seconds[c], times.seconds[algorithm]);

@@ -41,7 +41,7 @@ std::string EndingWithOnlyMatch(const std::string& text, const std::string& patt
 }
 
 TWorkload SingleSearch(std::string name, const std::string& pattern, const std::string& text) {
-  TWorkload workload{std::move(name), {}, false, static_cast<int64_t>(text.size()), {}, 0};
+  TWorkload workload{std::move(name), {}, static_cast<int64_t>(text.size()), {}, 0};
   workload.strings = {SharedString(pattern), SharedString(text)};
   workload.calls.push_back({workload.strings[0].Handle(), workload.strings[1].Handle(), 1});
   return workload;
@@ -50,7 +50,7 @@ TWorkload SingleSearch(std::string name, const std::string& pattern, const std::
 template <std::size_t N>
 TWorkload TablePass(std::string name, int subBenchmark, std::size_t first, std::size_t end,
                     const int32_t (&offsets)[N]) {
-  TWorkload workload{std::move(name), {}, true, 0, {}, subBenchmark};
+  TWorkload workload{std::move(name), {}, 0, {}, subBenchmark};
   for (std::size_t k = first; k < end; ++k)
     for (int32_t offset : offsets) workload.calls.push_back({SubStrArray[k].Handle(), StringArray[k].Handle(), offset});
   return workload;

@@ -21,13 +21,15 @@ struct TCall {
 struct TWorkload {
   std::string name;
   std::vector<TCall> calls;   // one pass
-  bool perCall;               // report ns per call, else bytes per second
   int64_t bytesPerPass;
   std::vector<SharedString> strings;  // owns what the calls point to
   // 1 or 2 for the program's own sub-benchmarks, whose passes run through
   // the benchmark engine's own calling loop (the same calls as `calls`);
   // 0 for the others.
   int subBenchmark = 0;
+
+  // The sub-benchmarks are reported in ns per call, the others in bytes per second.
+  bool PerCall() const { return subBenchmark != 0; }
 };
 
 std::vector<TWorkload> BuildWorkloads();

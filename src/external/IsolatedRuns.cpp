@@ -111,6 +111,14 @@ std::string EndedBadly(const TCandidateLibrary& source, const TLoadReport& repor
   return DescribeEnd(end) + " " + where;
 }
 
+// The payload of a job's one result: any other report after the loading,
+// or a second result, breaks the protocol.
+TPayloadReader OnlyResult(const TMessage& message, bool resultSeen) {
+  if (resultSeen || message.type != TMessageType::Result)
+    throw TProtocolError("the candidate's process sent an unexpected report");
+  return TPayloadReader(message.payload);
+}
+
 bool Declined(const TLoadReport& report, const TChildEnd& end) {
   return report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished;
 }
@@ -265,9 +273,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
       },
       timeout, [&](const TMessage& message) {
         if (ReadLoadReport(message, report)) return;
-        if (result || message.type != TMessageType::Result)
-          throw TProtocolError("the candidate's process sent an unexpected report");
-        TPayloadReader reader(message.payload);
+        TPayloadReader reader = OnlyResult(message, result.has_value());
         TBenchmarkScores scores;
         scores.failed = reader.Bool();
         scores.score1 = reader.Double();
@@ -317,9 +323,7 @@ TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisio
       },
       timeout, [&](const TMessage& message) {
         if (ReadLoadReport(message, report)) return;
-        if (result || message.type != TMessageType::Result)
-          throw TProtocolError("the candidate's process sent an unexpected report");
-        TPayloadReader reader(message.payload);
+        TPayloadReader reader = OnlyResult(message, result.has_value());
         TPrecisionTiming timing;
         timing.failed = reader.Bool();
         timing.failure = reader.Bytes();

@@ -27,7 +27,7 @@ TEST(InterleavedRounds, QuartilesInterpolateBetweenRatios) {
 int32_t AlwaysZero(CountedString, CountedString, int32_t) { return 0; }
 
 TEST(InterleavedRounds, EveryContestantHasATimeInEveryRound) {
-  TWorkload workload{"one call", {}, true, 0, {}, 0};
+  TWorkload workload{"one call", {}, 0, {}, 0};
   workload.strings = {SharedString("ab"), SharedString("xxab")};
   workload.calls.push_back({workload.strings[0].Handle(), workload.strings[1].Handle(), 1});
   std::mt19937 random(3);

@@ -45,10 +45,10 @@ TEST(CandidateArgument, SplitsFileAndSymbol) {
 
 TEST(CandidateArgument, NamesAreTheSymbolsToldApartWhereTheyClash) {
   const std::vector<TCandidateLibrary> sources{{"a/naive.so", "PosEx"},
-                                                  {"b/avx2.so", "PosEx"},
-                                                  {"b/avx2.so", "Mine"},
-                                                  {"lib.so", "PosEx_RTLFixed"},
-                                                  {"a/naive.so", "PosEx"}};
+                                               {"b/avx2.so", "PosEx"},
+                                               {"b/avx2.so", "Mine"},
+                                               {"lib.so", "PosEx_RTLFixed"},
+                                               {"a/naive.so", "PosEx"}};
   std::vector<std::string> names;
   for (const TExternalCandidate& candidate : NameCandidates(sources, {"PosEx_RTLFixed"}))
     names.push_back(candidate.name);
