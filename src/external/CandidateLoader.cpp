@@ -7,6 +7,7 @@
 #include "external/CloseNames.h"
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
+#include "platform/NearbyMappings.h"
 
 namespace quarvel::external {
 namespace {
@@ -42,7 +43,12 @@ std::string LoadablePath(const std::string& path) {
 TLoadedCandidate LoadCandidate(const TCandidateLibrary& source) {
   CheckSharedObjectFile(source.path);
   const std::string file = "'" + source.path + "'";
-  void* library = ::dlopen(LoadablePath(source.path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = nullptr;
+  {
+    // Within reach of the program's timing loop, as a built-in candidate is.
+    const platform::TNearbyMappings nearby;
+    library = ::dlopen(LoadablePath(source.path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (library == nullptr) {
     const char* reason = ::dlerror();
     throw TLoadError(TLoadErrorKind::LoadFailed,

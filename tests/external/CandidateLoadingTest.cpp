@@ -6,6 +6,7 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -101,6 +102,15 @@ TEST(CandidateLoading, LoadsTheExamplesAndHonoursASkipReason) {
   EXPECT_TRUE(naive.skipReason.empty());
   const TLoadedCandidate declines = LoadCandidate({Fixture("declines"), "PosEx"});
   EXPECT_EQ(declines.skipReason, "needs a processor from the future");
+}
+
+// Calls to code tens of TiB away from the timing loop cost more than calls
+// within the program; a loaded candidate must not pay for where it lies.
+TEST(CandidateLoading, PlacesTheLibraryNearTheProgramsCode) {
+  const TLoadedCandidate naive = LoadCandidate({Example("naive"), "PosEx"});
+  const auto function = reinterpret_cast<std::uintptr_t>(naive.function);
+  const auto code = reinterpret_cast<std::uintptr_t>(&LoadErrorOf);
+  EXPECT_LT(function > code ? function - code : code - function, std::uintptr_t{1} << 30);
 }
 
 TEST(CandidateLoading, EachBadFileGetsItsKindAndAOneLineMessage) {
