@@ -5,7 +5,7 @@
 // On some processors a call to code that far away costs more than a call
 // within the program: on the AMD EPYC this was measured on, a loaded copy
 // of a built-in candidate took about 1 ns longer per call of sub-benchmark 1
-// (25 to 35%) beyond 32 GiB from its caller and the same time within it. A
+// (15 to 35%) beyond 32 GiB from its caller and the same time within it. A
 // library mapped while an instance lives lands just below the program's
 // image, so a loaded candidate is timed as fairly as a built-in one.
 //
