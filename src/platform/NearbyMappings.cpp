@@ -35,14 +35,14 @@ std::uintptr_t ProgramCode() { return reinterpret_cast<std::uintptr_t>(&OwnMappi
 
 }  // namespace
 
-std::vector<TFreeRange> RangesAboveWindow(const std::vector<TMappedRange>& mappings, std::uintptr_t windowTop) {
+std::vector<TFreeRange> FreeRangesAbove(const std::vector<TMappedRange>& mappings, std::uintptr_t from) {
   const auto stack = std::find_if(mappings.begin(), mappings.end(), [](const TMappedRange& m) { return m.isStack; });
   if (stack == mappings.begin() || stack == mappings.end()) return {};
   // The top of the mapping area: the end of the highest mapping below the
   // stack. Above it lies the stack's room to grow, which stays free.
   const std::uintptr_t top = std::prev(stack)->end;
   std::vector<TFreeRange> ranges;
-  std::uintptr_t cursor = windowTop;
+  std::uintptr_t cursor = from;
   for (auto m = mappings.begin(); m != stack && cursor < top; ++m) {
     if (m->end <= cursor) continue;
     if (m->start > cursor) ranges.push_back({cursor, m->start});
@@ -57,7 +57,7 @@ TNearbyMappings::TNearbyMappings() {
   constexpr int PASSES = 3;
   for (int pass = 0; pass < PASSES; ++pass) {
     bool moved = false;
-    for (const TFreeRange& range : RangesAboveWindow(OwnMappings(), ProgramCode())) {
+    for (const TFreeRange& range : FreeRangesAbove(OwnMappings(), ProgramCode())) {
       void* wanted = reinterpret_cast<void*>(range.start);
       void* got = ::mmap(wanted, range.end - range.start, PROT_NONE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);

@@ -37,11 +37,12 @@ struct TFreeRange {
   bool operator==(const TFreeRange&) const = default;
 };
 
-// The free ranges to reserve so that the next mapping goes below the mapping
-// that holds `windowTop`: those between it and the end of the highest mapping
-// below the stack, given the mappings in ascending order. None where the
-// stack is not among them, so its room to grow is never taken.
-std::vector<TFreeRange> RangesAboveWindow(const std::vector<TMappedRange>& mappings, std::uintptr_t windowTop);
+// The free ranges to reserve so that the next mapping goes below `from`
+// (or below the mapping that holds it): every free range between `from` and
+// the end of the highest mapping below the stack, given the mappings in
+// ascending order. None where the stack is not among them, so its room to
+// grow is never taken.
+std::vector<TFreeRange> FreeRangesAbove(const std::vector<TMappedRange>& mappings, std::uintptr_t from);
 
 class TNearbyMappings {
  public:

@@ -7,12 +7,13 @@
 namespace quarvel::platform {
 namespace {
 
-TEST(RangesAboveWindow, TakesEveryFreeRangeFromTheWindowToTheHighestMappingBelowTheStack) {
+TEST(FreeRangesAbove, TakesEveryFreeRangeUpToTheHighestMappingBelowTheStack) {
   // Program at 0x1000, mappings at 0x8000 and 0xa000, stack at 0xf000.
+  // Rows: where the ranges start from, and the ranges expected.
   const std::vector<TMappedRange> maps = {
       {0x1000, 0x2000, false}, {0x8000, 0x9000, false}, {0xa000, 0xb000, false}, {0xf000, 0x10000, true}};
   struct Row {
-    std::uintptr_t windowTop;
+    std::uintptr_t from;
     std::vector<TFreeRange> expected;
   };
   const Row rows[] = {
@@ -22,10 +23,10 @@ TEST(RangesAboveWindow, TakesEveryFreeRangeFromTheWindowToTheHighestMappingBelow
       {0xb000, {}},                                    // the stack's room stays free
       {0xc000, {}},
   };
-  for (const Row& row : rows) EXPECT_EQ(RangesAboveWindow(maps, row.windowTop), row.expected) << row.windowTop;
+  for (const Row& row : rows) EXPECT_EQ(FreeRangesAbove(maps, row.from), row.expected) << row.from;
 
   const std::vector<TMappedRange> noStack = {{0x1000, 0x2000, false}, {0x8000, 0x9000, false}};
-  EXPECT_TRUE(RangesAboveWindow(noStack, 0x4000).empty());
+  EXPECT_TRUE(FreeRangesAbove(noStack, 0x4000).empty());
 }
 
 std::uintptr_t Distance(const void* a, const void* b) {
