@@ -1,6 +1,7 @@
 #include "platform/NearbyMappings.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +52,13 @@ std::vector<TFreeRange> FreeRangesAbove(const std::vector<TMappedRange>& mapping
   return ranges;
 }
 
+bool TNearbyMappings::CanReserve() {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
+}
+
 TNearbyMappings::TNearbyMappings() {
+  if (!CanReserve()) return;
   // Reading the mappings allocates, which can move the heap's end into a
   // range before it is reserved; the next pass reads them again.
   constexpr int PASSES = 3;

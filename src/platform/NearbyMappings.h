@@ -16,6 +16,8 @@
 // takes its memory from mappings instead of the heap, as it does whenever
 // the heap cannot grow. Where a range cannot be reserved, the kernel's own
 // choice stands: placement is a matter of speed, never of correctness.
+// Under a limit on the address space (ulimit -v), which counts reserved
+// ranges too, nothing is reserved.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,9 @@ class TNearbyMappings {
   ~TNearbyMappings();
   TNearbyMappings(const TNearbyMappings&) = delete;
   TNearbyMappings& operator=(const TNearbyMappings&) = delete;
+
+  // Whether ranges may be reserved: the address space is not limited.
+  static bool CanReserve();
 
   // The ranges held, for a check that they are given back.
   const std::vector<TFreeRange>& Reserved() const { return reserved_; }

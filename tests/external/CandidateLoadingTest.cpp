@@ -18,6 +18,7 @@
 #include "external/IsolatedRuns.h"
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
+#include "platform/NearbyMappings.h"
 
 namespace quarvel::external {
 namespace {
@@ -107,6 +108,7 @@ TEST(CandidateLoading, LoadsTheExamplesAndHonoursASkipReason) {
 // Calls to code tens of TiB away from the timing loop cost more than calls
 // within the program; a loaded candidate must not pay for where it lies.
 TEST(CandidateLoading, PlacesTheLibraryNearTheProgramsCode) {
+  if (!platform::TNearbyMappings::CanReserve()) GTEST_SKIP() << "the address space is limited (ulimit -v)";
   const TLoadedCandidate naive = LoadCandidate({Example("naive"), "PosEx"});
   const auto function = reinterpret_cast<std::uintptr_t>(naive.function);
   const auto code = reinterpret_cast<std::uintptr_t>(&LoadErrorOf);

@@ -42,6 +42,7 @@ bool IsFree(std::uintptr_t address) {
 }
 
 TEST(NearbyMappings, PutsANewMappingNearTheProgramsCodeAndGivesTheRangesBack) {
+  if (!TNearbyMappings::CanReserve()) GTEST_SKIP() << "the address space is limited (ulimit -v)";
   void* mapped = nullptr;
   TFreeRange largest;
   {
