@@ -7,7 +7,6 @@
 // interleaving; each loaded copy's time over the built-in copy's.
 #include <dlfcn.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -19,6 +18,7 @@
 #include "candidates/CandidateTable.h"
 #include "external/CandidateLoader.h"
 #include "external/LoadError.h"
+#include "platform/NearbyMappings.h"
 
 namespace {
 
@@ -44,9 +44,11 @@ TPosExFunction LoadedFar(void* library, const std::string& name) {
   return reinterpret_cast<TPosExFunction>(symbol);
 }
 
-std::uintptr_t Distance(TPosExFunction a, TPosExFunction b) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  return x > y ? x - y : y - x;
+constexpr double MIB = 1 << 20, GIB = 1 << 30;
+
+// How far the function lies from the program's code, in `unit`s.
+double Away(TPosExFunction function, double unit) {
+  return static_cast<double>(platform::DistanceFromProgramCode(reinterpret_cast<const void*>(function))) / unit;
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ int main() {
   std::erase_if(workloads, [](const bench::TWorkload& w) { return w.subBenchmark == 0; });
   std::mt19937 random(20261221);
 
-  std::printf("| copy | built in to near / far (MiB / GiB) | workload | near / built in | quartiles | far / built in | quartiles |\n");
+  std::printf("| copy | from the program's code: near / far (MiB / GiB) | workload | near / built in | quartiles | "
+              "far / built in | quartiles |\n");
   std::printf("|---|---|---|---:|---|---:|---|\n");
   for (const char* copy : COPIES) {
     const TPosExFunction builtIn = BuiltIn(copy);
@@ -78,11 +81,9 @@ int main() {
       const bench::TRoundTimes times = bench::TimeInRounds(contestants, workload, ROUNDS, random);
       const bench::TPairedRatio nearRatio = bench::PairedRatio(times.seconds[1], times.seconds[0]);
       const bench::TPairedRatio farRatio = bench::PairedRatio(times.seconds[2], times.seconds[0]);
-      std::printf("| %s | %.1f / %.0f | %s | %.3f | %.3f - %.3f | %.3f | %.3f - %.3f |\n", copy,
-                  static_cast<double>(Distance(builtIn, near)) / (1 << 20),
-                  static_cast<double>(Distance(builtIn, farCopy)) / (1ull << 30), workload.name.c_str(),
-                  nearRatio.median, nearRatio.lowerQuartile, nearRatio.upperQuartile, farRatio.median,
-                  farRatio.lowerQuartile, farRatio.upperQuartile);
+      std::printf("| %s | %.1f / %.0f | %s | %.3f | %.3f - %.3f | %.3f | %.3f - %.3f |\n", copy, Away(near, MIB),
+                  Away(farCopy, GIB), workload.name.c_str(), nearRatio.median, nearRatio.lowerQuartile,
+                  nearRatio.upperQuartile, farRatio.median, farRatio.lowerQuartile, farRatio.upperQuartile);
       std::fflush(stdout);
     }
   }

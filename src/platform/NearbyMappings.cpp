@@ -52,6 +52,11 @@ std::vector<TFreeRange> FreeRangesAbove(const std::vector<TMappedRange>& mapping
   return ranges;
 }
 
+std::uintptr_t DistanceFromProgramCode(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address), code = ProgramCode();
+  return at > code ? at - code : code - at;
+}
+
 bool TNearbyMappings::CanReserve() {
   rlimit limit{};
   return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;

@@ -46,6 +46,9 @@ struct TFreeRange {
 // grow is never taken.
 std::vector<TFreeRange> FreeRangesAbove(const std::vector<TMappedRange>& mappings, std::uintptr_t from);
 
+// How far `address` lies from the program's code, in bytes.
+std::uintptr_t DistanceFromProgramCode(const void* address);
+
 class TNearbyMappings {
  public:
   TNearbyMappings();

@@ -110,9 +110,7 @@ TEST(CandidateLoading, LoadsTheExamplesAndHonoursASkipReason) {
 TEST(CandidateLoading, PlacesTheLibraryNearTheProgramsCode) {
   if (!platform::TNearbyMappings::CanReserve()) GTEST_SKIP() << "the address space is limited (ulimit -v)";
   const TLoadedCandidate naive = LoadCandidate({Example("naive"), "PosEx"});
-  const auto function = reinterpret_cast<std::uintptr_t>(naive.function);
-  const auto code = reinterpret_cast<std::uintptr_t>(&LoadErrorOf);
-  EXPECT_LT(function > code ? function - code : code - function, std::uintptr_t{1} << 30);
+  EXPECT_LT(platform::DistanceFromProgramCode(reinterpret_cast<const void*>(naive.function)), std::uintptr_t{1} << 30);
 }
 
 TEST(CandidateLoading, EachBadFileGetsItsKindAndAOneLineMessage) {

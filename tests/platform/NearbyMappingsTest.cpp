@@ -29,11 +29,6 @@ TEST(FreeRangesAbove, TakesEveryFreeRangeUpToTheHighestMappingBelowTheStack) {
   EXPECT_TRUE(FreeRangesAbove(noStack, 0x4000).empty());
 }
 
-std::uintptr_t Distance(const void* a, const void* b) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-  return x > y ? x - y : y - x;
-}
-
 bool IsFree(std::uintptr_t address) {
   void* wanted = reinterpret_cast<void*>(address);
   void* got = ::mmap(wanted, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
@@ -52,8 +47,7 @@ TEST(NearbyMappings, PutsANewMappingNearTheProgramsCodeAndGivesTheRangesBack) {
     mapped = ::mmap(nullptr, 1 << 20, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
   }
-  const void* code = reinterpret_cast<const void*>(&IsFree);
-  EXPECT_LT(Distance(mapped, code), std::uintptr_t{1} << 30);
+  EXPECT_LT(DistanceFromProgramCode(mapped), std::uintptr_t{1} << 30);
   ::munmap(mapped, 1 << 20);
   // The middle of the largest range, away from the heap's end and from
   // where the kernel puts the next mapping.
