@@ -5,7 +5,8 @@
 // On some processors a call to code that far away costs more than a call
 // within the program: on the AMD EPYC this was measured on, a loaded copy
 // of a built-in candidate took about 1 ns longer per call of sub-benchmark 1
-// (15 to 35%) beyond 32 GiB from its caller and the same time within it. A
+// (15 to 35%) from 64 GiB away from its caller on, and within 32 GiB no
+// more than the built-in copies differ among themselves. A
 // library mapped while an instance lives lands just below the program's
 // image, so a loaded candidate is timed as fairly as a built-in one.
 //
