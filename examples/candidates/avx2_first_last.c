@@ -12,12 +12,15 @@
  * the starts after it, 2 KiB in all, are searched by three bytes at once
  * (first, middle and last, 64 starts per branch), a filter that leaves few
  * starts to verify even in a text made of the pattern's own letters; then
- * the quick loop takes over again. A short text, whose characters all
- * lie in the 16-byte block holding its first one and the block after it
- * (texts of up to 17 bytes always do), is compared straight from those one
- * or two aligned blocks, loaded into one 256-bit register: on calls this
- * short every instruction counts, so that path is a single compare of each
- * of the two bytes and a few bit operations before the verification.
+ * the quick loop takes over again. A text of at least 256 Ki starts is
+ * first read in two halves side by side, two streams of lines from the
+ * caches and memory instead of one, until either half holds the first
+ * byte. A short text, whose characters all lie in the 16-byte block holding
+ * its first one and the block after it (texts of up to 17 bytes always do),
+ * is compared straight from those one or two aligned blocks, loaded into one
+ * 256-bit register: on calls this short every instruction counts, so that
+ * path is a single compare of each of the two bytes and a few bit operations
+ * before the verification.
  *
  * Reads: the main loops only load bytes of the text's characters. The last
  * fewer than 32 starts are handled by loads placed inside the text's allowed
@@ -46,6 +49,8 @@
 #define PAIR_STEP (2 * BLOCK)
 /* How far the three-byte filter runs once the first byte has occurred. */
 #define STRETCH 2048
+/* From this many starts on, the quick loop reads two streams. */
+#define TWO_STREAMS_FROM (256 * 1024)
 
 /* Set by the library's constructor. */
 static int avx2_usable;
@@ -250,34 +255,35 @@ __attribute__((target("avx2"), noinline)) static int32_t FindByThreeBytes(const 
   return 0;
 }
 
-/* Whether the byte in `first` occurs among the WIDE_STEP bytes at `at`,
-   which lie on a 32-byte boundary: one branch for 256 bytes. */
-__attribute__((target("avx2"))) static inline int FirstByteOccurs(const char *text, size_t at, __m256i first) {
+/* Where the byte in `first` occurs among the WIDE_STEP bytes at `at`, which
+   lie on a 32-byte boundary, folded into one block's mask. */
+__attribute__((target("avx2"))) static inline __m256i FirstByteInStep(const char *text, size_t at, __m256i first) {
   const __m256i e0 = BlockEqual(text, at, first), e1 = BlockEqual(text, at + BLOCK, first);
   const __m256i e2 = BlockEqual(text, at + 2 * BLOCK, first), e3 = BlockEqual(text, at + 3 * BLOCK, first);
   const __m256i e4 = BlockEqual(text, at + 4 * BLOCK, first), e5 = BlockEqual(text, at + 5 * BLOCK, first);
   const __m256i e6 = BlockEqual(text, at + 6 * BLOCK, first), e7 = BlockEqual(text, at + 7 * BLOCK, first);
-  const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
-                                      _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
-  return MaskOf(any) != 0;
+  return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e2, e3)),
+                         _mm256_or_si256(_mm256_or_si256(e4, e5), _mm256_or_si256(e6, e7)));
 }
 
-/* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
-   for patterns of any length n >= 1. */
-__attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const char *pattern, int32_t n,
-                                                                       const char *text, int32_t m, size_t start,
-                                                                       size_t end) {
-  const __m256i first = _mm256_set1_epi8(pattern[0]);
-  const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
+/* Whether the first byte occurs in the step at `at`: one branch for 256
+   bytes. */
+__attribute__((target("avx2"))) static inline int FirstByteOccurs(const char *text, size_t at, __m256i first) {
+  return MaskOf(FirstByteInStep(text, at, first)) != 0;
+}
+
+/* Whether it occurs in the step at `a` or in the one at `b`. */
+__attribute__((target("avx2"))) static inline int FirstByteOccursInEither(const char *text, size_t a, size_t b,
+                                                                           __m256i first) {
+  return MaskOf(_mm256_or_si256(FirstByteInStep(text, a, first), FirstByteInStep(text, b, first))) != 0;
+}
+
+/* Starts from `next`, on a 32-byte boundary, up to `end`, exclusive. */
+__attribute__((target("avx2"))) static inline int32_t FindFromBoundary(const char *pattern, int32_t n,
+                                                                        const char *text, int32_t m, size_t next,
+                                                                        size_t end, __m256i first, __m256i last) {
   uint32_t mask;
   int32_t found;
-
-  /* One unaligned block, then aligned ones. */
-  if ((mask = MaskOf(BlockHits(text, start, n, first, last))) != 0 &&
-      (found = FirstVerified(mask, text, start, pattern, n)) != 0)
-    return found;
-  size_t next = AlignedNext(text, start);
-
   /* Where the first byte is rare, the bytes under it alone dismiss 256
      starts at a time. Where it occurs, that step and a stretch after it
      are searched by three bytes; past the stretch the first byte is tried
@@ -299,6 +305,37 @@ __attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const ch
         (found = FirstVerified(mask, text, next, pattern, n)) != 0)
       return found;
   return next < end ? FindInShortRange(pattern, n, text, m, next, end) : 0;
+}
+
+/* Starts from `start` (with at least BLOCK of them) up to `end`, exclusive,
+   for patterns of any length n >= 1. */
+__attribute__((target("avx2"), noinline)) static int32_t FindInLongText(const char *pattern, int32_t n,
+                                                                       const char *text, int32_t m, size_t start,
+                                                                       size_t end) {
+  const __m256i first = _mm256_set1_epi8(pattern[0]);
+  const __m256i last = _mm256_set1_epi8(pattern[n - 1]);
+  uint32_t mask;
+  int32_t found;
+
+  /* One unaligned block, then aligned ones. */
+  if ((mask = MaskOf(BlockHits(text, start, n, first, last))) != 0 &&
+      (found = FirstVerified(mask, text, start, pattern, n)) != 0)
+    return found;
+  size_t next = AlignedNext(text, start);
+
+  /* A long text is first dismissed in two halves read side by side: two
+     streams keep more lines on their way from the caches and memory than
+     one. The pair stops where either half holds the first byte; the first
+     half is then searched from there, and the second from where its own
+     stream stopped, the starts before that being known to lack the byte. */
+  if (end - next >= TWO_STREAMS_FROM) {
+    const size_t half = ((end - next) / 2) & ~(size_t)(WIDE_STEP - 1), mid = next + half;
+    size_t a = next;
+    while (a < mid && !FirstByteOccursInEither(text, a, a + half, first)) a += WIDE_STEP;
+    if (a < mid && (found = FindFromBoundary(pattern, n, text, m, a, mid, first, last)) != 0) return found;
+    next = a + half;
+  }
+  return FindFromBoundary(pattern, n, text, m, next, end, first, last);
 }
 
 /* Texts beyond two 16-byte blocks: long ones run through the vector loops,

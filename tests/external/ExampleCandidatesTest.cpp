@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "external/CandidateLoader.h"
 #include "support/ContractChecker.h"
@@ -98,6 +99,48 @@ TEST(ExampleCandidates, Avx2FindsTheFirstMatchInLongTexts) {
           }
         }
       }
+}
+
+// A text of at least 256 Ki starts is first read in two halves side by
+// side until either holds the pattern's first byte. Each row plants the
+// byte alone (a decoy) and whole matches in one half, the other or both,
+// and across the middle; the first match must win wherever each half's
+// stream stopped.
+TEST(ExampleCandidates, Avx2FindsTheFirstMatchWhenReadingTwoHalves) {
+  const TLoadedCandidate avx2 = LoadExample("avx2_first_last");
+  if (!avx2.skipReason.empty()) GTEST_SKIP() << "skipped: " << avx2.skipReason;
+  const std::size_t TEXT_LENGTH = 320 * 1024, MIDDLE = TEXT_LENGTH / 2;
+  const std::string pattern = "Qabcabcabca";  // the text holds no 'Q'
+  struct TPlanting {
+    const char* name;
+    std::vector<std::size_t> decoys, matches;
+  };
+  const TPlanting plantings[] = {
+      {"none", {}, {}},
+      {"a match in the first half", {}, {5000}},
+      {"a match in the second half", {}, {MIDDLE + 40000}},
+      {"a decoy in the second half, then its match", {MIDDLE + 300}, {MIDDLE + 90000}},
+      {"a decoy in the first half, a match in the second", {7000}, {MIDDLE + 2000}},
+      {"matches in both halves, the second one's stream first", {}, {MIDDLE - 2000, MIDDLE + 100}},
+      {"a match at the text's end", {MIDDLE + 10}, {TEXT_LENGTH - pattern.size()}},
+  };
+  std::string base(TEXT_LENGTH, ' ');
+  for (std::size_t i = 0; i < TEXT_LENGTH; ++i) base[i] = static_cast<char>('a' + i % 3);
+  std::vector<TPlanting> rows(std::begin(plantings), std::end(plantings));
+  for (std::size_t across = MIDDLE - 700; across < MIDDLE + 200; across += 97)
+    rows.push_back({"a match across the middle", {}, {across}});
+  for (const TPlanting& row : rows) {
+    std::string text = base;
+    for (std::size_t at : row.decoys) text[at] = 'Q';
+    for (std::size_t at : row.matches) text.replace(at, pattern.size(), pattern);
+    const SharedString SubStr(pattern), S(text);
+    for (const int32_t offset : {1, 33, 4097}) {
+      const int32_t expected = testing::ModelPosEx(pattern, text, offset);
+      EXPECT_EQ(avx2.function(SubStr.Handle(), S.Handle(), offset), expected)
+          << row.name << (row.matches.empty() ? "" : " at " + std::to_string(row.matches.front())) << ", Offset "
+          << offset;
+    }
+  }
 }
 
 TEST(ExampleCandidates, BrokenIsCaughtByTheEdgeCases) {
