@@ -21,7 +21,6 @@
 // ranges too, nothing is reserved.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
