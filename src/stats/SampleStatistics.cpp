@@ -20,9 +20,11 @@ double MedianOfSorted(const std::vector<double>& sorted) {
   return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
-// P(B <= k) for B ~ Binomial(n, 1/2), summed in logarithms so that large
-// samples neither overflow nor lose the small tail terms.
+}  // namespace
+
 double BinomialHalfCdf(std::size_t n, std::size_t k) {
+  // Summed in logarithms so that large samples neither overflow nor lose the
+  // small tail terms.
   double sum = 0;
   for (std::size_t i = 0; i <= k && i <= n; ++i) {
     const double logTerm = std::lgamma(static_cast<double>(n) + 1) - std::lgamma(static_cast<double>(i) + 1) -
@@ -31,14 +33,6 @@ double BinomialHalfCdf(std::size_t n, std::size_t k) {
   }
   return std::min(sum, 1.0);
 }
-
-// Coverage of [x(k), x(n+1-k)] (1-based k): the true median lies below x(k)
-// when fewer than k samples fall below it, with probability P(B <= k-1).
-double SymmetricCoverage(std::size_t n, std::size_t k) {
-  return std::max(0.0, 1.0 - 2.0 * BinomialHalfCdf(n, k - 1));
-}
-
-}  // namespace
 
 double Median(std::span<const double> samples) { return MedianOfSorted(Sorted(samples)); }
 
@@ -49,6 +43,16 @@ double MedianAbsoluteDeviation(std::span<const double> samples) {
   for (double sample : samples) deviations.push_back(std::fabs(sample - median));
   return Median(deviations);
 }
+
+namespace {
+
+// Coverage of [x(k), x(n+1-k)] (1-based k): the true median lies below x(k)
+// when fewer than k samples fall below it, with probability P(B <= k-1).
+double SymmetricCoverage(std::size_t n, std::size_t k) {
+  return std::max(0.0, 1.0 - 2.0 * BinomialHalfCdf(n, k - 1));
+}
+
+}  // namespace
 
 TInterval MedianInterval(std::span<const double> samples, double confidence) {
   if (!(confidence > 0 && confidence < 1)) throw std::invalid_argument("confidence must lie between 0 and 1");

@@ -16,6 +16,10 @@ double Median(std::span<const double> samples);
 // The median of the absolute deviations from the median (unscaled).
 double MedianAbsoluteDeviation(std::span<const double> samples);
 
+// P(B <= k) for B ~ Binomial(n, 1/2): the tail of the sign test and of the
+// order statistics around a median.
+double BinomialHalfCdf(std::size_t n, std::size_t k);
+
 struct TInterval {
   double low = 0;
   double high = 0;

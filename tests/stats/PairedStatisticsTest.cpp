@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "stats/PairedRanks.h"
+#include "stats/PairedRatios.h"
+
+namespace quarvel::stats {
+namespace {
+
+TEST(PairedRatiosTest, TheBaselineOnBothSidesCancelsALinearDrift) {
+  struct TCase {
+    double before, entry, after, ratio;
+    const char* why;
+  };
+  // An entry that truly takes 2 against a baseline that takes 1, the clock
+  // running slower by a fixed step per timing.
+  const TCase cases[] = {
+      {1.0, 2.0, 1.0, 2.0, "a steady machine"},
+      {1.0, 2.0 * 1.1, 1.2, 2.0, "slowing down by 10 % per timing"},
+      {1.2, 2.0 * 1.1, 1.0, 2.0, "speeding up by 10 % per timing"},
+      {0.5, 0.5, 0.5, 1.0, "the same code twice"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_NEAR(BracketedRatio(c.before, c.entry, c.after), c.ratio, 1e-12);
+  }
+  EXPECT_THROW(BracketedRatio(0, 1, 1), std::invalid_argument);
+  EXPECT_THROW(BracketedRatio(1, -1, 1), std::invalid_argument);
+  EXPECT_THROW(BracketedRatio(1, 1, std::nan("")), std::invalid_argument);
+}
+
+TEST(PairedRatiosTest, RoundRatiosPairRoundByRound) {
+  const std::vector<double> entry{2, 3, 8}, baseline{1, 2, 4};
+  EXPECT_EQ(RoundRatios(entry, baseline), (std::vector<double>{2, 1.5, 2}));
+  EXPECT_THROW(RoundRatios(entry, std::vector<double>{1, 2}), std::invalid_argument);
+  EXPECT_THROW(RoundRatios(entry, std::vector<double>{1, 0, 4}), std::invalid_argument);
+}
+
+TEST(PairedRatiosTest, EstimatePrecisionAndNoiseFloorComputedByHand) {
+  // Fifteen ratios 0.993, 0.994, ... 1.007 in shuffled order: the interval is
+  // x(4) to x(12) (96.5 %), 0.996 to 1.004 around the median 1.000.
+  std::vector<double> ratios;
+  for (int i : {7, 0, 14, 3, 10, 1, 12, 5, 8, 2, 13, 4, 11, 6, 9}) ratios.push_back(0.993 + 0.001 * i);
+  const TRatioEstimate estimate = EstimateRatio(ratios);
+  EXPECT_EQ(estimate.rounds, 15u);
+  EXPECT_NEAR(estimate.median, 1.000, 1e-12);
+  EXPECT_NEAR(estimate.interval.low, 0.996, 1e-12);
+  EXPECT_NEAR(estimate.interval.high, 1.004, 1e-12);
+  EXPECT_NEAR(estimate.interval.coverage, 0.96484375, 1e-12);
+  EXPECT_NEAR(RelativeHalfWidth(estimate), 0.004, 1e-12);
+  EXPECT_NEAR(NoiseFloor(estimate), 0.004, 1e-12);
+
+  struct TCase {
+    double precision;
+    bool within;
+  };
+  for (const TCase& c : {TCase{0.005, true}, TCase{0.004 + 1e-9, true}, TCase{0.0039, false}})
+    EXPECT_EQ(WithinPrecision(estimate, c.precision), c.within) << c.precision;
+
+  // Too few rounds for 95 %: never within precision, however narrow.
+  const std::vector<double> five{1, 1, 1, 1, 1};
+  EXPECT_FALSE(WithinPrecision(EstimateRatio(five), 0.5));
+  EXPECT_TRUE(WithinPrecision(EstimateRatio(std::vector<double>(6, 1.0)), 0.0));
+
+  // An A/A interval that misses 1 counts to its far end.
+  EXPECT_NEAR(NoiseFloor({15, 1.02, {1.01, 1.03, 0.96}}), 0.03, 1e-12);
+  EXPECT_NEAR(NoiseFloor({15, 0.98, {0.97, 0.99, 0.96}}), 0.03, 1e-12);
+  EXPECT_THROW(EstimateRatio(std::vector<double>{}), std::invalid_argument);
+}
+
+TEST(SignTestTest, PValuesComputedByHand) {
+  struct TCase {
+    std::vector<double> ratios;
+    double p;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {std::vector<double>(6, 0.9), 2.0 / 64, "six of six below 1: 2 / 2^6"},
+      {{0.9, 0.9, 0.9, 0.9, 0.9, 1.1}, 2.0 * 7 / 64, "five of six: 2 (1 + 6) / 2^6"},
+      {{0.9, 0.9, 1.0, 1.0, 0.9, 0.9}, 2.0 / 16, "ratios of exactly 1 are left out"},
+      {{0.9, 1.1}, 1.0, "one each way"},
+      {{1.0, 1.0}, 1.0, "nothing but ties"},
+      {{}, 1.0, "no rounds"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_NEAR(SignTestPValue(c.ratios), c.p, 1e-12);
+  }
+}
+
+TEST(HolmTest, StepsDownAndStopsAtTheFirstKept) {
+  // Sorted: 0.005 <= 0.05/4, 0.01 <= 0.05/3, 0.03 > 0.05/2: stop; 0.04 is
+  // kept though it lies below 0.05.
+  const std::vector<double> p{0.01, 0.04, 0.03, 0.005};
+  EXPECT_EQ(HolmRejections(p), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(HolmRejections(p, 0.2), (std::vector<bool>{true, true, true, true}));
+  EXPECT_TRUE(HolmRejections(std::vector<double>{}).empty());
+
+  struct TCase {
+    std::size_t comparisons, rounds;
+  };
+  // 2 / 2^n <= 0.05 / m.
+  for (const TCase& c : {TCase{1, 6}, TCase{78, 12}, TCase{3240, 17}, TCase{0, 0}})
+    EXPECT_EQ(RoundsToTellApart(c.comparisons), c.rounds) << c.comparisons;
+}
+
+bool ShareAGroup(const TPairedRanking& ranking, std::size_t a, std::size_t b) {
+  return ranking.firstGroup[a] <= ranking.lastGroup[b] && ranking.firstGroup[b] <= ranking.lastGroup[a];
+}
+
+TEST(PairedRanksTest, ClearDifferencesGiveOneGroupEachAndIdenticalCodeSharesOne) {
+  // Twelve rounds; every entry moves with the round, so the paired ratios
+  // are constant, except the twin's, which wobbles around the first entry.
+  std::vector<std::vector<double>> ratios(4);
+  for (int r = 0; r < 12; ++r) {
+    const double round = 1 + 0.05 * (r % 3);
+    ratios[0].push_back(2.0 * round);
+    ratios[1].push_back(1.0 * round);
+    ratios[2].push_back(3.0 * round);
+    ratios[3].push_back(2.0 * round * (r % 2 == 0 ? 1.001 : 0.999));
+  }
+  const TPairedRanking ranking = RankPaired(ratios);
+  EXPECT_EQ(ranking.comparisons, 6u);
+  EXPECT_EQ(ranking.groupCount, 3u);
+  EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{2, 1, 3, 2}));
+  EXPECT_EQ(ranking.lastGroup, ranking.firstGroup);
+  EXPECT_FALSE(ranking.apart[0][3]) << "the same code twice is never called different";
+  EXPECT_TRUE(ranking.apart[1][2]);
+  EXPECT_TRUE(ranking.apartByOthers.empty());
+}
+
+TEST(PairedRanksTest, AnIntransitiveMiddleEntryBelongsToBothGroups) {
+  // A at 1.00 and C at 1.02 are apart in every round; B wobbles between
+  // 0.995 and 1.025, below A or above C in turn, so neither can be told from B.
+  std::vector<std::vector<double>> ratios(3);
+  for (int r = 0; r < 12; ++r) {
+    ratios[0].push_back(1.00);
+    ratios[1].push_back(r % 2 == 0 ? 0.995 : 1.025);
+    ratios[2].push_back(1.02);
+  }
+  const TPairedRanking ranking = RankPaired(ratios);
+  EXPECT_EQ(ranking.order, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(ranking.apart[0][2]);
+  EXPECT_FALSE(ranking.apart[0][1]);
+  EXPECT_FALSE(ranking.apart[1][2]);
+  EXPECT_EQ(ranking.groupCount, 2u);
+  EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 1, 2}));
+  EXPECT_EQ(ranking.lastGroup, (std::vector<std::size_t>{1, 2, 2}));
+}
+
+TEST(PairedRanksTest, ALadderOfCloseEntriesNeverChainsTheEndsTogether) {
+  // Twenty entries 1 % apart, each with noise of its own of about 3 %: a
+  // neighbour cannot be told apart, an entry ten steps away always can.
+  const std::size_t count = 20;
+  std::vector<std::vector<double>> ratios(count);
+  for (std::size_t e = 0; e < count; ++e)
+    for (std::size_t r = 0; r < 40; ++r) {
+      const double noise = 0.015 * static_cast<double>(static_cast<int>((e * 7 + r * 13) % 5) - 2);
+      ratios[e].push_back((1 + 0.01 * static_cast<double>(e)) * (1 + noise));
+    }
+  const TPairedRanking ranking = RankPaired(ratios);
+  EXPECT_EQ(ranking.order.front(), 0u);
+  EXPECT_EQ(ranking.order.back(), count - 1);
+  EXPECT_GT(ranking.groupCount, 2u);
+  EXPECT_NE(ranking.firstGroup[0], ranking.firstGroup[count - 1]);
+  for (std::size_t a = 0; a < count; ++a)
+    for (std::size_t b = a + 1; b < count; ++b) {
+      if (ranking.apart[a][b]) {
+        EXPECT_FALSE(ShareAGroup(ranking, a, b)) << a << " and " << b;
+      }
+      if (b >= a + 10) {
+        EXPECT_TRUE(ranking.apart[a][b]) << a << " and " << b;
+      }
+    }
+  EXPECT_FALSE(ranking.apart[3][4]);
+}
+
+TEST(PairedRanksTest, TooFewRoundsTellNothingApartAndEmptyInputs) {
+  // Five rounds: the smallest p-value, 2 / 32, never reaches 0.05.
+  std::vector<std::vector<double>> ratios{{1, 1, 1, 1, 1}, {3, 3, 3, 3, 3}};
+  const TPairedRanking few = RankPaired(ratios);
+  EXPECT_EQ(few.groupCount, 1u);
+  EXPECT_FALSE(few.apart[0][1]);
+  EXPECT_EQ(RankPaired({}).groupCount, 0u);
+  EXPECT_THROW(RankPaired({{1.0}, {}}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quarvel::stats
