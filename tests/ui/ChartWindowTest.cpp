@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QXmlStreamReader>
+#include <functional>
 #include <set>
 
 #include "WindowFixture.h"
@@ -98,6 +99,30 @@ TEST_F(ChartWindowTest, FollowsTheReport) {
   window->ReportClear();
   QTRY_COMPARE(chart.Data().BenchmarkRuns, 0);
   EXPECT_TRUE(chart.Data().Empty());
+}
+
+// The spread marks of repeated runs are items of their own on the chart;
+// a redraw replaces them while the chart keeps being laid out.
+TEST_F(ChartWindowTest, RedrawsOfRepeatedRunsSurviveLaterLayoutChanges) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  ui::ChartWindow& chart = OpenChart();
+  ASSERT_TRUE(chart.Data().HasRepeatedRuns());
+  for (const std::function<void()>& change : std::vector<std::function<void()>>{
+           [&] { window->ReportClear(); },
+           [&] { for (const char* line : REPORT) window->ReportAppend(line); },
+           [&] { chart.SetView(ui::TChartView::SubScores); },
+           [&] { chart.SetView(ui::TChartView::Totals); },
+       }) {
+    change();
+    chart.Redraw();
+    // A new size moves the plot area: every item that follows it is told.
+    chart.resize(chart.size() + QSize(40, 30));
+    QCoreApplication::processEvents();
+    chart.Chart().resize(chart.Chart().size() + QSizeF(10, 10));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(chart.Data().BenchmarkRuns, 8);
 }
 
 TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {

@@ -39,11 +39,14 @@ class WhiskerItem final : public QGraphicsItem {
   WhiskerItem(QChart& chart, QAbstractSeries& series, std::vector<TWhisker> whiskers)
       : QGraphicsItem(&chart), chart_(chart), series_(series), whiskers_(std::move(whiskers)) {
     setZValue(chart.zValue() + 10);
-    QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [this] {
+    plotAreaFollower_ = QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [this] {
       prepareGeometryChange();
       update();
     });
   }
+  // A redraw deletes the item while the chart lives on: the chart must stop
+  // calling it.
+  ~WhiskerItem() override { QObject::disconnect(plotAreaFollower_); }
 
   int type() const override { return TYPE; }
   QRectF boundingRect() const override { return chart_.plotArea(); }
@@ -66,6 +69,7 @@ class WhiskerItem final : public QGraphicsItem {
   QChart& chart_;
   QAbstractSeries& series_;
   std::vector<TWhisker> whiskers_;
+  QMetaObject::Connection plotAreaFollower_;
 };
 
 QBarSet* NewBarSet(const QString& label, const QColor& colour) {
