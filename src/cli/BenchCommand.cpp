@@ -114,6 +114,9 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  // The files the results go to are checked before the run, not after it.
+  CheckOutputFile(options.output);
+  if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Benchmark);
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   if (options.repetitions > 1) return RunRepeated(selection, externals, options);
@@ -178,8 +181,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
   AddNoiseWarnings(table, run);
-  DeliverResults(table, options.output);
-  if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Benchmark, reportLines);
+  DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }
 

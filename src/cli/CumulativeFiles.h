@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/OutputFormat.h"
+
 namespace CLI {
 class App;
 }
@@ -17,9 +19,20 @@ enum class TCumulativeKind { Validation, Benchmark };
 // Registers --cumulative on a subcommand.
 void AddCumulativeOption(CLI::App& command, bool& cumulative, const char* fileKind);
 
+// Raises SystemError naming the cumulative file of that kind and the reason
+// when the block could not be appended to it now; run before the work whose
+// block it is.
+void CheckCumulativeFile(TCumulativeKind kind);
+
 // Appends the two header lines, the report lines and an empty line to the
 // cumulative file of that kind. Raises SystemError naming the file and the
 // reason; the file then keeps its old contents.
 void AppendCumulativeBlock(TCumulativeKind kind, const std::vector<std::string>& reportLines);
+
+// DeliverResults, then with Cumulative the block of ReportLines: the block
+// is appended even when the output file could not be written, and the
+// first error is raised once both were tried.
+void DeliverResultsAndBlock(const TResultTable& table, const TOutputOptions& output, bool cumulative,
+                            TCumulativeKind kind, const std::vector<std::string>& reportLines);
 
 }  // namespace quarvel::cli

@@ -8,6 +8,7 @@
 #include "cli/CliErrors.h"
 #include "cli/RunContext.h"
 #include "platform/FileContents.h"
+#include "platform/FileReplacement.h"
 
 namespace quarvel::cli {
 namespace {
@@ -54,7 +55,8 @@ void AddOutputOptions(CLI::App& command, TOutputOptions& options) {
       ->type_name("FORMAT");
   command.add_option("--output", options.outputFile,
                      "Write the results to FILE instead of standard output (replaced as a whole, "
-                     "or left as it was on error)")
+                     "or left as it was on error; checked before the run; when the write fails at the end the "
+                     "results go to standard output)")
       ->type_name("FILE");
 }
 
@@ -118,6 +120,15 @@ std::string WriteJson(const TResultTable& table, const ordered_json& context) {
   return document.dump(2) + '\n';
 }
 
+void CheckOutputFile(const TOutputOptions& options) {
+  if (options.outputFile.empty()) return;
+  try {
+    platform::CheckReplaceable(options.outputFile, platform::TOldContents::Discard);
+  } catch (const std::exception& error) {
+    throw SystemError(error.what());
+  }
+}
+
 void DeliverResults(const TResultTable& table, const TOutputOptions& options) {
   std::string bytes;
   switch (options.format) {
@@ -125,15 +136,16 @@ void DeliverResults(const TResultTable& table, const TOutputOptions& options) {
     case TOutputFormat::Csv: bytes = WriteCsv(table); break;
     case TOutputFormat::Json: bytes = WriteJson(table, RunContext()); break;
   }
-  if (options.outputFile.empty()) {
+  const auto writeOut = [&bytes] {
     std::cout << bytes << std::flush;
     if (!std::cout) throw SystemError("Cannot write to standard output");
-    return;
-  }
+  };
+  if (options.outputFile.empty()) return writeOut();
   try {
     platform::ReplaceFileContents(options.outputFile, bytes);
   } catch (const std::exception& error) {
-    throw SystemError(error.what());
+    writeOut();
+    throw SystemError(std::string(error.what()) + " (the results went to standard output instead)");
   }
 }
 

@@ -31,9 +31,15 @@ std::string WriteCsv(const TResultTable& table);
 // {"format_version", "kind", "context", "entries"}; see docs/cli-json.md.
 std::string WriteJson(const TResultTable& table, const nlohmann::ordered_json& context);
 
+// Raises SystemError naming the output file and the reason when it could
+// not be written now (a missing folder, a folder or device under the name,
+// no permission): run before the work whose results go there.
+void CheckOutputFile(const TOutputOptions& options);
+
 // Writes the table in the chosen form to standard output or to the output
 // file. The file is replaced as a whole: on any error it keeps its old
-// contents (or stays absent) and SystemError names it and the reason.
+// contents (or stays absent), the results go to standard output instead so
+// that the run is not lost, and SystemError names the file and the reason.
 // context is only computed for JSON.
 void DeliverResults(const TResultTable& table, const TOutputOptions& options);
 

@@ -91,6 +91,9 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
     throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
     throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  // The files the results go to are checked before the run, not after it.
+  CheckOutputFile(options.output);
+  if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Validation);
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
 
@@ -139,8 +142,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   table.summary.push_back(std::to_string(total - failed - skipped) + " passed, " + std::to_string(failed) +
                           " failed" + (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()) +
                           " of " + std::to_string(total));
-  DeliverResults(table, options.output);
-  if (options.cumulative) AppendCumulativeBlock(TCumulativeKind::Validation, reportLines);
+  DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Validation, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }
 

@@ -117,6 +117,6 @@ void TFileReplacement::Commit() {
   SyncFolder(FolderOf(target_.path));
 }
 
-void CheckReplaceable(const std::string& Name) { const TFileReplacement probe(Name, TOldContents::Read); }
+void CheckReplaceable(const std::string& Name, TOldContents Old) { const TFileReplacement probe(Name, Old); }
 
 }  // namespace quarvel::platform

@@ -62,8 +62,9 @@ class TFileReplacement {
   std::string buffer_;
 };
 
-// Whether Name could be read and replaced now: raises the error a
-// replacement would raise, and leaves everything as it was.
-void CheckReplaceable(const std::string& Name);
+// Whether Name could be replaced now (and its old contents read, for
+// TOldContents::Read): raises the error a replacement would raise, and
+// leaves everything as it was.
+void CheckReplaceable(const std::string& Name, TOldContents Old = TOldContents::Read);
 
 }  // namespace quarvel::platform
