@@ -65,6 +65,7 @@ ordered_json SummaryJson(const stats::TSummaryCell& cell) {
 
 int RunCompare(const TCompareOptions& options) {
   if (options.files.size() < 2) throw UsageError("compare needs at least two result files");
+  CheckOutputFile(options.output);
   std::vector<stats::TResultFile> files;
   for (const std::string& name : options.files) {
     try {

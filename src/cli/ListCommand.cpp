@@ -19,6 +19,7 @@ struct TListOptions {
 
 int RunList(const TCliContext& context, const TListOptions& options) {
   const TSelection selection = SelectEntries(context.table, options.selection);
+  CheckOutputFile(options.output);
   TResultTable table;
   table.kind = "list";
   table.columns = {
