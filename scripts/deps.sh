@@ -8,9 +8,11 @@ set -euo pipefail
 # package does not pull in.
 PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-          libcli11-dev nlohmann-json3-dev)
-# The window tests read printed PDF files back with poppler's tools.
-if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils); fi
+          libcli11-dev nlohmann-json3-dev libsqlite3-dev libpq-dev)
+# The window tests read printed PDF files back with poppler's tools; the
+# store's tests run a throwaway PostgreSQL server and load the report page
+# in a headless Chromium.
+if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils postgresql chromium); fi
 # scripts/screenshot.sh drives the window on a virtual screen.
 if [[ "${QUARVEL_SCREENSHOT_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth xdotool imagemagick); fi
 # scripts/measure-spread.sh reads the result files with Python.

@@ -29,5 +29,6 @@ void AddListCommand(CLI::App& app, TCliContext& context);
 void AddValidateCommand(CLI::App& app, TCliContext& context);
 void AddBenchCommand(CLI::App& app, TCliContext& context);
 void AddCompareCommand(CLI::App& app, TCliContext& context);
+void AddStoreCommand(CLI::App& app, TCliContext& context);
 
 }  // namespace quarvel::cli

@@ -59,11 +59,12 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   app.set_version_flag("--version", GetFormattedVersion());
   app.require_subcommand(1);
   app.footer("Exit codes: 0 every selected entry passed, 1 at least one failed, 2 usage error, "
-             "3 system or file error.\nRun 'quarvel-cli SUBCOMMAND --help' for a subcommand's options.");
+             "3 system or file error; store import: 1 when a file was left out.\nRun 'quarvel-cli SUBCOMMAND --help' for a subcommand's options.");
   AddListCommand(app, context);
   AddValidateCommand(app, context);
   AddBenchCommand(app, context);
   AddCompareCommand(app, context);
+  AddStoreCommand(app, context);
 
   // The start-up step the window's program runs too: the processor
   // identification that the file names and report headers read.

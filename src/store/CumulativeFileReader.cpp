@@ -1,0 +1,208 @@
+#include "store/CumulativeFileReader.h"
+
+#include <optional>
+#include <string_view>
+
+#include "harness/ChartData.h"
+#include "harness/TextLines.h"
+#include "store/ContentHash.h"
+#include "store/RunFacts.h"
+
+namespace quarvel::store {
+namespace {
+
+constexpr std::string_view CHALLENGE_PREFIX = "PosEx_";
+constexpr std::string_view FILE_SUFFIX = ".txt";
+constexpr std::string_view RUNNING = "] Running \"";
+constexpr std::string_view VERSION_WORD = " version ";
+constexpr std::string_view SETTINGS = " with compiler settings: \"";
+constexpr std::string_view LINE1_END = "\".";
+constexpr std::string_view OS_START = "OS: \"";
+constexpr std::string_view CPU_START = "\". CPU :\"";
+constexpr std::string_view DETAILS_SEPARATOR = " / ";
+// Scores are written with no decimals, so the separator never shows.
+constexpr char SCORE_DECIMAL_SEPARATOR = '.';
+
+struct TFileNameFacts {
+  TRunKind kind;
+  std::string processorClass;
+};
+
+struct THeaderLine1 {
+  std::string dateText;
+  std::string program;
+  TRunKind kind;
+  std::string version;
+  std::string settings;
+};
+
+[[noreturn]] void FailAt(const std::string& file, std::size_t line, const std::string& why) {
+  throw TImportError(file + ":" + std::to_string(line) + ": " + why);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "PosEx_<version>_Validation_<class>.txt" or "..._Benchmark_...".
+std::optional<TFileNameFacts> FileNameFacts(const std::string& path) {
+  const std::string name = BaseName(path);
+  if (!name.starts_with(CHALLENGE_PREFIX) || !name.ends_with(FILE_SUFFIX)) return std::nullopt;
+  const std::string_view middle =
+      std::string_view(name).substr(CHALLENGE_PREFIX.size(), name.size() - CHALLENGE_PREFIX.size() - FILE_SUFFIX.size());
+  for (const auto& [word, kind] : {std::pair{std::string_view("_Validation_"), TRunKind::Validation},
+                                   std::pair{std::string_view("_Benchmark_"), TRunKind::Benchmark}}) {
+    const std::size_t at = middle.find(word);
+    if (at == std::string_view::npos || at == 0) continue;
+    const std::string_view processorClass = middle.substr(at + word.size());
+    if (processorClass.empty()) return std::nullopt;
+    return TFileNameFacts{kind, std::string(processorClass)};
+  }
+  return std::nullopt;
+}
+
+std::optional<THeaderLine1> ParseHeaderLine1(std::string_view line) {
+  if (!line.starts_with('[') || !line.ends_with(LINE1_END)) return std::nullopt;
+  const std::size_t running = line.find(RUNNING);
+  const std::size_t settings = line.rfind(SETTINGS);
+  if (running == std::string_view::npos || settings == std::string_view::npos || settings < running) return std::nullopt;
+  const std::size_t version = line.rfind(VERSION_WORD, settings);
+  if (version == std::string_view::npos || version < running) return std::nullopt;
+  std::string_view programAndKind = line.substr(running + RUNNING.size(), version - running - RUNNING.size());
+  THeaderLine1 header;
+  if (programAndKind.ends_with("\" validation")) {
+    header.kind = TRunKind::Validation;
+    programAndKind.remove_suffix(std::string_view("\" validation").size());
+  } else if (programAndKind.ends_with("\" benchmark")) {
+    header.kind = TRunKind::Benchmark;
+    programAndKind.remove_suffix(std::string_view("\" benchmark").size());
+  } else {
+    return std::nullopt;
+  }
+  header.dateText = std::string(line.substr(1, running - 1));
+  header.program = std::string(programAndKind);
+  header.version = std::string(line.substr(version + VERSION_WORD.size(), settings - version - VERSION_WORD.size()));
+  const std::size_t settingsStart = settings + SETTINGS.size();
+  header.settings = std::string(line.substr(settingsStart, line.size() - LINE1_END.size() - settingsStart));
+  return header;
+}
+
+bool ParseHeaderLine2(std::string_view line, TImportedRun& run) {
+  if (!line.starts_with(OS_START) || !line.ends_with(LINE1_END)) return false;
+  const std::size_t cpu = line.rfind(CPU_START);
+  if (cpu == std::string_view::npos || cpu < OS_START.size()) return false;
+  run.os = std::string(line.substr(OS_START.size(), cpu - OS_START.size()));
+  const std::string_view cpuText =
+      line.substr(cpu + CPU_START.size(), line.size() - LINE1_END.size() - cpu - CPU_START.size());
+  const std::size_t details = cpuText.rfind(DETAILS_SEPARATOR);
+  if (details == std::string_view::npos) return false;
+  run.cpu = std::string(cpuText.substr(0, details));
+  run.cpuExtensions = std::string(cpuText.substr(details + DETAILS_SEPARATOR.size()));
+  return true;
+}
+
+std::optional<TImportedResult> ParseReportLine(const std::string& line) {
+  if (const std::optional<TBenchmarkLine> benchmark = ParseBenchmarkLine(line, SCORE_DECIMAL_SEPARATOR)) {
+    TImportedResult result;
+    result.entry = benchmark->Name;
+    result.alignmentDigit = std::string(1, benchmark->AlignmentDigit);
+    result.failed = benchmark->Failed;
+    result.figureKind = TFigureKind::Score;
+    if (!benchmark->Failed) {
+      result.score1 = benchmark->Run.SubBench1;
+      result.score2 = benchmark->Run.SubBench2;
+      result.figure = benchmark->Run.Total;
+    }
+    return result;
+  }
+  if (IsValidationLine(line)) {
+    const std::size_t firstTab = line.find('\t');
+    const std::size_t lastTab = line.rfind('\t');
+    TImportedResult result;
+    result.entry = line.substr(0, firstTab);
+    result.alignmentDigit = line.substr(firstTab + 1, lastTab - firstTab - 1);
+    result.verdict = line.substr(lastTab + 1);
+    result.failed = result.verdict == "Failed";
+    return result;
+  }
+  return std::nullopt;
+}
+
+std::string Shortened(const std::string& line) {
+  constexpr std::size_t SHOWN = 60;
+  return line.size() <= SHOWN ? line : line.substr(0, SHOWN) + "...";
+}
+
+}  // namespace
+
+bool LooksLikeCumulativeFile(const std::string& text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  return ParseHeaderLine1(std::string_view(text).substr(0, end)).has_value();
+}
+
+std::vector<TImportedRun> ReadCumulativeFile(const std::string& fileName, const std::string& text,
+                                             const std::string& readerVersion) {
+  const std::optional<TFileNameFacts> facts = FileNameFacts(fileName);
+  if (!facts)
+    throw TImportError(fileName +
+                       ": a cumulative file is named PosEx_<version>_Validation_<processor class>.txt or "
+                       "PosEx_<version>_Benchmark_<processor class>.txt, which gives its processor class; "
+                       "keep the name it was written with");
+  const std::vector<std::string> lines = SplitTextLines(text);
+  std::vector<TImportedRun> runs;
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    if (lines[at].empty()) {  // an extra empty line between blocks
+      ++at;
+      continue;
+    }
+    const std::size_t first = at;
+    const std::optional<THeaderLine1> header = ParseHeaderLine1(lines[at]);
+    if (!header) FailAt(fileName, at + 1, "expected the first header line of a block, found \"" + Shortened(lines[at]) + "\"");
+    if (header->kind != facts->kind)
+      FailAt(fileName, at + 1,
+           std::string("a ") + RunKindName(header->kind) + " block in a " + RunKindName(facts->kind) + " file");
+    if (IsLaterVersion(header->version, readerVersion))
+      FailAt(fileName, at + 1,
+           "written by version " + header->version + ", later than this program's " + readerVersion +
+               "; import it with that version or a later one");
+
+    TImportedRun run;
+    run.kind = header->kind;
+    run.sourceFile = fileName;
+    run.blockNumber = static_cast<int>(runs.size()) + 1;
+    run.firstLine = static_cast<int>(first) + 1;
+    run.program = header->program;
+    run.version = header->version;
+    run.compilerSettings = header->settings;
+    run.dateText = header->dateText;
+    run.runTime = IsoFromHeaderDate(header->dateText);
+    run.processorClass = facts->processorClass;
+    run.targetClass = TargetClassOf(facts->processorClass);
+    ++at;
+    if (at == lines.size() || !ParseHeaderLine2(lines[at], run))
+      FailAt(fileName, at + 1, "the second header line (OS: \"...\". CPU :\"... / ...\".) is missing or damaged");
+    ++at;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+      std::optional<TImportedResult> result = ParseReportLine(lines[at]);
+      if (!result) FailAt(fileName, at + 1, "not a report line: \"" + Shortened(lines[at]) + "\"");
+      if (run.kind == TRunKind::Benchmark && result->figureKind != TFigureKind::Score)
+        FailAt(fileName, at + 1, "a validation line in a benchmark block");
+      run.results.push_back(std::move(*result));
+    }
+    if (at == lines.size())
+      FailAt(fileName, at, "the block that starts on line " + std::to_string(first + 1) +
+                             " has no closing empty line: the file is truncated");
+    // The block's identity is its lines, whatever their line ends.
+    std::string block;
+    for (std::size_t line = first; line < at; ++line) block += lines[line] + '\n';
+    run.contentHash = Sha256Hex(block);
+    runs.push_back(std::move(run));
+    ++at;
+  }
+  if (runs.empty()) throw TImportError(fileName + ": holds no block");
+  return runs;
+}
+
+}  // namespace quarvel::store

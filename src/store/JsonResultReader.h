@@ -1,0 +1,18 @@
+// Reads the JSON of "quarvel-cli validate|bench --format json": single runs
+// (scores) and repeated runs (median nanoseconds per call). One file is one
+// run.
+#pragma once
+
+#include <string>
+
+#include "store/ImportedRun.h"
+
+namespace quarvel::store {
+
+// The JSON documents' format this program reads; a later one is refused.
+inline constexpr int JSON_FORMAT_VERSION = 1;
+
+// Text is the file's contents as UTF-8. Raises TImportError naming the file.
+TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text, const std::string& readerVersion);
+
+}  // namespace quarvel::store

@@ -1,0 +1,16 @@
+// The server back end: a PostgreSQL database that many machines write to at
+// once, reached through a postgresql:// URL (libpq's connection URI).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "store/StoreConnection.h"
+
+namespace quarvel::store {
+
+// Raises TStoreError, with the URL's password masked, when the server
+// cannot be reached or refuses the connection.
+std::unique_ptr<IStoreConnection> OpenPostgresStore(const std::string& url);
+
+}  // namespace quarvel::store

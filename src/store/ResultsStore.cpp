@@ -1,0 +1,199 @@
+#include "store/ResultsStore.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/IsoTime.h"
+#include "store/Schema.h"
+
+namespace quarvel::store {
+namespace {
+
+// A transaction the server ended for a deadlock with another importer is
+// run again, up to this many times.
+constexpr int IMPORT_ATTEMPTS = 5;
+
+constexpr const char* RESULT_COLUMNS =
+    "SELECT runs.machine_id, runs.id, runs.kind, COALESCE(runs.run_time, runs.date_text), runs.version, "
+    "results.entry, results.alignment_digit, results.verdict, results.figure_kind, results.score1, results.score2, "
+    "results.figure, results.failed FROM results JOIN runs ON runs.id = results.run_id ";
+
+TValue Optional(const std::optional<double>& value) { return value ? TValue(*value) : TValue(); }
+
+TValue TextOrNull(const std::string& text) { return text.empty() ? TValue() : TValue(text); }
+
+std::string MachineKey(const TImportedRun& run, const std::string& label) {
+  if (!label.empty()) return "label:" + label + "|" + run.processorClass;
+  return "cpu:" + run.processorClass + "|" + CpuNameOf(run.cpu);
+}
+
+TStoredResult ResultOf(const TRow& row) {
+  TStoredResult result;
+  result.machineId = IntegerOf(row[0]);
+  result.runId = IntegerOf(row[1]);
+  result.kind = TextOf(row[2]) == "validation" ? TRunKind::Validation : TRunKind::Benchmark;
+  result.runTime = TextOf(row[3]);
+  result.version = TextOf(row[4]);
+  result.entry = TextOf(row[5]);
+  result.alignmentDigit = TextOf(row[6]);
+  result.verdict = TextOf(row[7]);
+  const std::string figureKind = TextOf(row[8]);
+  if (figureKind == FigureKindName(TFigureKind::Score)) result.figureKind = TFigureKind::Score;
+  if (figureKind == FigureKindName(TFigureKind::TimePerCallNs)) result.figureKind = TFigureKind::TimePerCallNs;
+  result.score1 = NumberOf(row[9]);
+  result.score2 = NumberOf(row[10]);
+  result.figure = NumberOf(row[11]);
+  result.failed = IntegerOf(row[12]) != 0;
+  return result;
+}
+
+}  // namespace
+
+const char* RunKindName(TRunKind kind) { return kind == TRunKind::Validation ? "validation" : "benchmark"; }
+
+const char* FigureKindName(TFigureKind kind) { return kind == TFigureKind::Score ? "score" : "time_per_call_ns"; }
+
+std::string TStoredMachine::DisplayName() const { return label.empty() ? cpuName : label; }
+
+std::string CpuNameOf(const std::string& cpu) {
+  const std::size_t mhz = cpu.find(" MHz");
+  if (mhz == std::string::npos) return cpu;
+  const std::size_t comma = cpu.rfind(", ", mhz);
+  if (comma == std::string::npos) return cpu;
+  return cpu.substr(0, comma) + cpu.substr(mhz + 4);
+}
+
+TResultsStore::TResultsStore(std::unique_ptr<IStoreConnection> connection) : connection_(std::move(connection)) {
+  MigrateStore(*connection_);
+}
+
+std::int64_t TResultsStore::MachineId(const TImportedRun& run, const std::string& label) {
+  const std::string key = MachineKey(run, label);
+  connection_->Query(
+      "INSERT INTO machines (machine_key, label, processor_class, target_class, cpu_name) VALUES (?1, ?2, ?3, ?4, ?5) "
+      "ON CONFLICT (machine_key) DO NOTHING",
+      {key, TextOrNull(label), run.processorClass, run.targetClass, CpuNameOf(run.cpu)});
+  const std::vector<TRow> rows = connection_->Query("SELECT id FROM machines WHERE machine_key = ?1", {key});
+  if (rows.empty()) throw TStoreError("the machine " + key + " vanished from the results store while importing");
+  return IntegerOf(rows[0][0]);
+}
+
+TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, const std::string& label) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return ImportOnce(runs, label);
+    } catch (const TStoreConflict&) {
+      if (attempt == IMPORT_ATTEMPTS) throw;
+    }
+  }
+}
+
+TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label) {
+  TWriteTransaction transaction(*connection_, false);
+  const std::string importedAt = platform::LocalDateTimeIso8601();
+  // Machines first, in one order for every importer, so that two
+  // importers never wait for each other's machines.
+  std::vector<const TImportedRun*> byMachine;
+  for (const TImportedRun& run : runs) byMachine.push_back(&run);
+  std::stable_sort(byMachine.begin(), byMachine.end(), [&label](const TImportedRun* a, const TImportedRun* b) {
+    return MachineKey(*a, label) < MachineKey(*b, label);
+  });
+  std::map<std::string, std::int64_t> machineIds;
+  for (const TImportedRun* run : byMachine) {
+    const std::string key = MachineKey(*run, label);
+    if (!machineIds.contains(key)) machineIds[key] = MachineId(*run, label);
+  }
+
+  TImportOutcome outcome;
+  for (const TImportedRun& run : runs) {
+    const std::vector<TRow> inserted = connection_->Query(
+        "INSERT INTO runs (machine_id, content_hash, kind, source_file, block_number, program, version, "
+        "compiler_settings, os, cpu, cpu_extensions, date_text, run_time, imported_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+        "ON CONFLICT (content_hash) DO NOTHING RETURNING id",
+        {machineIds.at(MachineKey(run, label)), run.contentHash, std::string(RunKindName(run.kind)), run.sourceFile,
+         std::int64_t{run.blockNumber}, run.program, run.version, run.compilerSettings, run.os, run.cpu,
+         run.cpuExtensions, run.dateText, run.runTime ? TValue(*run.runTime) : TValue(), importedAt});
+    if (inserted.empty()) {
+      ++outcome.knownRuns;
+      continue;
+    }
+    const std::int64_t runId = IntegerOf(inserted[0][0]);
+    std::int64_t position = 0;
+    for (const TImportedResult& result : run.results)
+      connection_->Query(
+          "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, "
+          "figure, failed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+          {runId, ++position, result.entry, result.alignmentDigit, TextOrNull(result.verdict),
+           result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
+           Optional(result.score1), Optional(result.score2), Optional(result.figure),
+           std::int64_t{result.failed ? 1 : 0}});
+    ++outcome.addedRuns;
+  }
+  transaction.Commit();
+  return outcome;
+}
+
+std::vector<TStoredMachine> TResultsStore::Machines() {
+  std::vector<TStoredMachine> machines;
+  connection_->QueryEach(
+      "SELECT machines.id, machines.label, machines.processor_class, machines.target_class, machines.cpu_name, "
+      "SUM(CASE WHEN runs.kind = 'validation' THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN runs.kind = 'benchmark' THEN 1 ELSE 0 END), "
+      "MIN(COALESCE(runs.run_time, runs.date_text)), MAX(COALESCE(runs.run_time, runs.date_text)) "
+      "FROM machines LEFT JOIN runs ON runs.machine_id = machines.id "
+      "GROUP BY machines.id, machines.label, machines.processor_class, machines.target_class, machines.cpu_name "
+      "ORDER BY machines.processor_class, machines.label, machines.cpu_name, machines.id",
+      {}, [&machines](const TRow& row) {
+        TStoredMachine machine;
+        machine.id = IntegerOf(row[0]);
+        machine.label = TextOf(row[1]);
+        machine.processorClass = TextOf(row[2]);
+        machine.targetClass = TextOf(row[3]);
+        machine.cpuName = TextOf(row[4]);
+        machine.validationRuns = static_cast<int>(IntegerOf(row[5]));
+        machine.benchmarkRuns = static_cast<int>(IntegerOf(row[6]));
+        machine.firstRun = TextOf(row[7]);
+        machine.lastRun = TextOf(row[8]);
+        machines.push_back(std::move(machine));
+      });
+  return machines;
+}
+
+std::vector<TFigureSample> TResultsStore::Figures(TFigureKind kind) {
+  std::vector<TFigureSample> samples;
+  TFigureSample sample;
+  connection_->QueryEach(
+      "SELECT runs.machine_id, results.entry, results.figure FROM results JOIN runs ON runs.id = results.run_id "
+      "WHERE runs.kind = 'benchmark' AND results.figure_kind = ?1 AND results.failed = 0 AND results.figure IS NOT NULL",
+      {std::string(FigureKindName(kind))}, [&](const TRow& row) {
+        sample.machineId = IntegerOf(row[0]);
+        sample.entry = TextOf(row[1]);
+        sample.figure = NumberOf(row[2]).value_or(0);
+        samples.push_back(sample);
+      });
+  return samples;
+}
+
+std::vector<TMachineVerdict> TResultsStore::Verdicts() {
+  std::vector<TMachineVerdict> verdicts;
+  connection_->QueryEach(
+      "SELECT runs.machine_id, results.entry, MAX(results.failed) FROM results JOIN runs ON runs.id = results.run_id "
+      "WHERE runs.kind = 'validation' AND results.verdict IS NOT NULL GROUP BY runs.machine_id, results.entry "
+      "ORDER BY runs.machine_id, results.entry",
+      {}, [&verdicts](const TRow& row) {
+        verdicts.push_back({IntegerOf(row[0]), TextOf(row[1]), IntegerOf(row[2]) != 0});
+      });
+  return verdicts;
+}
+
+std::vector<TStoredResult> TResultsStore::History(const std::string& entry) {
+  std::vector<TStoredResult> results;
+  connection_->QueryEach(std::string(RESULT_COLUMNS) +
+                             "WHERE results.entry = ?1 ORDER BY COALESCE(runs.run_time, runs.date_text), runs.id, "
+                             "results.position",
+                         {entry}, [&results](const TRow& row) { results.push_back(ResultOf(row)); });
+  return results;
+}
+
+}  // namespace quarvel::store

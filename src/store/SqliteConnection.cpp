@@ -1,0 +1,144 @@
+#include "store/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "platform/FileContents.h"
+
+namespace quarvel::store {
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 60000;
+
+class TSqliteConnection final : public IStoreConnection {
+ public:
+  TSqliteConnection(const std::string& path, TOpenMode mode) : path_(path) {
+    if (mode == TOpenMode::ExistingOnly && !platform::PathExists(path))
+      throw TStoreError("no results store at \"" + path + "\" (import files into it first)");
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (mode == TOpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &database_, flags, nullptr) != SQLITE_OK) {
+      const std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";
+      sqlite3_close(database_);
+      throw TStoreError("cannot open the results store \"" + path + "\": " + why);
+    }
+    sqlite3_busy_timeout(database_, BUSY_TIMEOUT_MS);
+    try {
+      // The first read of the file: a file that is no database fails here.
+      Execute("PRAGMA journal_mode=WAL");
+      Execute("PRAGMA synchronous=NORMAL");
+      Execute("PRAGMA foreign_keys=ON");
+    } catch (const TStoreError& error) {
+      Close();
+      throw;
+    }
+  }
+
+  ~TSqliteConnection() override { Close(); }
+
+  TDialect Dialect() const override { return TDialect::Sqlite; }
+
+  void BeginWrite(bool) override { Execute("BEGIN IMMEDIATE"); }
+  void Commit() override { Execute("COMMIT"); }
+  void Rollback() override { Execute("ROLLBACK"); }
+
+  void Execute(std::string_view sql) override {
+    char* message = nullptr;
+    const std::string statement(sql);
+    if (sqlite3_exec(database_, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string why = message ? message : sqlite3_errmsg(database_);
+      sqlite3_free(message);
+      Fail(why);
+    }
+  }
+
+  void QueryEach(std::string_view sql, const std::vector<TValue>& parameters,
+                 const std::function<void(const TRow&)>& visit) override {
+    sqlite3_stmt* statement = Prepared(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (std::size_t i = 0; i < parameters.size(); ++i) Bind(statement, static_cast<int>(i) + 1, parameters[i]);
+    const int columns = sqlite3_column_count(statement);
+    TRow row(columns);
+    for (;;) {
+      const int step = sqlite3_step(statement);
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) {
+        const std::string why = sqlite3_errmsg(database_);
+        sqlite3_reset(statement);
+        Fail(why);
+      }
+      for (int column = 0; column < columns; ++column) row[column] = ColumnValue(statement, column);
+      visit(row);
+    }
+    sqlite3_reset(statement);
+  }
+
+  bool HasTable(const std::string& name) override {
+    return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {name}).empty();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw TStoreError("results store \"" + path_ + "\": " + why);
+  }
+
+  void Close() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
+    sqlite3_close(database_);
+    database_ = nullptr;
+  }
+
+  // Statements are prepared once per connection and kept.
+  sqlite3_stmt* Prepared(std::string_view sql) {
+    const auto found = statements_.find(std::string(sql));
+    if (found != statements_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+      Fail(sqlite3_errmsg(database_));
+    statements_.emplace(std::string(sql), statement);
+    return statement;
+  }
+
+  void Bind(sqlite3_stmt* statement, int index, const TValue& value) {
+    int status = SQLITE_OK;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+      status = sqlite3_bind_int64(statement, index, *integer);
+    else if (const auto* number = std::get_if<double>(&value))
+      status = sqlite3_bind_double(statement, index, *number);
+    else if (const auto* text = std::get_if<std::string>(&value))
+      status = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    else
+      status = sqlite3_bind_null(statement, index);
+    if (status != SQLITE_OK) Fail(sqlite3_errmsg(database_));
+  }
+
+  static TValue ColumnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+      case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+      case SQLITE_NULL:
+        return std::monostate{};
+      default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      }
+    }
+  }
+
+  std::string path_;
+  sqlite3* database_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<IStoreConnection> OpenSqliteStore(const std::string& path, TOpenMode mode) {
+  return std::make_unique<TSqliteConnection>(path, mode);
+}
+
+}  // namespace quarvel::store

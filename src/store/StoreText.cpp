@@ -1,0 +1,79 @@
+#include "store/StoreText.h"
+
+#include <cstdio>
+
+#include "store/ImportedRun.h"
+
+namespace quarvel::store {
+namespace {
+
+bool IsTextByte(unsigned char byte) { return byte >= 0x20 ? byte != 0x7F : byte == '\t' || byte == '\r' || byte == '\n'; }
+
+std::string Latin1AsUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    int length;
+    unsigned minimum;
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (at + length > bytes.size()) return false;
+    unsigned code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(bytes[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and codes past U+10FFFF are no UTF-8.
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string TextAsUtf8(const std::string& label, std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    throw TImportError(label + ": UTF-16 text; result files are UTF-8 or Latin-1 text");
+  int line = 1;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (!IsTextByte(byte)) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", byte);
+      throw TImportError(label + ":" + std::to_string(line) + ": byte " + code +
+                         " is no text; not a result file (binary data, or text neither UTF-8 nor Latin-1)");
+    }
+    // CR, LF and CR LF each end a line.
+    if (byte == '\n' || (byte == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) ++line;
+  }
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return Latin1AsUtf8(bytes);
+}
+
+}  // namespace quarvel::store
