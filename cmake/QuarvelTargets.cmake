@@ -75,11 +75,11 @@ function(quarvel_executable name)
   endforeach()
 endfunction()
 
-# quarvel_test_suite(<name> SOURCES ... LIBS ...)
+# quarvel_test_suite(<name> SOURCES ... LIBS ... [TEST_PROPERTIES ...])
 # A GoogleTest program in both variants; every test case becomes a CTest test,
-# labelled "plain" or "checked".
+# labelled "plain" or "checked", with the further TEST_PROPERTIES given.
 function(quarvel_test_suite name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXTERNAL_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXTERNAL_LIBS;TEST_PROPERTIES" ${ARGN})
   quarvel_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS}
     EXTERNAL_LIBS GTest::gtest GTest::gmock GTest::gtest_main ${ARG_EXTERNAL_LIBS})
   # The test bodies only arrange cases and compare results; the code under
@@ -91,9 +91,10 @@ function(quarvel_test_suite name)
   target_compile_options(${name}-checked PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   set_target_properties(${name} ${name}-checked PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   # A candidate that loops forever fails its test instead of hanging the run.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS plain TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS plain TIMEOUT 600 ${ARG_TEST_PROPERTIES})
   gtest_discover_tests(${name}-checked DISCOVERY_MODE PRE_TEST TEST_PREFIX "checked."
-    PROPERTIES LABELS checked TIMEOUT 600 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES LABELS checked TIMEOUT 600 ${ARG_TEST_PROPERTIES}
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # Candidate sources written in C++ are compiled without loop, jump or label

@@ -194,8 +194,9 @@ std::vector<TImportedRun> ReadCumulativeFile(const std::string& fileName, const 
     if (at == lines.size())
       FailAt(fileName, at, "the block that starts on line " + std::to_string(first + 1) +
                              " has no closing empty line: the file is truncated");
-    // The block's identity is its lines, whatever their line ends.
-    std::string block;
+    // The block's identity is its lines, whatever their line ends, and the
+    // processor class of its file's name, which the lines do not hold.
+    std::string block = facts->processorClass + '\n';
     for (std::size_t line = first; line < at; ++line) block += lines[line] + '\n';
     run.contentHash = Sha256Hex(block);
     runs.push_back(std::move(run));

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/FileContents.h"
@@ -10,6 +12,21 @@ namespace quarvel::store {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 60000;
+// SQLite answers "busy" without waiting in a few cases (a connection that
+// opens while another one sets up the write-ahead log); such a statement is
+// tried again after this pause, within the same minute.
+constexpr auto BUSY_RETRY_PAUSE = std::chrono::milliseconds(5);
+
+// Runs Attempt until it is no longer busy or the minute is over.
+template <class Attempt>
+int UntilNotBusy(Attempt attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_TIMEOUT_MS);
+  for (;;) {
+    const int status = attempt();
+    if ((status != SQLITE_BUSY && status != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) return status;
+    std::this_thread::sleep_for(BUSY_RETRY_PAUSE);
+  }
+}
 
 class TSqliteConnection final : public IStoreConnection {
  public:
@@ -46,7 +63,12 @@ class TSqliteConnection final : public IStoreConnection {
   void Execute(std::string_view sql) override {
     char* message = nullptr;
     const std::string statement(sql);
-    if (sqlite3_exec(database_, statement.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const int status = UntilNotBusy([&] {
+      sqlite3_free(message);
+      message = nullptr;
+      return sqlite3_exec(database_, statement.c_str(), nullptr, nullptr, &message);
+    });
+    if (status != SQLITE_OK) {
       const std::string why = message ? message : sqlite3_errmsg(database_);
       sqlite3_free(message);
       Fail(why);
@@ -61,8 +83,14 @@ class TSqliteConnection final : public IStoreConnection {
     for (std::size_t i = 0; i < parameters.size(); ++i) Bind(statement, static_cast<int>(i) + 1, parameters[i]);
     const int columns = sqlite3_column_count(statement);
     TRow row(columns);
+    bool visited = false;
     for (;;) {
-      const int step = sqlite3_step(statement);
+      // A statement that has handed out rows is not started again.
+      const int step = visited ? sqlite3_step(statement) : UntilNotBusy([&] {
+        const int status = sqlite3_step(statement);
+        if (status == SQLITE_BUSY || status == SQLITE_LOCKED) sqlite3_reset(statement);
+        return status;
+      });
       if (step == SQLITE_DONE) break;
       if (step != SQLITE_ROW) {
         const std::string why = sqlite3_errmsg(database_);
@@ -70,6 +98,7 @@ class TSqliteConnection final : public IStoreConnection {
         Fail(why);
       }
       for (int column = 0; column < columns; ++column) row[column] = ColumnValue(statement, column);
+      visited = true;
       visit(row);
     }
     sqlite3_reset(statement);

@@ -1,0 +1,313 @@
+// The store on each back end: idempotent import, rankings computed by hand,
+// eight importers at once, and bad stores that change nothing. The
+// PostgreSQL cases run on the test server (scripts/store-test-postgres.sh,
+// started by the suite's fixture or by scripts/test.sh) and skip where none
+// runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "harness/TemporaryFolder.h"
+#include "store/CumulativeFileReader.h"
+#include "store/Ranking.h"
+#include "store/Schema.h"
+#include "store/StoreLocation.h"
+#include "support/StoreFixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+using store::TOpenMode;
+
+// Where a test's store lives on one back end.
+class TStoreBackEnd {
+ public:
+  virtual ~TStoreBackEnd() = default;
+  virtual std::string Location() = 0;
+};
+
+class TSqliteBackEnd final : public TStoreBackEnd {
+ public:
+  std::string Location() override { return folder_.Path() + "/stores/results.db"; }
+
+ private:
+  TemporaryFolder folder_;
+};
+
+class TPostgresBackEnd final : public TStoreBackEnd {
+ public:
+  explicit TPostgresBackEnd(const std::string& server) : database_(server) {}
+  std::string Location() override { return database_.Url(); }
+
+ private:
+  TTestDatabase database_;
+};
+
+enum class TBackEndKind { Sqlite, Postgres };
+
+std::string BackEndName(const ::testing::TestParamInfo<TBackEndKind>& info) {
+  return info.param == TBackEndKind::Sqlite ? "Sqlite" : "Postgres";
+}
+
+const TFixtureMachine FIRST{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CPU 6600 (GenuineIntel, type 0, family 6, "
+                                                         "model F, stepping 6), 2394.1 MHz, 2 CPU cores, 1 physical CPUs"};
+const TFixtureMachine SECOND{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CPU E6750 (GenuineIntel, type 0, family 6, "
+                                                          "model F, stepping B), 2666.0 MHz, 2 CPU cores, 1 physical CPUs"};
+const TFixtureMachine THIRD{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E, stepping 8), "
+                                     "1662.5 MHz, 2 CPU cores, 1 physical CPUs"};
+
+class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TBackEndKind::Sqlite) {
+      backEnd_ = std::make_unique<TSqliteBackEnd>();
+      return;
+    }
+    const std::optional<std::string> server = TestServerUrl();
+    if (!server)
+      GTEST_SKIP() << "no PostgreSQL test server: set QUARVEL_TEST_POSTGRES to a postgresql:// URL, or install "
+                      "Debian's postgresql package so that the suite's fixture starts one";
+    backEnd_ = std::make_unique<TPostgresBackEnd>(*server);
+  }
+
+  store::TResultsStore Open() { return store::TResultsStore(store::ConnectStore(backEnd_->Location(), TOpenMode::CreateIfMissing)); }
+
+  // Imports a cumulative file's text under its name.
+  store::TImportOutcome Import(store::TResultsStore& results, const std::string& name, const std::string& text,
+                               const std::string& label = {}) {
+    return results.ImportFile(store::ReadCumulativeFile(name, text, "1.6.4"), label);
+  }
+
+  std::int64_t Count(store::TResultsStore& results, const std::string& table) {
+    return store::IntegerOf(results.Connection().Query("SELECT COUNT(*) FROM " + table, {}).at(0).at(0));
+  }
+
+  std::unique_ptr<TStoreBackEnd> backEnd_;
+};
+
+TEST_P(StoreBackEnd, ImportingAgainAddsNothingAndAGrownFileOnlyItsNewBlocks) {
+  store::TResultsStore results = Open();
+  const std::string first = BenchmarkBlock(FIRST, "12/25/26 18:23:01", {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_a", 120}});
+  const std::string second = BenchmarkBlock(FIRST, "12/26/26 18:23:01", {{"PosEx_RTLFixed", 310}, {"PosEx_Vell_IA32_6_a", 125}});
+  const std::string name = BenchmarkFileName(FIRST);
+
+  EXPECT_EQ(Import(results, name, first).addedRuns, 1);
+  const store::TImportOutcome again = Import(results, name, first);
+  EXPECT_EQ(again.addedRuns, 0);
+  EXPECT_EQ(again.knownRuns, 1);
+  // The window rewrites an LF file with CR LF: still the same block.
+  std::string lfOnly;
+  for (char c : first)
+    if (c != '\r') lfOnly += c;
+  EXPECT_EQ(Import(results, name, lfOnly).addedRuns, 0);
+  const store::TImportOutcome grown = Import(results, name, first + second);
+  EXPECT_EQ(grown.addedRuns, 1);
+  EXPECT_EQ(grown.knownRuns, 1);
+  EXPECT_EQ(Count(results, "runs"), 2);
+  EXPECT_EQ(Count(results, "results"), 4);
+  EXPECT_EQ(Count(results, "machines"), 1);
+  // Another clock reading is the same machine.
+  EXPECT_EQ(results.Machines().at(0).cpuName,
+            "Intel(R) Core(TM)2 CPU 6600 (GenuineIntel, type 0, family 6, model F, stepping 6), 2 CPU cores, 1 physical CPUs");
+}
+
+TEST_P(StoreBackEnd, LabelsTellApartMachinesOfOneProcessor) {
+  store::TResultsStore results = Open();
+  Import(results, BenchmarkFileName(FIRST), BenchmarkBlock(FIRST, "12/25/26 18:23:01", {{"PosEx_RTLFixed", 300}}), "lab-1");
+  Import(results, BenchmarkFileName(FIRST), BenchmarkBlock(FIRST, "12/25/26 18:24:01", {{"PosEx_RTLFixed", 300}}), "lab-2");
+  const auto machines = results.Machines();
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0].DisplayName(), "lab-1");
+  EXPECT_EQ(machines[1].DisplayName(), "lab-2");
+}
+
+// Three machines of two classes, an entry missing on one machine, a failed
+// validation on one; the expected figures are worked out by hand.
+TEST_P(StoreBackEnd, RanksAsComputedByHand) {
+  store::TResultsStore results = Open();
+  // FIRST: medians over three runs E1 110, E2 190, E3 300; best 110.
+  Import(results, BenchmarkFileName(FIRST),
+         BenchmarkBlock(FIRST, "12/25/26 10:00:00", {{"E1_a", 100}, {"E2_a", 200}, {"E3_a", 300}}) +
+             BenchmarkBlock(FIRST, "12/25/26 11:00:00", {{"E1_a", 120}, {"E2_a", 180}, {"E3_a", 330}}) +
+             BenchmarkBlock(FIRST, "12/25/26 12:00:00", {{"E1_a", 110}, {"E2_a", 190}, {"E3_a", 280}}));
+  // SECOND: E3 missing; best 40; E2 failed validation here.
+  Import(results, BenchmarkFileName(SECOND), BenchmarkBlock(SECOND, "12/25/26 10:00:00", {{"E1_a", 50}, {"E2_a", 40}}));
+  Import(results, ValidationFileName(SECOND),
+         ValidationBlock(SECOND, "12/25/26 09:00:00", {{"E1_a", "Passed"}, {"E2_a", "Failed"}, {"E3_a", "Passed"}}));
+  // THIRD, alone in its class: ratios E1 3, E2 1, E3 2.
+  Import(results, BenchmarkFileName(THIRD), BenchmarkBlock(THIRD, "12/25/26 10:00:00", {{"E1_a", 30}, {"E2_a", 10}, {"E3_a", 20}}));
+  // A failed benchmark (the window's 9999 line) counts nowhere.
+  std::string failed = BenchmarkBlock(THIRD, "12/25/26 11:00:00", {});
+  failed.insert(failed.size() - 2, "E1_a\t0\t9999\t9999\t9999\r\n");
+  Import(results, BenchmarkFileName(THIRD), failed);
+
+  const auto rankings = store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score),
+                                           results.Verdicts(), store::TClassBy::Processor);
+  ASSERT_EQ(rankings.size(), 2u);
+  const store::TClassRanking& intel = rankings[0];
+  EXPECT_EQ(intel.className, "Blended_SSE2_Intel_F6_M15");
+  EXPECT_EQ(intel.machineIds.size(), 2u);
+  ASSERT_EQ(intel.entries.size(), 3u);
+  EXPECT_EQ(intel.entries[0].name, "E1_a");
+  EXPECT_EQ(intel.entries[0].rank, 1);
+  EXPECT_NEAR(*intel.entries[0].geometricMeanRatio, std::sqrt(1.0 * 1.25), 1e-12);
+  EXPECT_EQ(intel.entries[0].failedValidations, 0);
+  EXPECT_EQ(intel.entries[1].name, "E2_a");
+  EXPECT_EQ(intel.entries[1].rank, 2);
+  EXPECT_NEAR(*intel.entries[1].geometricMeanRatio, std::sqrt(190.0 / 110.0 * 1.0), 1e-12);
+  EXPECT_EQ(intel.entries[1].failedValidations, 1);
+  EXPECT_EQ(intel.entries[2].name, "E3_a");
+  EXPECT_FALSE(intel.entries[2].rank);
+  EXPECT_FALSE(intel.entries[2].geometricMeanRatio);
+  EXPECT_EQ(intel.entries[2].machines, 1);
+
+  const store::TClassRanking& yonah = rankings[1];
+  EXPECT_EQ(yonah.className, "Yonah");
+  ASSERT_EQ(yonah.entries.size(), 3u);
+  const std::vector<std::pair<std::string, double>> expected = {{"E2_a", 1.0}, {"E3_a", 2.0}, {"E1_a", 3.0}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(yonah.entries[i].name, expected[i].first);
+    EXPECT_EQ(yonah.entries[i].rank, static_cast<int>(i) + 1);
+    EXPECT_NEAR(*yonah.entries[i].geometricMeanRatio, expected[i].second, 1e-12);
+  }
+
+  const auto byTarget = store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score),
+                                           results.Verdicts(), store::TClassBy::Target, "Blended_SSE2");
+  ASSERT_EQ(byTarget.size(), 1u);
+  EXPECT_EQ(byTarget[0].className, "Blended_SSE2");
+  EXPECT_EQ(byTarget[0].entries[0].name, "E1_a");
+}
+
+// Eight importers at once, each with files the others import too and one
+// of its own: every block is stored once, none is lost.
+TEST_P(StoreBackEnd, EightImportersAtOnceLoseAndDuplicateNothing) {
+  constexpr int IMPORTERS = 8;
+  constexpr int SHARED_FILES = 6;
+  std::vector<std::string> shared;
+  for (int file = 0; file < SHARED_FILES; ++file) {
+    std::string text;
+    for (int block = 0; block < 4; ++block)
+      text += BenchmarkBlock(FIRST, "12/2" + std::to_string(block) + "/26 1" + std::to_string(file) + ":00:00",
+                             {{"PosEx_RTLFixed", 300 + file}, {"PosEx_Vell_IA32_6_a", 100 + block}});
+    shared.push_back(text);
+  }
+  const std::string location = backEnd_->Location();
+  std::vector<std::string> failures(IMPORTERS);
+  std::vector<std::thread> importers;
+  for (int importer = 0; importer < IMPORTERS; ++importer)
+    importers.emplace_back([&, importer] {
+      try {
+        store::TResultsStore results(store::ConnectStore(location, TOpenMode::CreateIfMissing));
+        const TFixtureMachine own{"Class" + std::to_string(importer), FIRST.cpu};
+        results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(own),
+                                                     BenchmarkBlock(own, "12/25/26 10:00:00", {{"PosEx_RTLFixed", 1}}),
+                                                     "1.6.4"),
+                           {});
+        for (int file = 0; file < SHARED_FILES; ++file) {
+          const std::string& text = shared[(file + importer) % SHARED_FILES];
+          results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(FIRST), text, "1.6.4"), {});
+        }
+      } catch (const std::exception& error) {
+        failures[importer] = error.what();
+      }
+    });
+  for (std::thread& importer : importers) importer.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+
+  store::TResultsStore results = Open();
+  EXPECT_EQ(Count(results, "runs"), IMPORTERS + SHARED_FILES * 4);
+  EXPECT_EQ(Count(results, "results"), IMPORTERS + SHARED_FILES * 4 * 2);
+  EXPECT_EQ(Count(results, "machines"), IMPORTERS + 1);
+  EXPECT_EQ(store::IntegerOf(results.Connection().Query("SELECT COUNT(DISTINCT content_hash) FROM runs", {}).at(0).at(0)),
+            IMPORTERS + SHARED_FILES * 4);
+  EXPECT_EQ(store::SchemaVersionOf(results.Connection()), store::LatestSchemaVersion());
+  EXPECT_EQ(Count(results, "store_migrations"), store::LatestSchemaVersion());
+}
+
+TEST_P(StoreBackEnd, AStoreOfALaterSchemaIsRefusedUntouched) {
+  {
+    store::TResultsStore results = Open();
+    Import(results, BenchmarkFileName(FIRST), BenchmarkBlock(FIRST, "12/25/26 18:23:01", {{"PosEx_RTLFixed", 300}}));
+    results.Connection().Query("INSERT INTO store_migrations (version, description, applied_at) VALUES (?1, ?2, ?3)",
+                               {std::int64_t{99}, std::string("from a later program"), std::string("2030-01-01")});
+  }
+  try {
+    Open();
+    FAIL() << "a store of schema 99 was opened";
+  } catch (const store::TStoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("schema version 99, later than this program knows"), std::string::npos)
+        << error.what();
+  }
+  auto connection = store::ConnectStore(backEnd_->Location(), TOpenMode::ExistingOnly);
+  EXPECT_EQ(store::IntegerOf(connection->Query("SELECT COUNT(*) FROM runs", {}).at(0).at(0)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, StoreBackEnd, ::testing::Values(TBackEndKind::Sqlite, TBackEndKind::Postgres),
+                         BackEndName);
+
+TEST(StoreLocations, AFileThatIsNoDatabaseIsRefusedAndKept) {
+  TemporaryFolder folder;
+  const std::string notes = "These are my notes, not a database.\n" + std::string(5000, 'x');
+  WriteBytes("notes.db", notes);
+  for (const TOpenMode mode : {TOpenMode::CreateIfMissing, TOpenMode::ExistingOnly}) {
+    try {
+      store::TResultsStore results(store::ConnectStore("notes.db", mode));
+      FAIL() << "a text file was opened as a store";
+    } catch (const store::TStoreError& error) {
+      EXPECT_NE(std::string(error.what()).find("results store \"notes.db\": file is not a database"), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(ReadBytes("notes.db"), notes);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"notes.db"});
+}
+
+TEST(StoreLocations, AMissingStoreIsCreatedOnlyForImports) {
+  TemporaryFolder folder;
+  EXPECT_THROW(store::ConnectStore("none.db", TOpenMode::ExistingOnly), store::TStoreError);
+  EXPECT_FALSE(Exists("none.db"));
+  store::ConnectStore("deep/er/new.db", TOpenMode::CreateIfMissing);
+  EXPECT_TRUE(Exists("deep/er/new.db"));
+}
+
+TEST(StoreLocations, AnUnreachableServerIsNamedWithItsPasswordMasked) {
+  // Port 1 of this machine's loopback address: refused at once.
+  const std::string url = "postgresql://quarvel:s3cret-word@127.0.0.1:1/results?connect_timeout=5";
+  try {
+    store::ConnectStore(url, TOpenMode::CreateIfMissing);
+    FAIL() << "connected to port 1";
+  } catch (const store::TStoreError& error) {
+    const std::string message = error.what();
+    EXPECT_TRUE(message.starts_with("cannot reach the results store postgresql://quarvel:***@127.0.0.1:1/results"))
+        << message;
+    EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+  }
+}
+
+TEST(StoreLocations, PasswordsAreMaskedWhereverTheUrlHoldsThem) {
+  struct TCase {
+    const char* location;
+    const char* masked;
+    const char* password;
+  } cases[] = {
+      {"postgresql://user:pa%40ss@host:5432/db", "postgresql://user:***@host:5432/db", "pa@ss"},
+      {"postgres://user@host/db?password=secret&sslmode=require", "postgres://user@host/db?password=***&sslmode=require",
+       "secret"},
+      {"postgresql:///db?host=/run/postgresql", "postgresql:///db?host=/run/postgresql", ""},
+      {"postgresql://a:b@h/db?password=c", "postgresql://a:***@h/db?password=***", "c"},
+      {"results/my:file@x.db", "results/my:file@x.db", ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(store::MaskedLocation(c.location), c.masked);
+    if (store::IsServerLocation(c.location)) {
+      EXPECT_EQ(store::PasswordOf(c.location), c.password) << c.location;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::testing

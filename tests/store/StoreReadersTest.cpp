@@ -1,0 +1,241 @@
+// Reading the result files the store imports: the cumulative files in both
+// line-end styles, block by block, the JSON results of single and repeated
+// runs, and every kind of bad input with the file and line it names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/ContentHash.h"
+#include "store/CumulativeFileReader.h"
+#include "store/JsonResultReader.h"
+#include "store/RunFacts.h"
+#include "store/StoreText.h"
+#include "support/StoreFixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+using store::TImportError;
+
+const TFixtureMachine INTEL{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 (GenuineIntel, type 0, family 6, "
+                                                         "model F, stepping 6), 2394.1 MHz, 2 CPU cores, 1 physical CPUs"};
+const TFixtureMachine YONAH{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E, "
+                                     "stepping 8), 1662.5 MHz, 2 CPU cores, 1 physical CPUs"};
+
+std::string WithLfOnly(std::string text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  return lf;
+}
+
+// The message a reader raises, or "no error".
+template <class Read>
+std::string ErrorOf(Read read) {
+  try {
+    read();
+  } catch (const TImportError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(StoreReaders, EveryBlockOfACumulativeFileIsARunWithItsMachine) {
+  const std::string text = BenchmarkBlock(INTEL, "12/25/26 18:23:01", {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_b", 120}}) +
+                           BenchmarkBlock(INTEL, "12/26/26 09:05:59", {{"PosEx_RTLFixed", 9999 * 3}});
+  const auto runs = store::ReadCumulativeFile("some/folder/" + BenchmarkFileName(INTEL), text, "1.6.4");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].kind, store::TRunKind::Benchmark);
+  EXPECT_EQ(runs[0].processorClass, "Blended_SSE2_Intel_F6_M15");
+  EXPECT_EQ(runs[0].targetClass, "Blended_SSE2");
+  EXPECT_EQ(runs[0].program, "quarvel");
+  EXPECT_EQ(runs[0].version, "1.6.4");
+  EXPECT_EQ(runs[0].compilerSettings, "R- Q- O+");
+  EXPECT_EQ(runs[0].os, INTEL.os);
+  EXPECT_EQ(runs[0].cpu, INTEL.cpu);
+  EXPECT_EQ(runs[0].cpuExtensions, INTEL.extensions);
+  EXPECT_EQ(runs[0].runTime, "2026-12-25T18:23:01");
+  EXPECT_EQ(runs[1].firstLine, 6);
+  EXPECT_EQ(runs[1].blockNumber, 2);
+  ASSERT_EQ(runs[0].results.size(), 2u);
+  EXPECT_EQ(runs[0].results[1].entry, "PosEx_Vell_IA32_6_b");
+  EXPECT_EQ(runs[0].results[1].alignmentDigit, "4");
+  EXPECT_EQ(runs[0].results[1].score1, 110);
+  EXPECT_EQ(runs[0].results[1].figure, 120);
+  EXPECT_NE(runs[0].contentHash, runs[1].contentHash);
+}
+
+TEST(StoreReaders, ABlockIsTheSameRunWhateverItsLineEnds) {
+  const std::string text = ValidationBlock(YONAH, "12/25/26 18:23:01", {{"PosEx_RTLFixed", "Passed"}, {"PosEx_Mox_IA32_1_a", "Failed"}});
+  const auto crlf = store::ReadCumulativeFile(ValidationFileName(YONAH), text, "1.6.4");
+  const auto lf = store::ReadCumulativeFile(ValidationFileName(YONAH), WithLfOnly(text), "1.6.4");
+  ASSERT_EQ(crlf.size(), 1u);
+  ASSERT_EQ(lf.size(), 1u);
+  EXPECT_EQ(crlf[0].contentHash, lf[0].contentHash);
+  EXPECT_EQ(crlf[0].targetClass, "Yonah");
+  ASSERT_EQ(lf[0].results.size(), 2u);
+  EXPECT_EQ(lf[0].results[1].verdict, "Failed");
+  EXPECT_TRUE(lf[0].results[1].failed);
+  EXPECT_FALSE(lf[0].results[0].failed);
+}
+
+TEST(StoreReaders, AValidationBlockKeepsTheBenchmarkLinesTheReportHeld) {
+  const std::string block = ValidationBlock(YONAH, "12/25/26 18:23:01", {{"PosEx_RTLFixed", "Passed"}});
+  std::string text = block;
+  text.insert(text.rfind("\r\n\r\n") + 2, "PosEx_RTLFixed\t0\t200\t100\t300\r\n");
+  const auto runs = store::ReadCumulativeFile(ValidationFileName(YONAH), text, "1.6.4");
+  ASSERT_EQ(runs[0].results.size(), 2u);
+  EXPECT_EQ(runs[0].results[1].figure, 300);
+}
+
+TEST(StoreReaders, BadCumulativeFilesNameTheFileAndTheLine) {
+  const std::string good = BenchmarkBlock(INTEL, "12/25/26 18:23:01", {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_b", 120}});
+  const std::string name = BenchmarkFileName(INTEL);
+  std::string future = good;
+  future.replace(future.find("version 1.6.4"), 13, "version 2.0.0");
+  struct TCase {
+    const char* why;
+    std::string fileName;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"cut off before the closing empty line", name, good.substr(0, good.size() - 2),
+       name + ":4: the block that starts on line 1 has no closing empty line"},
+      {"cut off inside a report line", name, good.substr(0, good.find("\t120")) + "\r\n\r\n", name + ":4: not a report line"},
+      {"a header of a later version", name, future, name + ":1: written by version 2.0.0, later than this program's 1.6.4"},
+      {"the second header line missing", name, good.substr(0, good.find("OS: ")) + "PosEx_RTLFixed\t0\t290\t10\t300\r\n\r\n",
+       name + ":2: the second header line"},
+      {"a validation line in a benchmark block", name,
+       good.substr(0, good.size() - 2) + "PosEx_RTLFixed\t0\tPassed\r\n\r\n", name + ":5: a validation line in a benchmark block"},
+      {"a renamed file", "results.txt", good, "results.txt: a cumulative file is named"},
+      {"a validation block in a benchmark file", name,
+       ValidationBlock(INTEL, "12/25/26 18:23:01", {{"PosEx_RTLFixed", "Passed"}}),
+       name + ":1: a validation block in a benchmark file"},
+      {"text after the last block", name, good + "stray words\r\n", name + ":6: expected the first header line"},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = ErrorOf([&] { store::ReadCumulativeFile(c.fileName, c.text, "1.6.4"); });
+    EXPECT_TRUE(message.starts_with(c.expected)) << c.why << ": " << message;
+  }
+}
+
+TEST(StoreReaders, JsonResultsOfSingleAndRepeatedRunsAndOfValidation) {
+  const std::string context =
+      R"("context": {"program": "quarvel-cli", "version": "1.6.4", "processor_class": "AMD_64X2", "target": "AMD_64X2",
+         "os": "Debian", "cpu": "AMD Athlon 64 X2, 2000.0 MHz", "cpu_extensions": "AMD MMX", "compiler_settings": "R- Q- O+",
+         "date_time": "2026-12-21T14:25:33+01:00"})";
+  const std::string single = R"({"format_version": 1, "kind": "benchmark", )" + context + R"(, "entries": [
+      {"index": 49, "name": "PosEx_Pirl_SSE2_1_a", "alignment_digit": "0", "score1": 43.0, "score2": 40.0, "total": 83.0, "failed": false},
+      {"index": 50, "name": "PosEx_Pirl_SSE2_1_b", "alignment_digit": "4", "score1": null, "score2": null, "total": null, "failed": true}]})";
+  const std::string repeated = R"({"format_version": 1, "kind": "benchmark", )" + context + R"(, "entries": [
+      {"rank": 1, "index": 49, "name": "PosEx_Pirl_SSE2_1_a", "alignment_digit": "0", "failed": false,
+       "time_per_call_ns": {"median": 5.25}, "sub_benchmark_1_ns": {"median": 2.5}, "sub_benchmark_2_ns": {"median": 19.0}},
+      {"rank": null, "index": null, "name": "mine", "alignment_digit": "0", "failed": false, "note": "skipped: needs AVX2"}]})";
+  const std::string validation = R"({"format_version": 1, "kind": "validation", )" + context + R"(, "entries": [
+      {"index": 0, "name": "PosEx_RTLFixed", "alignment_digit": "0", "verdict": "Passed", "failure": null},
+      {"index": 1, "name": "PosEx_Vell_IA32_6_a", "alignment_digit": "0", "verdict": "Failed", "failure": {"test": 3}}]})";
+
+  const store::TImportedRun one = store::ReadJsonResult("one.json", single, "1.6.4");
+  EXPECT_EQ(one.processorClass, "AMD_64X2");
+  EXPECT_EQ(one.runTime, "2026-12-21T14:25:33+01:00");
+  ASSERT_EQ(one.results.size(), 2u);
+  EXPECT_EQ(one.results[0].figure, 83.0);
+  EXPECT_EQ(one.results[0].figureKind, store::TFigureKind::Score);
+  EXPECT_TRUE(one.results[1].failed);
+  EXPECT_FALSE(one.results[1].figure);
+
+  const store::TImportedRun many = store::ReadJsonResult("many.json", repeated, "1.6.4");
+  EXPECT_EQ(many.results[0].figure, 5.25);
+  EXPECT_EQ(many.results[0].figureKind, store::TFigureKind::TimePerCallNs);
+  EXPECT_EQ(many.results[0].score2, 19.0);
+  EXPECT_FALSE(many.results[1].figure);
+  EXPECT_FALSE(many.results[1].failed);
+
+  const store::TImportedRun checked = store::ReadJsonResult("checked.json", validation, "1.6.4");
+  EXPECT_EQ(checked.kind, store::TRunKind::Validation);
+  EXPECT_TRUE(checked.results[1].failed);
+  EXPECT_EQ(checked.results[1].verdict, "Failed");
+
+  // The same document indented otherwise is the same run.
+  EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash,
+            store::ReadJsonResult("y.json", "\n\n" + single + "\n", "1.6.4").contentHash);
+}
+
+TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
+  const std::string base = R"({"format_version": 1, "kind": "benchmark", "context": {"version": "1.6.4",
+      "processor_class": "Yonah", "cpu": "x"}, "entries": []})";
+  struct TCase {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"{\"format_version\": 1, ", "r.json: not valid JSON"},
+      {R"({"format_version": 2, "kind": "benchmark"})", "r.json: format_version 2 is later than this program reads (1)"},
+      {R"({"kind": "benchmark"})", "r.json: not a result of quarvel-cli (no \"format_version\")"},
+      {R"({"format_version": 1, "kind": "comparison", "context": {}, "entries": []})", "r.json: holds \"comparison\" results"},
+      {R"({"format_version": 1, "kind": "benchmark", "context": {"version": "9.0", "processor_class": "Yonah", "cpu": "x"},
+           "entries": []})",
+       "r.json: written by version 9.0, later than this program's 1.6.4"},
+      {R"({"format_version": 1, "kind": "benchmark", "context": {"version": "1.6.4", "cpu": "x"}, "entries": []})",
+       "r.json: the context has no text \"processor_class\""},
+      {base.substr(0, base.size() - 3) + R"([{"name": "PosEx_RTLFixed"}]})",
+       "r.json: entry PosEx_RTLFixed has neither \"time_per_call_ns\" nor \"total\""},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = ErrorOf([&] { store::ReadJsonResult("r.json", c.text, "1.6.4"); });
+    EXPECT_TRUE(message.starts_with(c.expected)) << message;
+  }
+}
+
+TEST(StoreReaders, TextIsUtf8OrLatin1AndNothingElse) {
+  EXPECT_EQ(store::TextAsUtf8("f", "Caf\xC3\xA9\tok\r\n"), "Caf\xC3\xA9\tok\r\n");   // UTF-8 as it is
+  EXPECT_EQ(store::TextAsUtf8("f", "Caf\xE9 (VIA)\n"), "Caf\xC3\xA9 (VIA)\n");       // Latin-1 made UTF-8
+  struct TCase {
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 11), "f:1: byte 0x7F is no text"},
+      {"line one\r\nline two\rline three\n\x01", "f:4: byte 0x01 is no text"},
+      {std::string("\xFF\xFE[\0\x31\0", 6), "f: UTF-16 text"},
+      {std::string("[12/25/26\0", 10), "f:1: byte 0x00 is no text"},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = ErrorOf([&] { store::TextAsUtf8("f", c.bytes); });
+    EXPECT_TRUE(message.starts_with(c.expected)) << message;
+  }
+}
+
+TEST(StoreReaders, RunFactsFromTheirTexts) {
+  EXPECT_EQ(store::TargetClassOf("Blended_SSE_Centaur (VIA)_F6_M9"), "Blended_SSE");
+  EXPECT_EQ(store::TargetClassOf("RTLReplacement_Unknown_F4_M0"), "RTLReplacement");
+  EXPECT_EQ(store::TargetClassOf("AMD_64X2"), "AMD_64X2");
+  struct TDate {
+    const char* text;
+    std::optional<std::string> iso;
+  } dates[] = {
+      {"12/25/26 18:23:01", "2026-12-25T18:23:01"},
+      {"2026-12-25 06:23:01 PM", "2026-12-25T18:23:01"},
+      {"25.12.2026 18:23:01", "2026-12-25T18:23:01"},
+      {"12/25/26 12:00:00 AM", "2026-12-25T00:00:00"},
+      {"Thursday 18:23", std::nullopt},
+      {"13/25/26 18:23:01", std::nullopt},
+  };
+  for (const TDate& date : dates) EXPECT_EQ(store::IsoFromHeaderDate(date.text), date.iso) << date.text;
+  EXPECT_TRUE(store::IsLaterVersion("1.7.0", "1.6.4"));
+  EXPECT_TRUE(store::IsLaterVersion("1.6.4.1", "1.6.4"));
+  EXPECT_FALSE(store::IsLaterVersion("1.6.4", "1.6.4"));
+  EXPECT_FALSE(store::IsLaterVersion("1.6.3", "1.6.4"));
+  EXPECT_FALSE(store::IsLaterVersion("1.10", "2.0"));
+}
+
+TEST(StoreReaders, ContentHashIsSha256) {
+  EXPECT_EQ(store::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(store::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(store::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(store::Sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace
+}  // namespace quarvel::testing

@@ -1,0 +1,78 @@
+#include "support/StoreFixtures.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "store/PostgresConnection.h"
+
+namespace quarvel::testing {
+namespace {
+
+std::string Headers(const TFixtureMachine& machine, const std::string& date, const char* kind) {
+  return "[" + date + "] Running \"quarvel\" " + kind + " version 1.6.4 with compiler settings: \"R- Q- O+\".\r\n" +
+         "OS: \"" + machine.os + "\". CPU :\"" + machine.cpu + " / " + machine.extensions + "\".\r\n";
+}
+
+std::string DigitOf(const std::string& name) {
+  static const std::string DIGITS = "048C";
+  const char copy = name.back();
+  return copy >= 'a' && copy <= 'd' && name[name.size() - 2] == '_' ? std::string(1, DIGITS[copy - 'a']) : "0";
+}
+
+}  // namespace
+
+std::string BenchmarkBlock(const TFixtureMachine& machine, const std::string& date, const TTotals& totals) {
+  std::string block = Headers(machine, date, "benchmark");
+  for (const auto& [name, total] : totals)
+    block += name + "\t" + DigitOf(name) + "\t" + std::to_string(total - 10) + "\t10\t" + std::to_string(total) + "\r\n";
+  return block + "\r\n";
+}
+
+std::string ValidationBlock(const TFixtureMachine& machine, const std::string& date, const TVerdicts& verdicts) {
+  std::string block = Headers(machine, date, "validation");
+  for (const auto& [name, verdict] : verdicts) block += name + "\t" + DigitOf(name) + "\t" + verdict + "\r\n";
+  return block + "\r\n";
+}
+
+std::string BenchmarkFileName(const TFixtureMachine& machine) {
+  return "PosEx_1.6.4_Benchmark_" + machine.processorClass + ".txt";
+}
+
+std::string ValidationFileName(const TFixtureMachine& machine) {
+  return "PosEx_1.6.4_Validation_" + machine.processorClass + ".txt";
+}
+
+std::optional<std::string> TestServerUrl() {
+  if (const char* url = std::getenv("QUARVEL_TEST_POSTGRES"); url && *url) return std::string(url);
+#ifdef QUARVEL_TEST_POSTGRES_URL_FILE
+  std::ifstream file(QUARVEL_TEST_POSTGRES_URL_FILE);
+  std::string url;
+  if (std::getline(file, url) && !url.empty()) return url;
+#endif
+  return std::nullopt;
+}
+
+TTestDatabase::TTestDatabase(const std::string& serverUrl) : serverUrl_(serverUrl) {
+  static std::atomic<int> counter{0};
+  name_ = "quarvel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+  // The test server's URL names the database "postgres"; the new one
+  // takes its place.
+  const std::size_t slash = serverUrl.find('/', serverUrl.find("://") + 3);
+  const std::size_t end = serverUrl.find('?', slash);
+  url_ = serverUrl.substr(0, slash + 1) + name_ + (end == std::string::npos ? "" : serverUrl.substr(end));
+  store::OpenPostgresStore(serverUrl_)->Execute("CREATE DATABASE " + name_);
+}
+
+TTestDatabase::~TTestDatabase() {
+  try {
+    store::OpenPostgresStore(serverUrl_)->Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  } catch (const std::exception&) {
+    // The server is gone; it takes its databases along.
+  }
+}
+
+}  // namespace quarvel::testing
