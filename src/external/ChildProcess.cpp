@@ -13,44 +13,70 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include "external/Descendants.h"
 
 namespace quarvel::external {
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// Everything the child inherited from the caller beyond the standard streams
+// and the report pipe (the caller's files, sockets, pipes of other children)
+// is closed, so the work cannot write into them. Returns the report pipe's
+// new number, right after the standard streams.
+int CloseInheritedFiles(int reportFd) {
+  constexpr int REPORT_FD = 3;
+  if (reportFd != REPORT_FD) {
+    if (::dup3(reportFd, REPORT_FD, O_CLOEXEC) < 0) ::_exit(125);
+    ::close(reportFd);
+  }
+  if (::close_range(REPORT_FD + 1, ~0u, 0) != 0)
+    for (int fd = REPORT_FD + 1; fd < 65536; ++fd) ::close(fd);
+  return REPORT_FD;
+}
+
 // What the child does with its standard streams before the work starts.
 void IsolateStreams() {
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null >= 0) {
+  if (null > STDIN_FILENO) {
     ::dup2(null, STDIN_FILENO);
     ::close(null);
   }
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
-[[noreturn]] void RunChild(int reportFd, pid_t parent, const std::function<void(TReportChannel&)>& work) {
+// The last report of a child: every process the work started is ended
+// first, so none outlives the work.
+[[noreturn]] void EndChild(TReportChannel& channel, TMessageType type, std::string_view payload) {
+  EndChildren();
+  channel.Send(type, payload);
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+[[noreturn]] void RunChild(int reportFd, pid_t parent, const TRunToken& token,
+                           const std::function<void(TReportChannel&)>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(126);  // the parent died before the line above
+  // What the work forks stays below this process, even after a double fork
+  // and setsid, until EndChild ends it.
+  AdoptOrphans();
+  const int channelFd = CloseInheritedFiles(reportFd);
   IsolateStreams();
-  TReportChannel channel(reportFd);
+  TReportChannel channel(channelFd);
   // _exit: no atexit handlers, no destructors of the parent's objects, no
   // flushing of stdio buffers copied from the parent.
   try {
     work(channel);
   } catch (const std::exception& error) {
-    channel.Send(TMessageType::Error, TPayloadWriter().Bytes(error.what()).Payload());
-    std::fflush(nullptr);
-    ::_exit(0);
+    EndChild(channel, TMessageType::Error, TPayloadWriter().Bytes(error.what()).Payload());
   } catch (...) {
-    channel.Send(TMessageType::Error, TPayloadWriter().Bytes("an unknown exception").Payload());
-    std::fflush(nullptr);
-    ::_exit(0);
+    EndChild(channel, TMessageType::Error, TPayloadWriter().Bytes("an unknown exception").Payload());
   }
-  channel.Send(TMessageType::Finished);
-  std::fflush(nullptr);
-  ::_exit(0);
+  EndChild(channel, TMessageType::Finished, token.Bytes());
 }
 
 class TPipe {
@@ -87,6 +113,34 @@ void KillGroup(pid_t child) {
   ::kill(child, SIGKILL);
 }
 
+// Runs alongside on a thread of its own until the object goes; an exception
+// out of it is raised again by Join.
+class TAlongside {
+ public:
+  explicit TAlongside(const std::function<void()>& work) {
+    if (work) thread_ = std::thread([this, &work] {
+        try {
+          work();
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+      });
+  }
+  ~TAlongside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  TAlongside(const TAlongside&) = delete;
+  TAlongside& operator=(const TAlongside&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::thread thread_;
+  std::exception_ptr error_;
+};
+
 int WaitFor(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -122,7 +176,12 @@ std::string DescribeEnd(const TChildEnd& end) {
 }
 
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
-                     const std::function<void(const TMessage&)>& onMessage) {
+                     const std::function<void(const TMessage&)>& onMessage, const std::function<void()>& alongside) {
+  // Processes the work leaves behind when its process dies come to this one,
+  // which ends every child that was not there before.
+  AdoptOrphans();
+  const std::vector<pid_t> earlierChildren = OwnChildren();
+  const TRunToken token = TRunToken::Fresh();
   TPipe pipe;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
@@ -130,17 +189,25 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
     ::close(pipe.Read());
-    RunChild(pipe.Write(), parent, work);
+    RunChild(pipe.Write(), parent, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
   pipe.CloseWrite();
+  TAlongside beside(alongside);
 
+  const auto endEverything = [&] {
+    KillGroup(child);
+    WaitFor(child);
+    EndChildren(earlierChildren);
+  };
   const TClock::time_point deadline = TClock::now() + timeout;
   TChildEnd end;
   bool finished = false, failed = false;
   TMessageAssembler assembler;
   try {
-    for (;;) {
+    // The last report ends the reading: a process the work left holding the
+    // pipe open cannot make the run wait for its time-out.
+    while (!finished && !failed) {
       pollfd watch{pipe.Read(), POLLIN, 0};
       const int ready = ::poll(&watch, 1, RemainingMilliseconds(deadline));
       if (ready < 0 && errno == EINTR) continue;
@@ -154,9 +221,12 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;  // the child closed its end: it has ended, or is about to
       assembler.Feed(std::string_view(bytes, static_cast<std::size_t>(got)));
-      while (std::optional<TMessage> message = assembler.Next()) {
-        if (finished || failed) throw TProtocolError("the candidate's process reported after it finished");
+      while (!finished && !failed) {
+        const std::optional<TMessage> message = assembler.Next();
+        if (!message) break;
         if (message->type == TMessageType::Finished) {
+          if (message->payload != token.Bytes())
+            throw TProtocolError("the candidate's process sent an end that is not the program's");
           finished = true;
         } else if (message->type == TMessageType::Error) {
           TPayloadReader reader(message->payload);
@@ -168,33 +238,36 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
         }
       }
     }
+    // Nothing may follow the last report.
+    if ((finished || failed) && assembler.HoldsPartialMessage())
+      throw TProtocolError("the candidate's process reported after it finished");
+    beside.Join();
   } catch (const TProtocolError& error) {
     end.kind = TChildEnd::TKind::BrokeProtocol;
     end.detail = error.what();
   } catch (...) {
-    KillGroup(child);
-    WaitFor(child);
+    endEverything();
     throw;
   }
 
   if (end.kind == TChildEnd::TKind::TimedOut || end.kind == TChildEnd::TKind::BrokeProtocol) {
-    KillGroup(child);
-    WaitFor(child);
+    endEverything();
     return end;
   }
   const std::optional<int> status = WaitUntil(child, deadline);
   if (!status) {
-    KillGroup(child);
-    WaitFor(child);
+    endEverything();
     end.kind = TChildEnd::TKind::TimedOut;
     return end;
   }
-  // Anything the work started in its group goes with it.
+  // Anything the work started goes with it: its group, and what it handed
+  // over to this process.
   ::kill(-child, SIGKILL);
+  EndChildren(earlierChildren);
   if (WIFSIGNALED(*status)) {
     end.kind = TChildEnd::TKind::Signalled;
     end.signal = WTERMSIG(*status);
-  } else if (finished && !assembler.HoldsPartialMessage() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+  } else if (finished && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
     end.kind = TChildEnd::TKind::Finished;
   } else if (failed && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
     end.kind = TChildEnd::TKind::Failed;

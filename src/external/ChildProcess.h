@@ -1,6 +1,6 @@
 // Runs a piece of work in a child process of its own, so that whatever the
 // work does to its process (a crash, an abort, a hang, an exit, memory
-// overwritten) cannot reach the caller. The child reports over a pipe
+// overwritten, processes forked) cannot reach the caller. The child reports over a pipe
 // (Messages.h); the parent reads the reports as they come, and ends the
 // child's whole process group when the time is up.
 #pragma once
@@ -37,11 +37,21 @@ std::string DescribeEnd(const TChildEnd& end);
 // the work prints mixes with the caller's results), killed when the caller's
 // process dies. Each message reaches onMessage on the caller's thread as it
 // arrives; a message onMessage rejects by throwing TProtocolError ends the
-// child as BrokeProtocol. The child is gone when this returns.
+// child as BrokeProtocol. The run ends with the child's last report (its
+// Finished, which carries the run's token, or Error), not when the pipe
+// closes. The child is gone when this returns, and so is every process it
+// started: the child adopts its descendants' orphans and ends them before
+// its last report, and this process adopts and ends those of a child that
+// died first.
 //
-// Call it while the caller runs no other threads that hold locks: the child
-// is a copy of the caller that carries on without them.
+// alongside (optional) runs on a thread of the caller while the child runs,
+// started after the fork; an exception out of it is raised here.
+//
+// Call it while the caller runs no other threads that hold locks or fork: the
+// child is a copy of the caller that carries on without them, and a child
+// this process did not have before the call counts as the work's.
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
-                     const std::function<void(const TMessage&)>& onMessage);
+                     const std::function<void(const TMessage&)>& onMessage,
+                     const std::function<void()>& alongside = {});
 
 }  // namespace quarvel::external

@@ -1,9 +1,11 @@
 #include "external/Messages.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace quarvel::external {
 namespace {
@@ -27,6 +29,20 @@ bool KnownType(uint8_t type) {
 }
 
 }  // namespace
+
+TRunToken TRunToken::Fresh() {
+  constexpr std::size_t TOKEN_BYTES = 16;
+  TRunToken token;
+  token.bytes_.resize(TOKEN_BYTES);
+  std::size_t filled = 0;
+  while (filled < TOKEN_BYTES) {
+    const ssize_t got = ::getrandom(token.bytes_.data() + filled, TOKEN_BYTES - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::system_category(), "getrandom");
+    filled += static_cast<std::size_t>(got);
+  }
+  return token;
+}
 
 TPayloadWriter& TPayloadWriter::U32(uint32_t value) {
   AppendU32(payload_, value);

@@ -19,7 +19,20 @@ enum class TMessageType : uint8_t {
   TestStarted,    // test or workload number, random state at its start
   Result,         // the outcome of the job
   Error,          // the job raised an exception: its message
-  Finished,       // the job returned; the child ends next
+  Finished,       // the job returned; the child ends next: the run's token
+};
+
+// A fresh random value per child run that only the program's own code in the
+// child sends, as the payload of Finished: bytes replayed from another run,
+// or written by code that does not know the protocol, do not end a run as
+// finished.
+class TRunToken {
+ public:
+  static TRunToken Fresh();
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
 };
 
 struct TMessage {

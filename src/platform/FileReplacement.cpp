@@ -12,6 +12,8 @@ namespace quarvel::platform {
 namespace {
 
 constexpr std::size_t READ_PIECE = 1 << 16;
+constexpr mode_t OWNER_ONLY = 0600;
+constexpr mode_t NEW_FILE_MODE = 0666;
 
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -67,8 +69,15 @@ void TFileReplacement::Prepare(TOldContents Old) {
                          " hard links, which a replacement would split into different files");
   }
   RemoveStaleTemporaries(target_.path);
-  newFd_ = CreateTemporaryFor(target_.path, temporary_);
+  // An existing file's contents are written into a file only its owner may
+  // read, which gets the old owner and mode before the first byte; a new
+  // file gets the mode any new file gets.
+  newFd_ = CreateTemporaryFor(target_.path, temporary_, target_.exists ? OWNER_ONLY : NEW_FILE_MODE);
   if (newFd_ < 0) RaiseCreateError(errno);
+  if (target_.exists) {
+    struct stat old{};
+    if (stat(target_.path.c_str(), &old) != 0 || !TakeOverOwnerAndMode(newFd_, old)) RaiseCreateError(errno);
+  }
 }
 
 TFileReplacement::~TFileReplacement() { Discard(); }

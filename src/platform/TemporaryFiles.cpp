@@ -37,12 +37,12 @@ bool ProcessIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-int CreateTemporaryFor(const std::string& Target, std::string& Name) {
+int CreateTemporaryFor(const std::string& Target, std::string& Name, mode_t Mode) {
   static std::atomic<unsigned> sequence{0};
   const std::string stem = FolderOf(Target) + "/" + TemporaryPrefix(Target) + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
     Name = stem + std::to_string(sequence++);
-    const int fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

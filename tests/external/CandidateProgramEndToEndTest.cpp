@@ -7,9 +7,12 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -202,6 +205,60 @@ TEST(CandidateProgram, RepeatedBenchTimesLoadedCandidatesBesideTheBuiltInEntries
   EXPECT_EQ(entries.back()["name"], "PosEx (declines.so)");
   EXPECT_EQ(entries.back()["note"], "skipped: needs a processor from the future");
   EXPECT_FALSE(entries.back()["failed"].get<bool>());
+}
+
+// The process ids the stray-leaving candidate recorded that still name a
+// living process.
+std::vector<pid_t> LivingStrays(const std::string& record) {
+  std::vector<pid_t> living;
+  std::ifstream file(record);
+  for (pid_t pid; file >> pid;)
+    if (::kill(pid, 0) == 0 || errno != ESRCH) living.push_back(pid);
+  return living;
+}
+
+// Candidates that write what they like to whatever descriptor they find
+// cannot make a wrong routine pass or a correct one look better than it is;
+// a candidate that leaves a process holding the report pipe still gets its
+// verdict at once, and no process of it outlives the run.
+TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehind) {
+  const std::string record = ::testing::TempDir() + "stray-pids-" + std::to_string(::getpid());
+  ::unlink(record.c_str());
+  ::setenv("QUARVEL_STRAY_PIDS", record.c_str(), 1);
+  const TRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--timeout", "60",
+                                                   "--candidate", Fixture("writes_everywhere"), "--candidate",
+                                                   Fixture("replays_a_pass"), "--candidate",
+                                                   Fixture("leaves_a_stray"), "--candidate", Example("naive")});
+  EXPECT_EQ(validation.exitCode, 1) << validation.err;
+  const nlohmann::json entries = Entries(validation);
+  ASSERT_EQ(entries.size(), 4u);
+  const char* verdicts[] = {"Failed", "Failed", "Passed", "Passed"};
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["verdict"], verdicts[i]) << entries[i].dump();
+
+  const TRun forged = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
+                                               Fixture("claims_fast")});
+  const nlohmann::json claimed = Entries(forged);
+  ASSERT_EQ(claimed.size(), 1u) << forged.err;
+  EXPECT_TRUE(claimed[0]["failed"].get<bool>()) << claimed[0].dump();
+  EXPECT_NE(claimed[0]["report_line"].get<std::string>().find("\t9999\t9999\t9999"), std::string::npos);
+
+  for (const std::vector<std::string>& bench :
+       {std::vector<std::string>{"bench", "--quiet"}, {"bench", "--quiet", "--repetitions", "3"}}) {
+    std::vector<std::string> arguments = bench;
+    arguments.insert(arguments.end(), {"--format", "json", "--candidate", Fixture("leaves_a_stray")});
+    const TRun run = RunProgram(QUARVEL_CLI, arguments);
+    const nlohmann::json timed = Entries(run);
+    ASSERT_EQ(timed.size(), 1u) << run.err;
+    EXPECT_FALSE(timed[0]["failed"].get<bool>()) << timed[0].dump();
+  }
+  ::unsetenv("QUARVEL_STRAY_PIDS");
+  std::ifstream file(record);
+  int recorded = 0;
+  for (pid_t pid; file >> pid;) ++recorded;
+  // One stray per process that called it: validate, bench, three repetitions.
+  EXPECT_EQ(recorded, 5);
+  EXPECT_EQ(LivingStrays(record), std::vector<pid_t>{});
+  ::unlink(record.c_str());
 }
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {

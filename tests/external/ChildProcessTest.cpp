@@ -2,12 +2,18 @@
 // child can end badly is told apart, with the caller unharmed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "external/ChildProcess.h"
@@ -113,6 +119,82 @@ TEST(ChildProcess, ARejectedReportEndsTheChild) {
       20s, [](const TMessage&) { throw TProtocolError("a report out of order"); });
   EXPECT_EQ(end.kind, TKind::BrokeProtocol);
   EXPECT_EQ(DescribeEnd(end), "a report out of order");
+}
+
+// Forks a grandchild that starts a session of its own and waits forever
+// with the report pipe open; reports its process id. With adopt false the
+// child first gives up adopting orphans, so the grandchild passes to the
+// caller when its parent ends.
+void LeaveAGrandchild(TReportChannel& channel, bool adopt) {
+  if (!adopt) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  int ids[2];
+  if (::pipe(ids) != 0) std::abort();
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    if (::fork() == 0) {
+      ::setsid();
+      const pid_t self = ::getpid();
+      (void)!::write(ids[1], &self, sizeof self);
+      for (;;) ::pause();
+    }
+    ::_exit(0);
+  }
+  ::waitpid(middle, nullptr, 0);
+  pid_t grandchild = 0;
+  if (::read(ids[0], &grandchild, sizeof grandchild) != sizeof grandchild) std::abort();
+  Report(channel, static_cast<uint32_t>(grandchild));
+}
+
+bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Whether the child ends its grandchild itself or leaves it to the caller,
+// the run ends with the child's last report, long before the time-out the
+// open pipe used to cost, and no process of it is left.
+TEST(ChildProcess, EndsAtTheLastReportAndLeavesNoDescendantBehind) {
+  for (const bool adopt : {true, false}) {
+    const auto started = std::chrono::steady_clock::now();
+    const TRun run = RunWork([adopt](TReportChannel& channel) { LeaveAGrandchild(channel, adopt); }, 60s);
+    EXPECT_EQ(run.end.kind, TKind::Finished) << DescribeEnd(run.end);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    ASSERT_EQ(run.numbers.size(), 1u);
+    EXPECT_TRUE(Gone(static_cast<pid_t>(run.numbers[0]))) << (adopt ? "adopted" : "handed over");
+  }
+}
+
+// The caller's own files are out of the work's reach: the child holds only
+// the standard streams and its report pipe.
+TEST(ChildProcess, TheWorkCannotWriteIntoTheCallersFiles) {
+  const std::string path = ::testing::TempDir() + "caller-file-" + std::to_string(::getpid());
+  const int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(opened, 0);
+  // Above the numbers the child gives its own files.
+  const int fd = ::fcntl(opened, F_DUPFD_CLOEXEC, 100);
+  ::close(opened);
+  ASSERT_GE(fd, 100);
+  const TRun run = RunWork([fd](TReportChannel& channel) {
+    const bool written = ::write(fd, "forged", 6) == 6;
+    int open = 0;
+    for (int other = 0; other < 1024; ++other) open += ::fcntl(other, F_GETFD) >= 0 ? 1 : 0;
+    Report(channel, written ? 1000u : static_cast<uint32_t>(open));
+  });
+  EXPECT_EQ(run.end.kind, TKind::Finished) << DescribeEnd(run.end);
+  EXPECT_EQ(run.numbers, std::vector<uint32_t>{4});  // standard input, output, error and the pipe
+  struct stat status{};
+  ASSERT_EQ(::fstat(fd, &status), 0);
+  EXPECT_EQ(status.st_size, 0);
+  ::close(fd);
+  ::unlink(path.c_str());
+}
+
+// A report that ends the run must carry the run's token: bytes replayed from
+// another run, or guessed, break the protocol.
+TEST(ChildProcess, AnEndWithoutTheRunsTokenBreaksTheProtocol) {
+  const TRun run = RunWork([](TReportChannel& channel) {
+    channel.Send(TMessageType::Finished, std::string(16, '\0'));
+    ::_exit(0);
+  });
+  EXPECT_EQ(run.end.kind, TKind::BrokeProtocol);
+  EXPECT_EQ(DescribeEnd(run.end), "the candidate's process sent an end that is not the program's");
 }
 
 TEST(ReportPayload, ReadsBackWhatWasWrittenAndRejectsShortOrLongPayloads) {

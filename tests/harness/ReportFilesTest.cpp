@@ -13,13 +13,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "harness/HarnessFixture.h"
 #include "harness/TemporaryFolder.h"
 #include "harness/TextLines.h"
 #include "platform/FileContents.h"
 #include "platform/FileLock.h"
+#include "platform/FileReplacement.h"
 
 namespace quarvel {
 namespace {
@@ -339,6 +342,37 @@ TEST_F(ReportFilesTest, TheReplacementKeepsOwnerGroupAndMode) {
   EXPECT_EQ(status.st_gid, OTHER_GROUP);
   EXPECT_EQ(status.st_mode & 07777, 0604u);
   EXPECT_EQ(ReadBytes(FILE_NAME).rfind("old\r\n[", 0), 0u);
+}
+
+// While the new contents are written, the temporary file beside the target
+// is readable by no one the target keeps out, also if the program is killed
+// before it renames it.
+TEST_F(ReportFilesTest, TheNewContentsAreNeverReadableByMoreThanTheOldFile) {
+  const mode_t mask = umask(022);
+  for (const mode_t mode : {0600u, 0640u, 0604u, 0644u}) {
+    WriteBytes(FILE_NAME, "old\r\n");
+    ASSERT_EQ(chmod(FILE_NAME.c_str(), mode), 0);
+    platform::TFileReplacement replacement(FILE_NAME, platform::TOldContents::Read);
+    replacement.Write("secret");
+    const std::vector<std::string> entries = FolderEntries();
+    const auto temporary = std::find_if(entries.begin(), entries.end(),
+                                        [](const std::string& name) { return name != FILE_NAME; });
+    ASSERT_NE(temporary, entries.end());
+    struct stat status{};
+    ASSERT_EQ(stat(temporary->c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+    replacement.Commit();
+  }
+  // A new file gets what any new file gets.
+  platform::TFileReplacement fresh("fresh.txt", platform::TOldContents::Discard);
+  fresh.Write("new");
+  for (const std::string& name : FolderEntries()) {
+    if (name.rfind(".fresh.txt", 0) != 0) continue;
+    struct stat status{};
+    ASSERT_EQ(stat(name.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+  }
+  umask(mask);
 }
 
 TEST_F(ReportFilesTest, AReadOnlyFileIsNotReplaced) {
