@@ -16,8 +16,8 @@
 #include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "harness/BenchmarkRunner.h"
-#include "harness/HeadlessWindow.h"
-#include "harness/MainForm.h"
+#include "harness/HarnessEnvironment.h"
+#include "harness/ReportSort.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::cli {
@@ -39,21 +39,18 @@ struct TBenchResult {
   std::string name;
   char alignmentDigit;
   TBenchmarkScores scores;
-  std::string note;              // why a loaded candidate failed or was skipped
+  std::string note;              // why the entry failed or was skipped
 };
 
-// The results in the order of the window's report after Benchmark All: each
-// new line appended and the report sorted by the harness's own sort.
+// The results in the order of the window's report after Benchmark All:
+// the report lines sorted by the harness's own sort.
 std::vector<TBenchResult> InReportOrder(std::vector<TBenchResult> results) {
-  THeadlessWindow window;
-  TMainForm form(window);
-  for (const TBenchResult& result : results) {
-    window.ReportAppend(result.scores.reportLine);
-    if (window.ReportLineCount() > 1) form.SortRichEdit();
-  }
+  std::vector<std::string> lines;
+  for (const TBenchResult& result : results) lines.push_back(result.scores.reportLine);
+  SortReportLines(lines, SystemEnvironment().DecimalSeparator());
   std::vector<TBenchResult> sorted;
   std::vector<bool> taken(results.size(), false);
-  for (const std::string& line : window.ReportLines()) {
+  for (const std::string& line : lines) {
     std::size_t match = 0;
     while (taken[match] || results[match].scores.reportLine != line) ++match;
     taken[match] = true;
@@ -130,8 +127,10 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
       for (std::size_t i = 0; i < selection.entries.size(); ++i) {
         const TCandidateUnderTest& entry = selection.entries[i];
         progress.Show(i, selection.entries.size(), entry.name);
+        TBenchmarkScores scores = BenchmarkCandidate(entry);
+        std::string note = scores.failureReason;
         results.push_back(
-            {selection.indices[i], entry.name, AlignmentDigit(entry.function), BenchmarkCandidate(entry), {}});
+            {selection.indices[i], entry.name, AlignmentDigit(entry.function), std::move(scores), std::move(note)});
       }
     }
     externalResults = BenchmarkExternals(externals, options.progress);
@@ -141,7 +140,8 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   std::vector<TBenchResult> skipped;
   for (std::size_t i = 0; i < externalResults.size(); ++i) {
     const external::TExternalBenchmark& result = externalResults[i];
-    TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores, result.failureReason};
+    TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores,
+                     result.failureReason.empty() ? result.scores.failureReason : result.failureReason};
     if (!result.skipReason.empty()) {
       row.note = "skipped: " + result.skipReason;
       skipped.push_back(std::move(row));

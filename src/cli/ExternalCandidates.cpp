@@ -58,7 +58,7 @@ std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun&
     const std::size_t done = validations.size();
     progress.Show(done, run.candidates.size(), candidate.name);
     validations.push_back(external::ValidateInChild(candidate, state, run.timeout, [&](int test) {
-      progress.Show(done, run.candidates.size(), candidate.name + ", test " + std::to_string(test) + " of 20");
+      progress.Show(done, run.candidates.size(), ValidationTestProgress(candidate.name, test));
     }));
     state = validations.back().outcome.endRandomState;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "harness/ValidationTestTable.h"
 #include "platform/Terminal.h"
 
 namespace quarvel::cli {
@@ -47,6 +48,10 @@ void TProgress::Finish() {
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);
   shown_ = false;
+}
+
+std::string ValidationTestProgress(const std::string& name, int test) {
+  return name + ", test " + std::to_string(test) + " of " + std::to_string(ValidationTestCount());
 }
 
 }  // namespace quarvel::cli

@@ -20,6 +20,9 @@ struct TProgressOptions {
 
 void AddProgressOptions(CLI::App& command, TProgressOptions& options);
 
+// What a validation shows while test runs: "name, test N of COUNT".
+std::string ValidationTestProgress(const std::string& name, int test);
+
 class TProgress {
  public:
   TProgress(const TProgressOptions& options, std::string activity);

@@ -1,4 +1,4 @@
-// quarvel-cli validate: the twenty-test battery on the selected entries.
+// quarvel-cli validate: the validation battery on the selected entries.
 #include <CLI/CLI.hpp>
 
 #include <memory>
@@ -78,7 +78,7 @@ std::vector<TValidationOutcome> Validate(const TSelection& selection, const TVal
   for (const TCandidateUnderTest& entry : entries) {
     const std::size_t done = outcomes.size();
     outcomes.push_back(ValidateCandidateFrom(entry, state, [&](int test) {
-      progress.Show(done, entries.size(), entry.name + ", test " + std::to_string(test) + " of 20");
+      progress.Show(done, entries.size(), ValidationTestProgress(entry.name, test));
     }));
     state = outcomes.back().endRandomState;
   }
@@ -151,7 +151,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
 void AddValidateCommand(CLI::App& app, TCliContext& context) {
   auto options = std::make_shared<TValidateOptions>();
   CLI::App* command = app.add_subcommand(
-      "validate", "The twenty-test battery: Passed or Failed per entry, and for a failure the test number and "
+      "validate", "The validation battery: Passed or Failed per entry, and for a failure the test number and "
                   "the failing input (pattern, text, offset, expected and returned result). Exit code 1 when "
                   "an entry fails");
   AddSelectionOptions(*command, options->selection);

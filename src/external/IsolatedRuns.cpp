@@ -7,7 +7,8 @@
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
 #include "harness/CandidateUnderTest.h"
-#include "harness/MainForm.h"
+#include "harness/ReportLine.h"
+#include "harness/ValidationTestTable.h"
 #include "harness/RandomGenerator.h"
 
 namespace quarvel::external {
@@ -100,8 +101,6 @@ TValidationFailure ReadFailure(TPayloadReader& reader) {
   return failure;
 }
 
-constexpr int TESTS = 20;
-
 // What the parent writes for a loaded candidate that did not get to its
 // result: the load error, a crash while loading, or how the child ended.
 std::string EndedBadly(const TCandidateLibrary& source, const TLoadReport& report, const TChildEnd& end,
@@ -133,10 +132,6 @@ TPerCallTimes ReadTimes(TPayloadReader& reader) {
   times.sub2 = reader.Double();
   times.total = reader.Double();
   return times;
-}
-
-std::string ValidationLine(const std::string& name, char digit, const std::string& verdict) {
-  return name + '\t' + digit + '\t' + verdict;
 }
 
 }  // namespace
@@ -203,7 +198,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
           const int test = reader.I32();
           const uint32_t state = reader.U32();
           reader.End();
-          if (test <= currentTest || test > TESTS) throw TProtocolError("the candidate's process reported tests out of order");
+          if (test <= currentTest || test > ValidationTestCount()) throw TProtocolError("the candidate's process reported tests out of order");
           currentTest = test;
           stateAtTest = state;
           if (testStarted) testStarted(test);
@@ -213,7 +208,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
           outcome.endRandomState = reader.U32();
           if (reader.Bool()) outcome.failure = ReadFailure(reader);
           reader.End();
-          if (outcome.passed == outcome.failure.has_value() || (outcome.passed && currentTest != TESTS))
+          if (outcome.passed == outcome.failure.has_value() || (outcome.passed && currentTest != ValidationTestCount()))
             throw TProtocolError("the candidate's process sent a result that does not add up");
           result = std::move(outcome);
         } else {
@@ -228,7 +223,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
   outcome.endRandomState = startRandomState;
   if (Declined(report, end)) {
     validation.skipReason = report.skipReason;
-    outcome.reportLine = ValidationLine(outcome.name, outcome.alignmentDigit, "skipped: " + report.skipReason);
+    outcome.reportLine = SkippedValidationReportLine(outcome.name, outcome.alignmentDigit, report.skipReason);
     return validation;
   }
   if (result && end.kind == TChildEnd::TKind::Finished) {
@@ -251,7 +246,7 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
     // The state the sequential run had reached: the start of the failing test.
     outcome.endRandomState = stateAtTest;
   }
-  outcome.reportLine = ValidationLine(outcome.name, outcome.alignmentDigit, outcome.passed ? "Passed" : "Failed");
+  outcome.reportLine = ValidationReportLine(outcome.name, outcome.alignmentDigit, outcome.passed);
   return validation;
 }
 
@@ -268,6 +263,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
                                                .Double(scores.score1)
                                                .Double(scores.score2)
                                                .Double(scores.total)
+                                               .Bytes(scores.failureReason)
                                                .Bytes(scores.reportLine)
                                                .Payload());
       },
@@ -279,6 +275,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.score1 = reader.Double();
         scores.score2 = reader.Double();
         scores.total = reader.Double();
+        scores.failureReason = reader.Bytes();
         scores.reportLine = reader.Bytes();
         reader.End();
         // The line must be the one the parent would have written for this name.
@@ -299,9 +296,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   }
   benchmark.failureReason = EndedBadly(candidate.source, report, end, "in the benchmark");
   benchmark.scores.failed = true;
-  const std::string failed = TMainForm::FAILED_SCORE;
-  benchmark.scores.reportLine =
-      candidate.name + '\t' + benchmark.alignmentDigit + '\t' + failed + '\t' + failed + '\t' + failed;
+  benchmark.scores.reportLine = FailedBenchmarkReportLine(candidate.name, benchmark.alignmentDigit);
   return benchmark;
 }
 

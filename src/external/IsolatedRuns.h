@@ -46,7 +46,7 @@ struct TExternalValidation {
   std::string skipReason;  // set when the candidate declined to run: outcome.passed is then false
 };
 
-// The twenty tests as ValidateCandidateFrom runs them, from startRandomState,
+// The validation tests as ValidateCandidateFrom runs them, from startRandomState,
 // in a child. testStarted (optional) hears of each test as it begins.
 TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_t startRandomState,
                                     std::chrono::milliseconds timeout,

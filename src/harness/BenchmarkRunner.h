@@ -1,4 +1,5 @@
-// The window's Benchmark of one candidate, outside the window.
+// The window's Benchmark of one candidate, outside the window: the scores
+// of MeasureBenchmark and the report line the window would show for them.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ namespace quarvel {
 struct TBenchmarkScores {
   bool failed = false;               // a fault or error: the window's "9999" line
   double score1 = 0, score2 = 0, total = 0;
+  std::string failureReason;         // what failed, such as "fault: signal 11 (SIGSEGV)"
   std::string reportLine;            // exactly the window's report line
 };
 

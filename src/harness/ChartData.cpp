@@ -3,38 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "sysinfo/TextFormat.h"
+#include "stats/SampleStatistics.h"
 
 namespace quarvel {
 namespace {
-
-constexpr std::size_t BENCHMARK_COLUMNS = 5;
-constexpr std::string_view FAILED_SCORE = "9999";
-
-std::vector<std::string_view> ColumnsOf(std::string_view line) {
-  std::vector<std::string_view> columns;
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = line.find('\t', start);
-    columns.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return columns;
-    start = tab + 1;
-  }
-}
-
-std::optional<char> HexDigitOf(std::string_view column) {
-  if (column.size() != 1) return std::nullopt;
-  const char digit = column[0];
-  if (digit >= '0' && digit <= '9') return digit;
-  if (digit >= 'A' && digit <= 'F') return digit;
-  if (digit >= 'a' && digit <= 'f') return static_cast<char>(digit - 'a' + 'A');
-  return std::nullopt;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 template <class Score>
 std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, Score score) {
@@ -45,34 +17,14 @@ std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, Score score
 
 }  // namespace
 
-std::optional<TBenchmarkLine> ParseBenchmarkLine(std::string_view Line, char DecimalSeparator) {
-  const std::vector<std::string_view> columns = ColumnsOf(Line);
-  if (columns.size() != BENCHMARK_COLUMNS || columns[0].empty()) return std::nullopt;
-  const std::optional<char> digit = HexDigitOf(columns[1]);
-  if (!digit) return std::nullopt;
-  long double scores[3];
-  for (std::size_t score = 0; score < 3; ++score)
-    if (!TryParseFloat(columns[2 + score], DecimalSeparator, scores[score])) return std::nullopt;
-  const bool failed = columns[2] == FAILED_SCORE && columns[3] == FAILED_SCORE && columns[4] == FAILED_SCORE;
-  return TBenchmarkLine{std::string(columns[0]), *digit,
-                        {static_cast<double>(scores[0]), static_cast<double>(scores[1]), static_cast<double>(scores[2])},
-                        failed};
-}
-
-bool IsValidationLine(std::string_view Line) {
-  const std::vector<std::string_view> columns = ColumnsOf(Line);
-  return columns.size() == 3 && !columns[0].empty() && HexDigitOf(columns[1]) &&
-         (columns[2] == "Passed" || columns[2] == "Failed");
-}
-
 int AlignmentSlotOf(char AlignmentDigit) {
   const int value = AlignmentDigit <= '9' ? AlignmentDigit - '0' : AlignmentDigit - 'A' + 10;
   return value / 4;
 }
 
-double TChartCopy::MedianTotal() const { return Median(ScoresOf(Runs, &TBenchmarkRun::Total)); }
-double TChartCopy::MedianSubBench1() const { return Median(ScoresOf(Runs, &TBenchmarkRun::SubBench1)); }
-double TChartCopy::MedianSubBench2() const { return Median(ScoresOf(Runs, &TBenchmarkRun::SubBench2)); }
+double TChartCopy::MedianTotal() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::Total)); }
+double TChartCopy::MedianSubBench1() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::SubBench1)); }
+double TChartCopy::MedianSubBench2() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::SubBench2)); }
 
 double TChartCopy::FastestTotal() const {
   const std::vector<double> totals = ScoresOf(Runs, &TBenchmarkRun::Total);

@@ -10,29 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/ReportLine.h"
+
 namespace quarvel {
-
-// The scores of one benchmark line.
-struct TBenchmarkRun {
-  double SubBench1;
-  double SubBench2;
-  double Total;
-};
-
-// A benchmark line taken apart: name TAB digit TAB score 1 TAB score 2 TAB
-// total, the scores numbers in the user's notation.
-struct TBenchmarkLine {
-  std::string Name;
-  char AlignmentDigit;  // upper-case hexadecimal digit
-  TBenchmarkRun Run;
-  bool Failed;          // the failure line of a candidate that raised an error
-};
-
-// Nothing for any other line (a validation line, a header, an empty line).
-std::optional<TBenchmarkLine> ParseBenchmarkLine(std::string_view Line, char DecimalSeparator);
-
-// True for name TAB digit TAB "Passed" or "Failed".
-bool IsValidationLine(std::string_view Line);
 
 inline constexpr int ALIGNMENT_SLOTS = 4;
 inline constexpr char ALIGNMENT_DIGITS[ALIGNMENT_SLOTS + 1] = "048C";

@@ -23,6 +23,7 @@
 
 #include "candidates/CountedString.h"
 #include "harness/BatchSwitches.h"
+#include "harness/BenchmarkMeasurement.h"
 #include "harness/FormEvents.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
@@ -60,8 +61,8 @@ class TMainForm final : public IFormEvents {
   // "Validate Completed".
   void ValidateButtonClick();
   // The single-candidate run (also run by Validate All once per entry):
-  // Validate1..Validate20 in order until one fails, then the report line
-  // name TAB alignment digit TAB "Passed" or "Failed". An exception out of
+  // the tests of ValidationTestTable.h in order until one fails, then the
+  // report line name TAB alignment digit TAB "Passed" or "Failed". An exception out of
   // the tests gives "Failed" without a message box.
   void ValidateCurrentCandidate();
   // Reports a failing input in a message box when ShowErrorDialogCheckBox
@@ -74,7 +75,14 @@ class TMainForm final : public IFormEvents {
   // The observer of this form's validation runs; null (the window's case)
   // for none. The form does not own it.
   void SetValidationObserver(IValidationObserver* observer) { validationObserver_ = observer; }
-  // The twenty tests of PosExFunction; true when it passed.
+  // What every test does first: tells the observer, shows the status line
+  // "Running ValidateN" and repaints.
+  void BeginValidate(int ValidateNo);
+  // Maximum 2147483647 first, then the minimum, then the maximum, so the
+  // minimum never exceeds the maximum on the way.
+  void SetProgressRange(int32_t minimum, int32_t maximum);
+  // The tests of PosExFunction (ValidationTestTable.h runs them in
+  // order); true when it passed.
   bool Validate1();
   bool Validate2();
   bool Validate3();
@@ -120,7 +128,7 @@ class TMainForm final : public IFormEvents {
 
   // ---- Start-up -------------------------------------------------------
   static constexpr const char* CHALLENGE_NAME = "PosEx";
-  static constexpr uint16_t MCW_EM = 4927;  // 0x133F: all masked, 64-bit precision, round to nearest
+  static constexpr uint16_t MCW_EM = quarvel::MCW_EM;
   static constexpr int REPORT_TAB_STOPS[] = {90, 125, 170, 225};  // points
 
   // Start-up: clears the window, builds the test tables, selects entry 0,
@@ -147,20 +155,14 @@ class TMainForm final : public IFormEvents {
   int64_t Frequency = 0;                 // counts per second of the counter
   std::vector<int64_t> NoOfTicksArray;   // one entry per rerun of the last sub-benchmark
 
-  // ---- Benchmark engine ------------------------------------------------
-  static constexpr uint32_t NOOFRERUNS = 3;
-  static constexpr uint32_t MAXNOOFRUNSSUB1 = 100000;
-  static constexpr uint32_t MAXNOOFRUNSSUB2 = 10000;
-  static constexpr double SUBBENCH1SCALE = 880.0;
-  static constexpr double SUBBENCH2SCALE = 760.0;
-  static constexpr const char* FAILED_SCORE = "9999";
+  // ---- Benchmark engine (BenchmarkMeasurement.h measures) ---------------
+  static constexpr uint32_t NOOFRERUNS = quarvel::NOOFRERUNS;
+  static constexpr uint32_t MAXNOOFRUNSSUB1 = quarvel::MAXNOOFRUNSSUB1;
+  static constexpr uint32_t MAXNOOFRUNSSUB2 = quarvel::MAXNOOFRUNSSUB2;
+  static constexpr double SUBBENCH1SCALE = quarvel::SUBBENCH1SCALE;
+  static constexpr double SUBBENCH2SCALE = quarvel::SUBBENCH2SCALE;
 
-  // Passes per run of each sub-benchmark. The program always uses the
-  // constants above; only tests lower them to keep a real run short.
-  struct TBenchmarkPasses {
-    uint32_t Sub1 = MAXNOOFRUNSSUB1;
-    uint32_t Sub2 = MAXNOOFRUNSSUB2;
-  };
+  using TBenchmarkPasses = quarvel::TBenchmarkPasses;
   void SetBenchmarkPassesForTesting(TBenchmarkPasses passes) { passes_ = passes; }
 
   // The two timed passes over the benchmark table, each giving the current
@@ -229,13 +231,11 @@ class TMainForm final : public IFormEvents {
 
  private:
   // ---- Validation helpers ------------------------------------------------
-  // Status line "Running ValidateN" and a repaint.
-  void BeginValidate(int ValidateNo);
-  // Maximum 2147483647 first, then the minimum, then the maximum, so the
-  // minimum never exceeds the maximum on the way.
-  void SetProgressRange(int32_t minimum, int32_t maximum);
   void AppendValidationLine(const std::string& name, const std::string& addressText, bool passed);
   // ---- end of Validation helpers -----------------------------------------
+
+  // Shows a sub-benchmark's runs and result slots; its score.
+  double ShowSubBenchmark(const TSubBenchmarkMeasurement& measurement);
 
   // The batch switches' actions, failures raised.
   void RunBatchSwitches(const TBatchSwitches& switches);

@@ -24,6 +24,7 @@
 #include "harness/HeadlessWindow.h"
 #include "harness/MainForm.h"
 #include "harness/RandomGenerator.h"
+#include "harness/ReportLine.h"
 #include "harness/ValidationConstants.h"
 #include "harness/ValidationRecorder.h"
 #include "platform/PinnedThreads.h"
@@ -227,7 +228,7 @@ TValidationOutcome ValidateCandidateFrom(const TCandidateUnderTest& candidate, u
   outcome.name = candidate.name;
   outcome.alignmentDigit = AlignmentDigit(candidate.function);
   outcome.reportLine = window.ReportLines().back();
-  outcome.passed = outcome.reportLine.ends_with("\tPassed");
+  outcome.passed = KeyTextOf(outcome.reportLine) == PASSED_VERDICT;
   if (!outcome.passed) outcome.failure = recorder.Failure();
   outcome.endRandomState = ValidationRandom.State();
   return outcome;

@@ -17,7 +17,7 @@ namespace quarvel {
 
 // The first failing input of a failed validation, as ErrorTrap reports it.
 struct TValidationFailure {
-  int test = 0;                      // 1..20
+  int test = 0;                      // 1..ValidationTestCount()
   std::string pattern, text;         // the bytes of the failing input (may hold any byte)
   int32_t offset = 0;
   std::optional<int32_t> expected;   // what a correct PosEx returns
@@ -35,9 +35,9 @@ struct TValidationOutcome {
   uint32_t endRandomState = 0;       // validation random state after this entry
 };
 
-// Runs the twenty tests on one candidate on the calling thread, starting the
+// Runs the validation tests on one candidate on the calling thread, starting the
 // validation random generator at startRandomState; testStarted (optional) is
-// called with 1..20 as each test begins (an exception out of it abandons
+// called with each test's number as it begins (an exception out of it abandons
 // the run, which then counts as failed). The calling thread's current
 // candidate and random state are as before afterwards.
 TValidationOutcome ValidateCandidateFrom(const TCandidateUnderTest& candidate, uint32_t startRandomState,

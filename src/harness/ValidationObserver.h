@@ -21,7 +21,7 @@ std::string FailureMessage(int ValidateNo, CountedString SubS, CountedString S, 
 class IValidationObserver {
  public:
   virtual ~IValidationObserver() = default;
-  // Test ValidateNo (1..20) begins. May throw to abandon the run, which then
+  // Test ValidateNo (1..ValidationTestCount()) begins. May throw to abandon the run, which then
   // records "Failed" as for any exception out of a test.
   virtual void TestStarted(int ValidateNo) = 0;
   // An input that failed: a mismatch or a fault, reported with ErrorTrap's

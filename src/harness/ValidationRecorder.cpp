@@ -1,32 +1,13 @@
 #include "harness/ValidationRecorder.h"
 
-#include <csignal>
 #include <string>
 
 #include "candidates/PosExRTLUnit.h"
+#include "harness/FailureReason.h"
 #include "platform/FaultGuard.h"
 
 namespace quarvel {
 namespace {
-
-struct TSignalName {
-  int signal;
-  const char* name;
-};
-
-constexpr TSignalName SIGNAL_NAMES[] = {
-    {SIGSEGV, "SIGSEGV"},
-    {SIGBUS, "SIGBUS"},
-    {SIGILL, "SIGILL"},
-    {SIGFPE, "SIGFPE"},
-};
-
-std::string FaultReason(int signal) {
-  std::string reason = "fault: signal " + std::to_string(signal);
-  for (const TSignalName& row : SIGNAL_NAMES)
-    if (row.signal == signal) reason += std::string(" (") + row.name + ")";
-  return reason;
-}
 
 std::string Bytes(CountedString s) {
   const int32_t length = LengthOf(s);

@@ -1,22 +1,14 @@
 // The single-candidate validation run, its report line and the failure
-// report shared by the twenty tests.
+// report shared by the tests.
 #include <string>
 #include <string_view>
 
 #include "harness/MainForm.h"
+#include "harness/ReportLine.h"
+#include "harness/ValidationTestTable.h"
 
 namespace quarvel {
 namespace {
-
-using TValidation = bool (TMainForm::*)();
-
-constexpr TValidation VALIDATIONS[] = {
-    &TMainForm::Validate1,  &TMainForm::Validate2,  &TMainForm::Validate3,  &TMainForm::Validate4,
-    &TMainForm::Validate5,  &TMainForm::Validate6,  &TMainForm::Validate7,  &TMainForm::Validate8,
-    &TMainForm::Validate9,  &TMainForm::Validate10, &TMainForm::Validate11, &TMainForm::Validate12,
-    &TMainForm::Validate13, &TMainForm::Validate14, &TMainForm::Validate15, &TMainForm::Validate16,
-    &TMainForm::Validate17, &TMainForm::Validate18, &TMainForm::Validate19, &TMainForm::Validate20,
-};
 
 // A string's characters as the message box shows them: the box takes
 // zero-terminated text, so each string ends at its first zero byte and the
@@ -57,8 +49,8 @@ void TMainForm::ValidateCurrentCandidate() {
     const std::string name = CurrentFunctionName();
     const std::string addressText = CurrentFunctionAddressText();
     bool passed = true;
-    for (TValidation validation : VALIDATIONS) {
-      if (!(this->*validation)()) {
+    for (const TValidationTest validation : ValidationTests()) {
+      if (!validation(*this)) {
         passed = false;
         break;
       }
@@ -76,7 +68,7 @@ void TMainForm::ValidateCurrentCandidate() {
 }
 
 void TMainForm::AppendValidationLine(const std::string& name, const std::string& addressText, bool passed) {
-  window_.ReportAppend(name + '\t' + addressText.back() + '\t' + (passed ? "Passed" : "Failed"));
+  window_.ReportAppend(ValidationReportLine(name, addressText.back(), passed));
 }
 
 void TMainForm::ErrorTrap(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {

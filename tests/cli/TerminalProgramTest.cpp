@@ -21,6 +21,7 @@
 #include "cli/CsvReader.h"
 #include "harness/CandidateUnderTest.h"
 #include "harness/TemporaryFolder.h"
+#include "harness/ValidationTestTable.h"
 
 namespace quarvel::testing {
 namespace {
@@ -329,7 +330,8 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
 TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   const TRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, true);
   ASSERT_EQ(shown.exitCode, 0);
-  EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test 20 of 20, elapsed "),
+  const std::string last = std::to_string(ValidationTestCount());
+  EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test " + last + " of " + last + ", elapsed "),
             std::string::npos)
       << shown.err;
   const TRun quiet = RunProgram(PROGRAM, {"validate", "--quiet", "PosEx_Pirl_SSE2_1_a"}, true);

@@ -6,6 +6,8 @@
 #include "candidates/CandidateTable.h"
 #include "candidates/PosExRTLUnit.h"
 #include "harness/BenchmarkData.h"
+#include "harness/BenchmarkMeasurement.h"
+#include "harness/BenchmarkRunner.h"
 #include "harness/HarnessFixture.h"
 #include "harness/HarnessGlobals.h"
 #include "harness/PrecisionBenchmark.h"
@@ -261,6 +263,42 @@ TEST_F(BenchmarkTableTest, TheResultBoxEndsWithTheResultAtOffset11OfEntry85) {
   ASSERT_EQ(StringArray.size(), 86u);
   window.ClickButton(TButton::BenchmarkButton);
   EXPECT_EQ(window.EditText(TEditBox::ResultEdit), "77");
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+int32_t AlwaysTraps(CountedString, CountedString, int32_t) { __asm__ volatile("ud2"); return 0; }
+
+TEST_F(BenchmarkEngineTest, AMeasurementGivesEachRunsTicksAndTheLastResultsAsNumbers) {
+  environment.QueueRuns({5, 7, 6});
+  const TSubBenchmarkMeasurement first = MeasureSubBenchmark(TSubBenchmark::First, 1, {environment, 1});
+  EXPECT_EQ(first.ticks, (std::vector<int64_t>{5, 7, 6}));
+  // "bc" in "abcbc" from offsets 1 to 4.
+  EXPECT_EQ(first.results, (std::vector<uint32_t>{2, 2, 4, 4}));
+  EXPECT_EQ(first.score, 5 * SUBBENCH1SCALE) << "the fastest run, at one tick a second";
+  EXPECT_TRUE(window.report.empty()) << "measuring shows nothing";
+}
+
+TEST_F(BenchmarkEngineTest, AFailedMeasurementKeepsItsReasonAndTheRunnerWritesTheFailureLine) {
+  const TBenchmarkMeasurement faulted = MeasureBenchmark(AlwaysTraps, {1, 1});
+  EXPECT_TRUE(faulted.Failed());
+  EXPECT_EQ(faulted.failureReason, "fault: signal 4 (SIGILL)");
+  EXPECT_EQ(PosExFunction, PosEx_RTLFixed) << "the current candidate is given back";
+
+  const TBenchmarkScores scores = BenchmarkCandidate({"Traps", AlwaysTraps});
+  EXPECT_TRUE(scores.failed);
+  EXPECT_EQ(scores.failureReason, "fault: signal 4 (SIGILL)");
+  EXPECT_EQ(scores.reportLine, std::string("Traps\t") + AlignmentDigit(AlwaysTraps) + "\t9999\t9999\t9999");
+
+  const TBenchmarkMeasurement passed = MeasureBenchmark(PosEx_RTLFixed, {1, 1});
+  ASSERT_FALSE(passed.Failed()) << passed.failureReason;
+  EXPECT_EQ(passed.scores->Total, passed.scores->SubBench1 + passed.scores->SubBench2);
+  EXPECT_EQ(passed.sub1.ticks.size(), NOOFRERUNS);
+  EXPECT_EQ(passed.sub2.results.size(), 7u) << "one result per offset of sub-benchmark 2";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "candidates/PosExRTLUnit.h"
 #include "harness/HarnessGlobals.h"
 #include "harness/RandomGenerator.h"
+#include "harness/ValidationTestTable.h"
 #include "support/BrokenCandidates.h"
 #include "support/ValidationFixture.h"
 
@@ -55,7 +56,8 @@ TEST_P(BrokenCandidateTest, FailsWhereItsFaultShowsFirst) {
 
   const bool passes = broken.failingTest == nullptr;
   EXPECT_EQ(ticked.report, Report(broken.name, broken.function, passes ? "Passed" : "Failed"));
-  EXPECT_EQ(ticked.lastRunningTest, passes ? "Running Validate20" : broken.failingTest);
+  EXPECT_EQ(ticked.lastRunningTest,
+            passes ? "Running Validate" + std::to_string(ValidationTestCount()) : broken.failingTest);
   EXPECT_EQ(ticked.finalStatus, "Validate Completed");
 
   if (broken.firstMessage.empty()) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "harness/MainForm.h"
+#include "harness/ReportSort.h"
 #include "sysinfo/TextFormat.h"
 #include "support/RecordingWindow.h"
 #include "support/ReplayEnvironment.h"
@@ -98,6 +99,20 @@ TEST_F(ReportSortTest, SortsEachCase) {
     }
     EXPECT_EQ(error, c.error) << c.why;
     EXPECT_EQ(window.report, c.expected) << c.why;
+  }
+}
+
+TEST(SortReportLines, SortsEachCaseAsTheWindowDoes) {
+  for (const SortCase& c : SORT_CASES) {
+    std::vector<std::string> lines = c.report;
+    std::string error;
+    try {
+      SortReportLines(lines, '.');
+    } catch (const NumberConversionError& conversion) {
+      error = conversion.what();
+    }
+    EXPECT_EQ(error, c.error) << c.why;
+    EXPECT_EQ(lines, c.expected) << c.why;
   }
 }
 

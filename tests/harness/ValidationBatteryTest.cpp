@@ -6,6 +6,7 @@
 
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessGlobals.h"
+#include "harness/ValidationTestTable.h"
 #include "support/ValidationFixture.h"
 
 namespace quarvel {
@@ -25,7 +26,7 @@ TEST_P(ValidationBatteryTest, PassesAllTwentyTests) {
   EXPECT_EQ(fixture.window.report,
             std::vector<std::string>{testing::ValidationLine(entry.name, entry.function, "Passed")});
   for (const auto& box : fixture.window.messageBoxes) ADD_FAILURE() << box.text;
-  EXPECT_EQ(fixture.LastRunningTest(), "Running Validate20");
+  EXPECT_EQ(fixture.LastRunningTest(), "Running Validate" + std::to_string(ValidationTestCount()));
   EXPECT_EQ(fixture.window.StatusText(), "Validate Completed");
 }
 
