@@ -42,6 +42,9 @@ if [[ $mode == start ]]; then
     echo "using the server of QUARVEL_TEST_POSTGRES"
     exit 0
   fi
+  # A server an interrupted run left behind is stopped first, so that no
+  # start ever loses track of a running server.
+  [[ -f $folder_file ]] && "$0" stop "$url_file"
   rm -f "$url_file" "$folder_file"
   if [[ -z $bin || ! -x $bin/initdb || ! -x $bin/pg_ctl ]]; then
     echo "PostgreSQL is not installed (Debian package postgresql): the store's server tests will skip"
