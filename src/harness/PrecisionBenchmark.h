@@ -9,13 +9,13 @@
 #include <string>
 
 #include "candidates/CountedString.h"
-#include "harness/MainForm.h"
+#include "harness/BenchmarkMeasurement.h"
 
 namespace quarvel {
 
 struct TPrecisionPasses {
-  uint32_t sub1 = TMainForm::MAXNOOFRUNSSUB1;
-  uint32_t sub2 = TMainForm::MAXNOOFRUNSSUB2;
+  uint32_t sub1 = MAXNOOFRUNSSUB1;
+  uint32_t sub2 = MAXNOOFRUNSSUB2;
 };
 
 struct TPerCallTimes {

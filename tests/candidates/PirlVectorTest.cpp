@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -19,41 +18,13 @@
 #include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/FamilyEntries.h"
+#include "support/PagedString.h"
 
 namespace quarvel {
 namespace {
 
 using namespace std::string_literals;
-using platform::PageAccess;
 using platform::ProtectedPages;
-
-// A counted string written by hand into the middle one of three pages, the
-// outer two inaccessible. Every other byte of its page, the terminator
-// position included, holds a fill byte, so a hunt that lets bytes past the
-// last character decide the result finds a false match.
-class PlacedText {
- public:
-  PlacedText() : pages_(3) {
-    pages_.Protect(0, 1, PageAccess::None);
-    pages_.Protect(2, 1, PageAccess::None);
-  }
-
-  // Writes the string with its first character at byte `charsAt` of the page
-  // and leaves the page read-only.
-  CountedString Write(std::string_view chars, std::size_t charsAt, char fill) {
-    char* page = pages_.Page(1);
-    pages_.Protect(1, 1, PageAccess::ReadWrite);
-    std::memset(page, fill, ProtectedPages::PageSize());
-    const int32_t header[2] = {CONSTANT_REFCOUNT, static_cast<int32_t>(chars.size())};
-    std::memcpy(page + charsAt - HEADER_SIZE, header, sizeof header);
-    std::memcpy(page + charsAt, chars.data(), chars.size());
-    pages_.Protect(1, 1, PageAccess::Read);
-    return page + charsAt;
-  }
-
- private:
-  ProtectedPages pages_;
-};
 
 // Where the text's first character lies: at each residue modulo 16 with room
 // behind the text, or so that its last character is the page's last byte.
@@ -82,27 +53,11 @@ void ExpectResult(const TCandidateEntry& copy, CountedString SubStr, CountedStri
   }
 }
 
-struct EdgeCase {
-  std::string SubStr;
-  std::string S;
-  int32_t Offset;
-  int32_t expected;
-  const char* why;
-};
-
-const EdgeCase EDGE_CASES[] = {
-    {"ZZ", "AZBZZ", 0, 0, "Offset 0"},
-    {"kip", "abcdefghkip", -22, 0, "negative Offset"},
+// Block-wise hunts on top of the contract's edge cases, which run here too.
+const testing::ContractCase BLOCK_CASES[] = {
     {"a", "aaaa", INT32_MIN, 0, "smallest Offset"},
     {"a", "aaaa", INT32_MAX, 0, "largest Offset"},
     {"a", "aaaa", 5, 0, "Offset N + 1"},
-    {"C", "ABC", 4, 0, "Offset N + 1, refused before any block is loaded"},
-    {"kip", "abcdefghkip", 10, 0, "Offset beyond the last start position but not beyond N"},
-    {"abc", "xxab", 1, 0, "SubStr longer than the rest of S"},
-    {"ZZ", "AZBZZ", 1, 4, "a failed hit, then a match"},
-    {"ZZ", "ABZZ", 1, 3, "match at the last start position"},
-    {"\0\0\1\b"s, "\0\0\0\1\b\1"s, 1, 2, "zero bytes are characters"},
-    {"\0\0\0\0\1\b"s, "\0\0\0\0\0\0\0\0\1\b\1"s, 1, 5, "overlapping prefixes hide no match"},
     {"a", "axxxxxxx", 2, 0, "a hit in the first block before Offset is ignored"},
     {"a", "axxxxxxxxxxxxxxxa", 2, 17, "a hit before Offset is ignored, a later block's hit counts"},
     {"ab", "aaab", 1, 3, "two failed hits and a match in one block"},
@@ -123,9 +78,27 @@ const EdgeCase EDGE_CASES[] = {
 
 class PirlVectorTest : public ::testing::TestWithParam<TCandidateEntry> {};
 
+// A text in a read-only page between two inaccessible ones, written anew
+// for each case: every byte of the page from the terminator position on
+// holds a fill byte, so a hunt that lets bytes past the last character
+// decide the result finds a false match.
+class PlacedText {
+ public:
+  CountedString Write(std::string_view chars, std::size_t charsAt, char fill) {
+    page_.Rewrite(chars, charsAt, std::string(1, fill));
+    return page_.Handle();
+  }
+
+ private:
+  testing::PagedString page_{"", testing::PagedString::HeaderAtPageStart(), ""};
+};
+
 TEST_P(PirlVectorTest, EdgeCasesAtEveryTextAddress) {
+  std::vector<testing::ContractCase> rows(std::begin(BLOCK_CASES), std::end(BLOCK_CASES));
+  for (const testing::ContractCase& row : testing::ContractEdgeCases())
+    if (!row.SubStr.empty()) rows.push_back(row);
   PlacedText text;
-  for (const EdgeCase& row : EDGE_CASES) {
+  for (const testing::ContractCase& row : rows) {
     SharedString SubStr(row.SubStr);
     // Filled with the pattern's first or last byte, the bytes past the text
     // turn into hits or into the missing end of a match.

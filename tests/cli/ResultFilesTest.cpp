@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/CliContext.h"
-#include "harness/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliContext.h"
-#include "harness/TemporaryFolder.h"
+#include "support/CsvReader.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {
@@ -33,18 +33,6 @@ int RunCli(std::vector<std::string> arguments) {
 }
 
 std::string Recorded(const std::string& name) { return std::string(QUARVEL_STATS_RECORDED) + "/" + name; }
-
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string>& row = rows.emplace_back();
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
-  }
-  return rows;
-}
 
 TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
   TemporaryFolder folder;
@@ -103,7 +91,7 @@ TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
   EXPECT_NE(text.find("indistinguishable on this machine"), std::string::npos) << text;
 
   ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--format", "csv", "--output", "r.csv"}), 0);
-  const auto rows = CsvRows(ReadBytes("r.csv"));
+  const CsvRows rows = ReadCsv(ReadBytes("r.csv"));
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(rows[0].size(), rows[1].size());
   const auto column = [&](const std::string& name) {
@@ -130,6 +118,30 @@ TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
   EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--cumulative"}), 2);
   EXPECT_EQ(RunCli({"bench", "--seed", "minus one", "--repetitions", "2"}), 2);
   EXPECT_EQ(FolderEntries().size(), 3u) << "no file written by a usage error";
+}
+
+// A single run of an entry that faults: its reason in the JSON note, the
+// CSV's note column and under its row in the text form.
+TEST(SingleBenchTest, AFaultingEntryGivesItsReason) {
+  TemporaryFolder folder;
+  ASSERT_EQ(RunCli({"bench", "faults", "returns zero", "--format", "json", "--output", "b.json"}), 1);
+  const json entries = json::parse(ReadBytes("b.json"))["entries"];
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["name"], "returns zero");
+  EXPECT_TRUE(entries[0]["note"].is_null());
+  EXPECT_EQ(entries[1]["name"], "faults") << "its 9999 total sorts it last";
+  EXPECT_TRUE(entries[1]["failed"].get<bool>());
+  EXPECT_EQ(entries[1]["note"], "fault: signal 4 (SIGILL)");
+  EXPECT_TRUE(entries[1]["total"].is_null());
+
+  ASSERT_EQ(RunCli({"bench", "faults", "--format", "csv", "--output", "b.csv"}), 1);
+  const CsvRows rows = ReadCsv(ReadBytes("b.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].back(), "note");
+  EXPECT_EQ(rows[1].back(), "fault: signal 4 (SIGILL)");
+
+  ASSERT_EQ(RunCli({"bench", "faults", "--output", "b.txt"}), 1);
+  EXPECT_NE(ReadBytes("b.txt").find("\n    fault: signal 4 (SIGILL)\n"), std::string::npos) << ReadBytes("b.txt");
 }
 
 TEST(CompareCommandTest, RecordedFilesSideBySideWithNotes) {

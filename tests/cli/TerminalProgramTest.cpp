@@ -5,12 +5,6 @@
 // program tests).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -18,10 +12,11 @@
 #include <vector>
 
 #include "candidates/CandidateTable.h"
-#include "cli/CsvReader.h"
 #include "harness/CandidateUnderTest.h"
-#include "harness/TemporaryFolder.h"
 #include "harness/ValidationTestTable.h"
+#include "support/CsvReader.h"
+#include "support/ProgramRun.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {
@@ -33,58 +28,6 @@ constexpr char PLANTED[] = QUARVEL_CLI_PLANTED_CHECKED;
 constexpr char PROGRAM[] = QUARVEL_CLI;
 constexpr char PLANTED[] = QUARVEL_CLI_PLANTED;
 #endif
-
-struct TRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-
-// Runs the program with standard output and standard error in files of the
-// parent folder (the current folder stays as the program leaves it) and no
-// standard input. With errTerminal, standard error is a pseudo-terminal.
-TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool errTerminal = false) {
-  const std::string base = "../" + std::to_string(getpid());
-  const std::string outFile = base + "-out.txt", errFile = base + "-err.txt";
-  int master = -1, slave = -1;
-  if (errTerminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int none = open("/dev/null", O_RDONLY);
-    dup2(none, 0);
-    if (!freopen(outFile.c_str(), "wb", stdout)) _exit(126);
-    if (errTerminal) {
-      dup2(slave, 2);
-      close(master);
-    } else if (!freopen(errFile.c_str(), "wb", stderr)) {
-      _exit(126);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  TRun run;
-  if (errTerminal) {
-    close(slave);
-    // Read the terminal until the program closes it (EIO once it has ended).
-    char buffer[4096];
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<std::size_t>(n));
-    close(master);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadBytes(outFile);
-  std::remove(outFile.c_str());
-  if (!errTerminal) {
-    run.err = ReadBytes(errFile);
-    std::remove(errFile.c_str());
-  }
-  return run;
-}
 
 std::vector<std::string> TableNames() {
   std::vector<std::string> names;
@@ -108,7 +51,7 @@ class TerminalProgramTest : public ::testing::Test {
 };
 
 TEST_F(TerminalProgramTest, ListGivesEveryEntryInTableOrderInAllThreeForms) {
-  const TRun json = RunProgram(PROGRAM, {"list", "--format", "json"});
+  const TProgramRun json = RunProgram(PROGRAM, {"list", "--format", "json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(json.err, "");
   const nlohmann::json document = nlohmann::json::parse(json.out);
@@ -130,7 +73,7 @@ TEST_F(TerminalProgramTest, ListGivesEveryEntryInTableOrderInAllThreeForms) {
   EXPECT_EQ(document["entries"][2]["kind"], "IA32");
   EXPECT_EQ(document["entries"][2]["copy"], "b");
 
-  const TRun csv = RunProgram(PROGRAM, {"list", "--format", "csv"});
+  const TProgramRun csv = RunProgram(PROGRAM, {"list", "--format", "csv"});
   ASSERT_EQ(csv.exitCode, 0);
   const CsvRows rows = ReadCsv(csv.out);
   ASSERT_EQ(rows.size(), 1 + names.size());
@@ -138,14 +81,14 @@ TEST_F(TerminalProgramTest, ListGivesEveryEntryInTableOrderInAllThreeForms) {
                                                "alignment_digit"}));
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rows[1 + i][1], names[i]);
 
-  const TRun text = RunProgram(PROGRAM, {"list"});
+  const TProgramRun text = RunProgram(PROGRAM, {"list"});
   ASSERT_EQ(text.exitCode, 0);
   EXPECT_TRUE(text.out.starts_with("index  name")) << text.out;
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), static_cast<long>(1 + names.size()));
 }
 
 TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
-  const TRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "PosEx_Vell_IA32_6_c", "PosEx_Tarq_*_a", "PosEx_RTLFixed"});
+  const TProgramRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "PosEx_Vell_IA32_6_c", "PosEx_Tarq_*_a", "PosEx_RTLFixed"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> expected;
   for (const std::string& name : TableNames())
@@ -185,7 +128,7 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
     std::string shown;
     for (const std::string& argument : bad.arguments) shown += argument + " ";
     SCOPED_TRACE(shown);
-    const TRun run = RunProgram(PROGRAM, bad.arguments);
+    const TProgramRun run = RunProgram(PROGRAM, bad.arguments);
     EXPECT_EQ(run.exitCode, bad.exitCode);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
@@ -194,19 +137,19 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
   }
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a-file"}) << "no output file, whole or partial";
   // The system's reason is named too.
-  const TRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});
+  const TProgramRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
 }
 
 TEST_F(TerminalProgramTest, OutputFileReplacesAnOldOneAndLeavesStandardOutputEmpty) {
   WriteBytes("names.csv", "old contents\n");
-  const TRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "--output", "names.csv", "PosEx_RTLFixed"});
+  const TProgramRun run = RunProgram(PROGRAM, {"list", "--format", "csv", "--output", "names.csv", "PosEx_RTLFixed"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadBytes("names.csv"), "index,name,family,kind,number,copy,alignment_digit\r\n"
                                     "0,PosEx_RTLFixed,RTL,reference,,,0\r\n");
   // A usage error writes nothing, so the old file stays.
-  const TRun bad = RunProgram(PROGRAM, {"list", "--output", "names.csv", "PosEx_Nope"});
+  const TProgramRun bad = RunProgram(PROGRAM, {"list", "--output", "names.csv", "PosEx_Nope"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_TRUE(ReadBytes("names.csv").starts_with("index,name"));
 }
@@ -215,7 +158,7 @@ TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
   const std::vector<std::string> selection = {"PosEx_Pirl_SSE2_1_?", "PosEx_Pirl_SSE_1_a"};
   std::vector<std::string> arguments = {"validate", "--format", "json"};
   arguments.insert(arguments.end(), selection.begin(), selection.end());
-  const TRun json = RunProgram(PROGRAM, arguments);
+  const TProgramRun json = RunProgram(PROGRAM, arguments);
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(json.err, "") << "no progress when standard error is no terminal";
   const nlohmann::json document = nlohmann::json::parse(json.out);
@@ -231,7 +174,7 @@ TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
   arguments[2] = "csv";
   arguments.push_back("--jobs");
   arguments.push_back("1");
-  const TRun csv = RunProgram(PROGRAM, arguments);
+  const TProgramRun csv = RunProgram(PROGRAM, arguments);
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   const CsvRows rows = ReadCsv(csv.out);
   ASSERT_EQ(rows.size(), 6u);
@@ -243,7 +186,7 @@ TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
   }
 
   arguments[2] = "text";
-  const TRun text = RunProgram(PROGRAM, arguments);
+  const TProgramRun text = RunProgram(PROGRAM, arguments);
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_NE(text.out.find("PosEx_Pirl_SSE_1_a   0      Passed"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("5 passed, 0 failed of 5"), std::string::npos) << text.out;
@@ -253,7 +196,7 @@ TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
 // window's message, exit code 1; the entries around it still pass. The
 // planted entries follow the table's.
 TEST_F(TerminalProgramTest, APlantedFailingCandidateShowsItsTestAndInputAndEndsWithOne) {
-  const TRun json = RunProgram(PLANTED, {"validate", "--format", "json", "TrapsOnEmptiedPattern", "CaseInsensitive",
+  const TProgramRun json = RunProgram(PLANTED, {"validate", "--format", "json", "TrapsOnEmptiedPattern", "CaseInsensitive",
                                          "NegativeOffsetAsOne", "PosEx_Pirl_SSE2_1_a"});
   ASSERT_EQ(json.exitCode, 1) << json.err;
   const nlohmann::json entries = nlohmann::json::parse(json.out)["entries"];
@@ -280,7 +223,7 @@ TEST_F(TerminalProgramTest, APlantedFailingCandidateShowsItsTestAndInputAndEndsW
   EXPECT_TRUE(entries[3]["failure"]["returned"].is_null()) << "a fault returns nothing";
   EXPECT_EQ(entries[3]["failure"]["reason"], "fault: signal 4 (SIGILL)");
 
-  const TRun text = RunProgram(PLANTED, {"validate", "CaseInsensitive", "PositionInAByte"});
+  const TProgramRun text = RunProgram(PLANTED, {"validate", "CaseInsensitive", "PositionInAByte"});
   EXPECT_EQ(text.exitCode, 1);
   for (const char* shown : {"CaseInsensitive", "Failed", "test 2: wrong result", "pattern: \"A\" (1 byte)",
                             "offset 1, expected 0, returned 1", "test 12: wrong result",
@@ -288,7 +231,7 @@ TEST_F(TerminalProgramTest, APlantedFailingCandidateShowsItsTestAndInputAndEndsW
                             "offset 1, expected 256, returned 0", "0 passed, 2 failed of 2"})
     EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
 
-  const TRun csv = RunProgram(PLANTED, {"validate", "--format", "csv", "--jobs", "2", "PositionInAByte", "PosEx_Pirl_SSE2_1_b"});
+  const TProgramRun csv = RunProgram(PLANTED, {"validate", "--format", "csv", "--jobs", "2", "PositionInAByte", "PosEx_Pirl_SSE2_1_b"});
   EXPECT_EQ(csv.exitCode, 1);
   const CsvRows rows = ReadCsv(csv.out);
   ASSERT_EQ(rows.size(), 3u);
@@ -307,7 +250,7 @@ TEST_F(TerminalProgramTest, APlantedFailingCandidateShowsItsTestAndInputAndEndsW
 }
 
 TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
-  const TRun run = RunProgram(PROGRAM, {"bench", "--format", "json", "PosEx_Pirl_SSE2_1_a", "PosEx_Vell_IA32_6_a"});
+  const TProgramRun run = RunProgram(PROGRAM, {"bench", "--format", "json", "PosEx_Pirl_SSE2_1_a", "PosEx_Vell_IA32_6_a"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const nlohmann::json entries = nlohmann::json::parse(run.out)["entries"];
   ASSERT_EQ(entries.size(), 2u);
@@ -328,32 +271,32 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
 // Progress goes to standard error only when it is a terminal, and not with
 // --quiet; the results on standard output are the same either way.
 TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
-  const TRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, true);
+  const TProgramRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, {.errorsToTerminal = true});
   ASSERT_EQ(shown.exitCode, 0);
   const std::string last = std::to_string(ValidationTestCount());
   EXPECT_NE(shown.err.find("validating entry 1 of 1: PosEx_Pirl_SSE2_1_a, test " + last + " of " + last + ", elapsed "),
             std::string::npos)
       << shown.err;
-  const TRun quiet = RunProgram(PROGRAM, {"validate", "--quiet", "PosEx_Pirl_SSE2_1_a"}, true);
+  const TProgramRun quiet = RunProgram(PROGRAM, {"validate", "--quiet", "PosEx_Pirl_SSE2_1_a"}, {.errorsToTerminal = true});
   ASSERT_EQ(quiet.exitCode, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, shown.out);
 }
 
 TEST_F(TerminalProgramTest, EverySubcommandHasItsHelp) {
-  const TRun program = RunProgram(PROGRAM, {"--help"});
+  const TProgramRun program = RunProgram(PROGRAM, {"--help"});
   EXPECT_EQ(program.exitCode, 0);
   for (const char* part : {"list", "validate", "bench", "Exit codes"})
     EXPECT_NE(program.out.find(part), std::string::npos) << part;
-  const TRun validate = RunProgram(PROGRAM, {"validate", "--help"});
+  const TProgramRun validate = RunProgram(PROGRAM, {"validate", "--help"});
   EXPECT_EQ(validate.exitCode, 0);
   for (const char* part : {"--jobs", "--format", "--output", "--cumulative", "--quiet", "SELECTION", "--all",
                            "Benchmarks never run in parallel"})
     EXPECT_NE(validate.out.find(part), std::string::npos) << part;
-  const TRun bench = RunProgram(PROGRAM, {"bench", "--help"});
+  const TProgramRun bench = RunProgram(PROGRAM, {"bench", "--help"});
   EXPECT_EQ(bench.exitCode, 0);
   EXPECT_NE(bench.out.find("never in parallel"), std::string::npos) << bench.out;
-  const TRun list = RunProgram(PROGRAM, {"list", "--help"});
+  const TProgramRun list = RunProgram(PROGRAM, {"list", "--help"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_NE(list.out.find("--format"), std::string::npos);
 }

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,64 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
+
 namespace quarvel::testing {
 namespace {
-
-struct TRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// Runs the program with the arguments, standard output and error captured.
-TRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  TRun run;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&run.out, &run.err};
-  for (int open = 2; open > 0;) {
-    poll(fds, 2, -1);
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char bytes[4096];
-      const ssize_t got = read(fds[i].fd, bytes, sizeof bytes);
-      if (got > 0) {
-        into[i]->append(bytes, static_cast<std::size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 std::string Example(const char* name) { return std::string(QUARVEL_EXAMPLES_DIR) + "/" + name + ".so"; }
 std::string Fixture(const char* name) { return std::string(QUARVEL_TEST_CANDIDATES_DIR) + "/" + name + ".so"; }
 
-nlohmann::json Entries(const TRun& run) {
+nlohmann::json Entries(const TProgramRun& run) {
   const nlohmann::json document = nlohmann::json::parse(run.out);
   return document.at("entries");
 }
 
 TEST(CandidateProgram, ExamplesPassAndTheBrokenOneFailsInTheTestThatCatchesIt) {
-  const TRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                             Example("naive"), "--candidate", Example("avx2_first_last"),
                                             "--candidate", Example("broken")});
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -109,7 +63,7 @@ TEST(CandidateProgram, ExamplesPassAndTheBrokenOneFailsInTheTestThatCatchesIt) {
 // under the sanitizers.
 void ExpectMisbehavioursEndFailedAndTheNextRuns(const std::string& program) {
   const std::string avx2 = Example("avx2_first_last");
-  const TRun run = RunProgram(program, {"validate", "--quiet", "--format", "json", "--timeout", "8",
+  const TProgramRun run = RunProgram(program, {"validate", "--quiet", "--format", "json", "--timeout", "8",
                                         "PosEx_RTLFixed",
                                         "--candidate", Fixture("segfaults"), "--candidate", avx2 + ":PosEx",
                                         "--candidate", Fixture("loops_forever"), "--candidate", avx2,
@@ -155,7 +109,7 @@ TEST(CandidateProgram, TheCheckedProgramIsolatesCandidatesAlike) {
 }
 
 TEST(CandidateProgram, BenchSortsLoadedCandidatesInAndListsTheSkippedLast) {
-  const TRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--timeout", "1",
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--timeout", "1",
                                             "PosEx_RTLFixed", "--candidate", Example("avx2_first_last"),
                                             "--candidate", Fixture("declines"), "--candidate",
                                             Fixture("loops_forever")});
@@ -182,7 +136,7 @@ TEST(CandidateProgram, BenchSortsLoadedCandidatesInAndListsTheSkippedLast) {
 // that ends its process fails at its first repetition and is not timed
 // again, one that declines is listed last, untimed.
 TEST(CandidateProgram, RepeatedBenchTimesLoadedCandidatesBesideTheBuiltInEntries) {
-  const TRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "2", "--seed",
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "2", "--seed",
                                             "5", "PosEx_RTLFixed", "--candidate", Example("naive"), "--candidate",
                                             Fixture("calls_exit"), "--candidate", Fixture("declines")});
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -225,7 +179,7 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   const std::string record = ::testing::TempDir() + "stray-pids-" + std::to_string(::getpid());
   ::unlink(record.c_str());
   ::setenv("QUARVEL_STRAY_PIDS", record.c_str(), 1);
-  const TRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--timeout", "60",
+  const TProgramRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--timeout", "60",
                                                    "--candidate", Fixture("writes_everywhere"), "--candidate",
                                                    Fixture("replays_a_pass"), "--candidate",
                                                    Fixture("leaves_a_stray"), "--candidate", Example("naive")});
@@ -235,7 +189,7 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   const char* verdicts[] = {"Failed", "Failed", "Passed", "Passed"};
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["verdict"], verdicts[i]) << entries[i].dump();
 
-  const TRun forged = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
+  const TProgramRun forged = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
                                                Fixture("claims_fast")});
   const nlohmann::json claimed = Entries(forged);
   ASSERT_EQ(claimed.size(), 1u) << forged.err;
@@ -246,7 +200,7 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
        {std::vector<std::string>{"bench", "--quiet"}, {"bench", "--quiet", "--repetitions", "3"}}) {
     std::vector<std::string> arguments = bench;
     arguments.insert(arguments.end(), {"--format", "json", "--candidate", Fixture("leaves_a_stray")});
-    const TRun run = RunProgram(QUARVEL_CLI, arguments);
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
     const nlohmann::json timed = Entries(run);
     ASSERT_EQ(timed.size(), 1u) << run.err;
     EXPECT_FALSE(timed[0]["failed"].get<bool>()) << timed[0].dump();
@@ -301,7 +255,7 @@ TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
     for (const TCase& row : cases) {
       std::vector<std::string> arguments{subcommand};
       arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-      const TRun run = RunProgram(QUARVEL_CLI, arguments);
+      const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
       EXPECT_EQ(run.exitCode, row.exitCode) << subcommand << " " << row.arguments.back() << ": " << run.err;
       EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line

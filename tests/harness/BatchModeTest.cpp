@@ -8,7 +8,7 @@
 
 #include "harness/BatchSwitches.h"
 #include "harness/HarnessFixture.h"
-#include "harness/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel {
 namespace {

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "harness/HarnessFixture.h"
-#include "harness/TemporaryFolder.h"
 #include "harness/TextLines.h"
 #include "platform/FileContents.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplacement.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessFixture.h"
-#include "harness/TemporaryFolder.h"
 #include "harness/TextLines.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel {
 namespace {

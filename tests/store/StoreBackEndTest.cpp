@@ -11,12 +11,12 @@
 #include <set>
 #include <thread>
 
-#include "harness/TemporaryFolder.h"
 #include "store/CumulativeFileReader.h"
 #include "store/Ranking.h"
 #include "store/Schema.h"
 #include "store/StoreLocation.h"
 #include "support/StoreFixtures.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {

@@ -14,9 +14,17 @@ std::size_t PageSize() { return platform::ProtectedPages::PageSize(); }
 }  // namespace
 
 PagedString::PagedString(std::string_view chars, std::size_t charsAt, std::string_view after) : pages_(3) {
+  pages_.Protect(0, 1, platform::PageAccess::None);
+  pages_.Protect(2, 1, platform::PageAccess::None);
+  Rewrite(chars, charsAt, after);
+}
+
+void PagedString::Rewrite(std::string_view chars, std::size_t charsAt, std::string_view after) {
   if (charsAt < HEADER_SIZE || charsAt + chars.size() > PageSize())
     throw std::out_of_range("PagedString: the string does not fit in its page");
   char* page = pages_.Page(1);
+  pages_.Protect(1, 1, platform::PageAccess::ReadWrite);
+  std::memset(page, 0, PageSize());
   char* handle = page + charsAt;
   const int32_t header[2] = {CONSTANT_REFCOUNT, static_cast<int32_t>(chars.size())};
   std::memcpy(handle - HEADER_SIZE, header, sizeof header);
@@ -24,9 +32,7 @@ PagedString::PagedString(std::string_view chars, std::size_t charsAt, std::strin
   if (!after.empty())
     for (char* byte = handle + chars.size(); byte < page + PageSize(); ++byte)
       *byte = after[static_cast<std::size_t>(byte - handle - chars.size()) % after.size()];
-  pages_.Protect(0, 1, platform::PageAccess::None);
   pages_.Protect(1, 1, platform::PageAccess::Read);
-  pages_.Protect(2, 1, platform::PageAccess::None);
   handle_ = handle;
 }
 

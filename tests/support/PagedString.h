@@ -18,6 +18,9 @@ class PagedString {
   // size, so the header fits in front of them); the bytes from the terminator
   // position to the end of the page hold `after` repeated, zero if it is empty.
   PagedString(std::string_view chars, std::size_t charsAt, std::string_view after);
+  // Writes another string into the same page, as the constructor would; the
+  // handle of the previous one then points into the new bytes.
+  void Rewrite(std::string_view chars, std::size_t charsAt, std::string_view after);
 
   // Where the characters begin for the layouts the checks use.
   static std::size_t HeaderAtPageStart();

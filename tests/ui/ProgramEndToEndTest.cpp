@@ -18,8 +18,9 @@
 
 #include "candidates/CandidateTable.h"
 #include "harness/HarnessEnvironment.h"
-#include "harness/TemporaryFolder.h"
 #include "harness/TextLines.h"
+#include "support/ProgramRun.h"
+#include "support/TemporaryFolder.h"
 #include "sysinfo/TarnwickCPUID.h"
 
 namespace quarvel::testing {
@@ -29,41 +30,9 @@ constexpr char PROGRAM[] = QUARVEL_PROGRAM;
 constexpr char CHECKED_PROGRAM[] = QUARVEL_CHECKED_PROGRAM;
 constexpr char CLI_PROGRAM[] = QUARVEL_CLI_PROGRAM;
 
-struct TFinishedRun {
-  int exitCode;
-  std::string output;
-  std::string errors;
-};
-
-// Starts Program in the current folder with Arguments, with no display in
-// its environment, its standard output going to OutputFile (and its
-// standard error to ErrorFile, when given).
-pid_t Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile,
-             const std::string& errorFile = {}) {
-  const pid_t child = fork();
-  if (child != 0) return child;
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("QT_QPA_PLATFORM");
-  if (!freopen(outputFile.c_str(), "wb", stdout)) _exit(126);
-  if (!errorFile.empty() && !freopen(errorFile.c_str(), "wb", stderr)) _exit(126);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  _exit(127);
-}
-
-TFinishedRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
-  const std::string outputFile = "../" + std::to_string(getpid()) + "-stdout.txt";
-  const std::string errorFile = "../" + std::to_string(getpid()) + "-stderr.txt";
-  const pid_t child = Launch(program, arguments, outputFile, errorFile);
-  int status = 0;
-  waitpid(child, &status, 0);
-  TFinishedRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outputFile), ReadBytes(errorFile)};
-  std::remove(outputFile.c_str());
-  std::remove(errorFile.c_str());
-  return run;
+// The programs run without a display, as in CI.
+TProgramRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
+  return RunProgram(program, arguments, {.withoutDisplay = true});
 }
 
 std::string FileName(const char* kind) {
@@ -122,7 +91,7 @@ class ProgramEndToEndTest : public ::testing::Test {
 TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndEnds) {
   WriteBytes(FileName("Validation"), "an old block\r\n");
   WriteBytes(FileName("Benchmark"), "an old block\r\n");
-  const TFinishedRun run = RunToTheEnd(PROGRAM, {"/v", "-C"});
+  const TProgramRun run = RunToTheEnd(PROGRAM, {"/v", "-C"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(Exists(FileName("Benchmark")));
   ASSERT_TRUE(Exists(FileName("Validation")));
@@ -140,14 +109,14 @@ TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndE
     reportLines.push_back(expected);
   }
   EXPECT_EQ(lines.back(), "");
-  ExpectEchoed(run.output, reportLines);
-  EXPECT_NE(run.output.find("Validate All Completed\n"), std::string::npos);
+  ExpectEchoed(run.out, reportLines);
+  EXPECT_NE(run.out.find("Validate All Completed\n"), std::string::npos);
 
   // The terminal program, on every processor, gives the same verdict and
   // report line for every entry and appends the same block after it.
-  const TFinishedRun cli = RunToTheEnd(CLI_PROGRAM, {"validate", "--all", "--format", "json", "--cumulative"});
+  const TProgramRun cli = RunToTheEnd(CLI_PROGRAM, {"validate", "--all", "--format", "json", "--cumulative"});
   EXPECT_EQ(cli.exitCode, 0);
-  const nlohmann::json document = nlohmann::json::parse(cli.output);
+  const nlohmann::json document = nlohmann::json::parse(cli.out);
   std::vector<std::string> cliLines;
   for (const nlohmann::json& entry : document["entries"]) {
     cliLines.push_back(entry["report_line"]);
@@ -165,7 +134,7 @@ TEST_F(ProgramEndToEndTest, ValidateAllReplacesBothFilesByOneValidationBlockAndE
 }
 
 TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds) {
-  const TFinishedRun run = RunToTheEnd(PROGRAM, {"-b", "-v"});
+  const TProgramRun run = RunToTheEnd(PROGRAM, {"-b", "-v"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(Exists(FileName("Validation"))) << "-b with -v runs only the benchmarks";
   ASSERT_TRUE(Exists(FileName("Benchmark")));
@@ -192,16 +161,16 @@ TEST_F(ProgramEndToEndTest, BenchmarkAllWritesEveryCandidateSortedByTotalAndEnds
   std::set<std::string> tableNames;
   for (const TCandidateEntry& entry : entries) tableNames.insert(entry.name);
   EXPECT_EQ(names, tableNames);
-  ExpectEchoed(run.output, reportLines);
+  ExpectEchoed(run.out, reportLines);
 
   // The terminal program benchmarks the same 81 entries, orders them by the
   // same rule and appends its block in the window's form.
-  const TFinishedRun cli = RunToTheEnd(CLI_PROGRAM, {"bench", "--all", "--format", "json", "--cumulative"});
+  const TProgramRun cli = RunToTheEnd(CLI_PROGRAM, {"bench", "--all", "--format", "json", "--cumulative"});
   EXPECT_EQ(cli.exitCode, 0);
   std::vector<std::string> cliLines;
   std::set<std::string> cliNames;
   double previousCliTotal = -1;
-  const nlohmann::json document = nlohmann::json::parse(cli.output);
+  const nlohmann::json document = nlohmann::json::parse(cli.out);
   for (const nlohmann::json& entry : document["entries"]) {
     cliLines.push_back(entry["report_line"]);
     cliNames.insert(entry["name"].get<std::string>());
@@ -248,10 +217,10 @@ TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndT
     const std::string name = FileName(c.kind);
     ASSERT_EQ(c.make(name.c_str()), 0);
     const std::string before = DescribeEntry(name);
-    const TFinishedRun run = RunToTheEnd(c.program, c.arguments);
+    const TProgramRun run = RunToTheEnd(c.program, c.arguments);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("Quarvel: Cannot open file \"" + name + "\". " + c.reason + "\n"), std::string::npos)
-        << run.errors;
+    EXPECT_NE(run.err.find("Quarvel: Cannot open file \"" + name + "\". " + c.reason + "\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(DescribeEntry(name), before);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
   }
@@ -301,13 +270,12 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
 TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
   for (const char* program : {PROGRAM, CHECKED_PROGRAM}) {
     SCOPED_TRACE(program);
-    const pid_t child = Launch(program, {"-x"}, "../" + std::to_string(getpid()) + "-open.txt");
+    const pid_t child = StartProgram(program, {"-x"}, {.withoutDisplay = true});
     std::this_thread::sleep_for(std::chrono::seconds(3));
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended";
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    std::remove(("../" + std::to_string(getpid()) + "-open.txt").c_str());
   }
   EXPECT_TRUE(FolderEntries().empty());
 }

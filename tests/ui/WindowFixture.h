@@ -13,8 +13,8 @@
 #include <string>
 
 #include "harness/MainForm.h"
-#include "harness/TemporaryFolder.h"
 #include "support/ReplayEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "ui/MainWindow.h"
 
 namespace quarvel::testing {

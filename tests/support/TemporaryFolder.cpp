@@ -1,4 +1,4 @@
-#include "harness/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

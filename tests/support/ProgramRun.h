@@ -1,0 +1,33 @@
+// A built program run as a script or a user runs it: arguments in, no
+// standard input, standard output and standard error captured, an exit
+// code. The one way the end-to-end tests start a program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+struct TProgramRun {
+  int exitCode = -1;  // -1 when the program did not exit (a signal ended it)
+  std::string out;
+  std::string err;
+};
+
+struct TProgramStart {
+  bool errorsToTerminal = false;  // standard error is a pseudo-terminal (progress shows on one)
+  bool withoutDisplay = false;    // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+};
+
+// Runs program in the current folder to its end.
+TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const TProgramStart& start = {});
+
+// Starts program in the current folder with its output discarded and
+// returns at once; the caller waits for the child (waitpid) or ends it.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const TProgramStart& start = {});
+
+}  // namespace quarvel::testing
