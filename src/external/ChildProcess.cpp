@@ -117,26 +117,29 @@ void KillGroup(pid_t child) {
 // out of it is raised again by Join.
 class TAlongside {
  public:
-  explicit TAlongside(const std::function<void()>& work) {
+  explicit TAlongside(const std::function<void(const std::atomic<bool>&)>& work) {
     if (work) thread_ = std::thread([this, &work] {
         try {
-          work();
+          work(needed_);
         } catch (...) {
           error_ = std::current_exception();
         }
       });
   }
   ~TAlongside() {
+    needed_ = false;
     if (thread_.joinable()) thread_.join();
   }
   TAlongside(const TAlongside&) = delete;
   TAlongside& operator=(const TAlongside&) = delete;
+  void NotNeeded() { needed_ = false; }
   void Join() {
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
   }
 
  private:
+  std::atomic<bool> needed_{true};
   std::thread thread_;
   std::exception_ptr error_;
 };
@@ -176,7 +179,8 @@ std::string DescribeEnd(const TChildEnd& end) {
 }
 
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
-                     const std::function<void(const TMessage&)>& onMessage, const std::function<void()>& alongside) {
+                     const std::function<void(const TMessage&)>& onMessage,
+                     const std::function<void(const std::atomic<bool>&)>& alongside) {
   // Processes the work leaves behind when its process dies come to this one,
   // which ends every child that was not there before.
   AdoptOrphans();
@@ -241,11 +245,14 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     // Nothing may follow the last report.
     if ((finished || failed) && assembler.HoldsPartialMessage())
       throw TProtocolError("the candidate's process reported after it finished");
+    if (!finished) beside.NotNeeded();
     beside.Join();
   } catch (const TProtocolError& error) {
+    beside.NotNeeded();
     end.kind = TChildEnd::TKind::BrokeProtocol;
     end.detail = error.what();
   } catch (...) {
+    beside.NotNeeded();
     endEverything();
     throw;
   }

@@ -5,6 +5,7 @@
 // child's whole process group when the time is up.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -45,13 +46,15 @@ std::string DescribeEnd(const TChildEnd& end);
 // died first.
 //
 // alongside (optional) runs on a thread of the caller while the child runs,
-// started after the fork; an exception out of it is raised here.
+// started after the fork; an exception out of it is raised here. Its flag
+// turns false once the child ended without finishing its work, so work
+// that only a finished child needs may stop early.
 //
 // Call it while the caller runs no other threads that hold locks or fork: the
 // child is a copy of the caller that carries on without them, and a child
 // this process did not have before the call counts as the work's.
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
-                     const std::function<void()>& alongside = {});
+                     const std::function<void(const std::atomic<bool>& needed)>& alongside = {});
 
 }  // namespace quarvel::external

@@ -1,15 +1,23 @@
 #include "external/IsolatedRuns.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <optional>
 
+#include "candidates/PosExRTLUnit.h"
+#include "candidates/SharedString.h"
 #include "external/CandidateLoader.h"
+#include "external/CheckedCall.h"
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
+#include "harness/BenchmarkData.h"
 #include "harness/CandidateUnderTest.h"
 #include "harness/ReportLine.h"
 #include "harness/ValidationTestTable.h"
 #include "harness/RandomGenerator.h"
+#include "harness/ValidationObserver.h"
+#include "platform/FaultGuard.h"
 
 namespace quarvel::external {
 namespace {
@@ -101,12 +109,105 @@ TValidationFailure ReadFailure(TPayloadReader& reader) {
   return failure;
 }
 
+// What a validation child reports: its outcome, and the digest of the
+// answers its candidate gave, in order.
+struct TChildValidation {
+  TValidationOutcome outcome;
+  TAnswersDigest answers;
+};
+
+void WriteDigest(TPayloadWriter& writer, const TAnswersDigest& answers) {
+  writer.U32(static_cast<uint32_t>(answers.digest)).U32(static_cast<uint32_t>(answers.digest >> 32));
+  writer.U32(static_cast<uint32_t>(answers.calls)).U32(static_cast<uint32_t>(answers.calls >> 32));
+}
+
+TAnswersDigest ReadDigest(TPayloadReader& reader) {
+  TAnswersDigest answers;
+  answers.digest = reader.U32();
+  answers.digest |= static_cast<uint64_t>(reader.U32()) << 32;
+  answers.calls = reader.U32();
+  answers.calls |= static_cast<uint64_t>(reader.U32()) << 32;
+  return answers;
+}
+
+// The reference's answers folded as the checking stub folds a candidate's;
+// only one thread of the program folds at a time.
+TAnswerFold* referenceFold = nullptr;
+
+int32_t FoldedReference(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t answer = PosEx_RTLFixed(SubStr, S, Offset);
+  referenceFold->Add(answer);
+  return answer;
+}
+
+// Thrown from a test's start to stop a reference run no longer needed.
+struct TReferenceNotNeeded {};
+
+// The twenty tests of the reference in this process, from the same random
+// state as the candidate's: the answers a passing candidate must give, call
+// for call. Empty when wanted() turned false before the end.
+std::optional<TAnswersDigest> ReferenceAnswers(uint32_t startRandomState, const std::function<bool()>& wanted) {
+  static std::mutex folding;
+  const std::lock_guard lock(folding);
+  TAnswerFold fold;
+  referenceFold = &fold;
+  bool stopped = false;
+  const TValidationOutcome outcome = ValidateCandidateFrom({"reference", FoldedReference}, startRandomState, [&](int) {
+    if (!wanted()) {
+      stopped = true;
+      throw TReferenceNotNeeded{};
+    }
+  });
+  referenceFold = nullptr;
+  if (stopped || !outcome.passed) return std::nullopt;
+  return fold.Digest();
+}
+
+// A failure's expected answer is the reference's in this process, whatever
+// the child said.
+void ExpectReferenceAnswer(TValidationFailure& failure) {
+  if (!failure.returned) return;
+  const SharedString pattern(failure.pattern), text(failure.text);
+  failure.expected = PosEx_RTLFixed(pattern.Handle(), text.Handle(), failure.offset);
+}
+
+// The timed calls go to the candidate directly, as a built-in entry's do;
+// each pattern and text of the benchmark table is first given to it through
+// the checking stub, at every offset the workloads use, so a candidate that
+// breaks the calling convention fails before it is timed.
+void CheckEveryBenchmarkInput(TPosExFunction function) {
+  constexpr int32_t LARGEST_OFFSET = 11;
+  EnsureBenchmarkTable();
+  CheckCallsOf(function);
+  const TPosExFunction checked = CheckedCandidate();
+  for (std::size_t pair = 0; pair < SubStrArray.size(); ++pair)
+    for (int32_t offset = 1; offset <= LARGEST_OFFSET; ++offset)
+      platform::CallGuarded([&] { return checked(SubStrArray[pair].Handle(), StringArray[pair].Handle(), offset); });
+}
+
+// A failure that the checking stub raised names the input of the call and
+// the answer it gave.
+void NameBrokenCall(TValidationOutcome& outcome) {
+  const std::optional<TBrokenCall>& broken = LastBrokenCall();
+  if (!broken || !outcome.failure || outcome.failure->reason != broken->changes) return;
+  TValidationFailure& failure = *outcome.failure;
+  failure.pattern = broken->pattern;
+  failure.text = broken->text;
+  failure.offset = broken->offset;
+  failure.returned = broken->answer;
+  const SharedString pattern(broken->pattern), text(broken->text);
+  failure.expected = PosEx_RTLFixed(pattern.Handle(), text.Handle(), broken->offset);
+  failure.message = FailureMessage(failure.test, pattern.Handle(), text.Handle(), broken->offset);
+}
+
 // What the parent writes for a loaded candidate that did not get to its
 // result: the load error, a crash while loading, or how the child ended.
 std::string EndedBadly(const TCandidateLibrary& source, const TLoadReport& report, const TChildEnd& end,
                        const std::string& where) {
   if (report.error) return report.error->what();
   if (!report.loaded) return CrashWhileLoading(source, end).what();
+  // What the work raised says itself what went wrong ("changed rbp").
+  if (end.kind == TChildEnd::TKind::Failed) return end.detail + " " + where;
   return DescribeEnd(end) + " " + where;
 }
 
@@ -175,22 +276,28 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
   TLoadReport report;
   int currentTest = 0;
   uint32_t stateAtTest = startRandomState;
-  std::optional<TValidationOutcome> result;
+  std::optional<TChildValidation> result;
+  std::optional<TAnswersDigest> reference;
+  std::atomic<bool> resultFailed{false};
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
-        const TValidationOutcome outcome =
-            ValidateCandidateFrom({candidate.name, function}, startRandomState, [&](int test) {
+        CheckCallsOf(function);
+        TValidationOutcome outcome = ValidateCandidateFrom(
+            {candidate.name, CheckedCandidate(), LastCheckedAnswer}, startRandomState, [&](int test) {
               channel.Send(TMessageType::TestStarted,
                            TPayloadWriter().I32(test).U32(ValidationRandom.State()).Payload());
             });
+        NameBrokenCall(outcome);
         TPayloadWriter writer;
         writer.Bool(outcome.passed).U32(outcome.endRandomState).Bool(outcome.failure.has_value());
         if (outcome.failure) WriteFailure(writer, *outcome.failure);
+        WriteDigest(writer, CheckedAnswers());
         channel.Send(TMessageType::Result, writer.Payload());
       },
-      timeout, [&](const TMessage& message) {
+      timeout,
+      [&](const TMessage& message) {
         if (ReadLoadReport(message, report)) return;
         if (result) throw TProtocolError("the candidate's process reported after its result");
         TPayloadReader reader(message.payload);
@@ -203,17 +310,22 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
           stateAtTest = state;
           if (testStarted) testStarted(test);
         } else if (message.type == TMessageType::Result) {
-          TValidationOutcome outcome;
-          outcome.passed = reader.Bool();
-          outcome.endRandomState = reader.U32();
-          if (reader.Bool()) outcome.failure = ReadFailure(reader);
+          TChildValidation child;
+          child.outcome.passed = reader.Bool();
+          child.outcome.endRandomState = reader.U32();
+          if (reader.Bool()) child.outcome.failure = ReadFailure(reader);
+          child.answers = ReadDigest(reader);
           reader.End();
-          if (outcome.passed == outcome.failure.has_value() || (outcome.passed && currentTest != ValidationTestCount()))
+          if (child.outcome.passed == child.outcome.failure.has_value() || (child.outcome.passed && currentTest != ValidationTestCount()))
             throw TProtocolError("the candidate's process sent a result that does not add up");
-          result = std::move(outcome);
+          if (!child.outcome.passed) resultFailed = true;
+          result = std::move(child);
         } else {
           throw TProtocolError("the candidate's process sent an unexpected report");
         }
+      },
+      [&](const std::atomic<bool>& needed) {
+        reference = ReferenceAnswers(startRandomState, [&] { return needed && !resultFailed; });
       });
 
   TExternalValidation validation;
@@ -226,10 +338,21 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
     outcome.reportLine = SkippedValidationReportLine(outcome.name, outcome.alignmentDigit, report.skipReason);
     return validation;
   }
-  if (result && end.kind == TChildEnd::TKind::Finished) {
-    outcome.passed = result->passed;
-    outcome.failure = std::move(result->failure);
-    outcome.endRandomState = result->endRandomState;
+  if (result && end.kind == TChildEnd::TKind::Finished && result->outcome.passed) {
+    // A pass counts when the answers are the reference's, call for call.
+    outcome.passed = reference && result->answers == *reference;
+    outcome.endRandomState = StateAfterPassingRun(startRandomState);
+    if (!outcome.passed) {
+      TValidationFailure failure;
+      failure.test = currentTest;
+      failure.reason = "reported passing, but its answers differ from the reference's";
+      outcome.failure = std::move(failure);
+      outcome.endRandomState = startRandomState;
+    }
+  } else if (result && end.kind == TChildEnd::TKind::Finished) {
+    outcome.failure = std::move(result->outcome.failure);
+    ExpectReferenceAnswer(*outcome.failure);
+    outcome.endRandomState = result->outcome.endRandomState;
   } else {
     // The child ended badly: the reason, and the test that was running.
     TValidationFailure failure;
@@ -257,6 +380,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
+        CheckEveryBenchmarkInput(function);
         const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, function});
         channel.Send(TMessageType::Result, TPayloadWriter()
                                                .Bool(scores.failed)
@@ -308,6 +432,7 @@ TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisio
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
+        CheckEveryBenchmarkInput(function);
         TPrecisionTiming timing = TimeWorkloadsOnce(function, passes);
         if (!timing.failed) timing = TimeWorkloadsOnce(function, passes);
         TPayloadWriter writer;

@@ -217,7 +217,7 @@ TValidationOutcome ValidateCandidateFrom(const TCandidateUnderTest& candidate, u
   window.SetCandidateName(candidate.name);
   TMainForm form(window);
   form.FillTestSetArray();
-  TValidationRecorder recorder(candidate.function, testStarted);
+  TValidationRecorder recorder(candidate, testStarted);
   form.SetValidationObserver(&recorder);
 
   PosExFunction = candidate.function;

@@ -21,9 +21,10 @@ void TValidationRecorder::TestStarted(int ValidateNo) {
   if (testStarted_) testStarted_(ValidateNo);
 }
 
-// The input's strings still exist here, so the candidate is asked once more
-// (it is a pure function: the same answer or the same fault) and the
-// reference gives the expected result.
+// The input's strings still exist here, so the reference gives the expected
+// result. The candidate's answer is the one it gave when it is on record;
+// else it is asked once more, as a pure function gives the same answer or
+// the same fault (and a fault is only known by asking again).
 void TValidationRecorder::InputFailed(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) {
   if (failure_) return;
   TValidationFailure failure;
@@ -33,6 +34,12 @@ void TValidationRecorder::InputFailed(int ValidateNo, CountedString SubS, Counte
   failure.offset = Offset;
   failure.message = FailureMessage(ValidateNo, SubS, S, Offset);
   failure.expected = platform::CallGuarded([&] { return PosEx_RTLFixed(SubS, S, Offset); });
+  if (const std::optional<int32_t> given = lastAnswer_ ? lastAnswer_(SubS, S, Offset) : std::nullopt) {
+    failure.returned = given;
+    failure.reason = "wrong result";
+    failure_ = std::move(failure);
+    return;
+  }
   try {
     failure.returned = platform::CallGuarded([&] { return candidate_(SubS, S, Offset); });
     failure.reason = "wrong result";

@@ -13,8 +13,8 @@ namespace quarvel {
 
 class TValidationRecorder final : public IValidationObserver {
  public:
-  TValidationRecorder(TPosExFunction candidate, const std::function<void(int)>& testStarted)
-      : candidate_(candidate), testStarted_(testStarted) {}
+  TValidationRecorder(const TCandidateUnderTest& candidate, const std::function<void(int)>& testStarted)
+      : candidate_(candidate.function), lastAnswer_(candidate.lastAnswer), testStarted_(testStarted) {}
 
   void TestStarted(int ValidateNo) override;
   void InputFailed(int ValidateNo, CountedString SubS, CountedString S, int32_t Offset) override;
@@ -26,6 +26,7 @@ class TValidationRecorder final : public IValidationObserver {
 
  private:
   TPosExFunction candidate_;
+  TLastAnswerFunction lastAnswer_;
   const std::function<void(int)>& testStarted_;
   int currentTest_ = 0;
   std::optional<TValidationFailure> failure_;

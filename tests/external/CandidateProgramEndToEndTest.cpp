@@ -215,6 +215,38 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   ::unlink(record.c_str());
 }
 
+// A loaded candidate that breaks the calling convention fails with what it
+// changed, in validation and before it is timed; one whose answer changes
+// when asked again is shown with the answer it gave first.
+TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItChanged) {
+  const std::string breakers = Fixture("breaks_convention");
+  const TRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
+                                                   breakers + ":PosEx_Changes_rbp", "--candidate",
+                                                   breakers + ":PosEx_ChangesTheX87ControlWord", "--candidate",
+                                                   breakers + ":PosEx_AnswersDifferentlyEachTime"});
+  const nlohmann::json entries = Entries(validation);
+  ASSERT_EQ(entries.size(), 3u) << validation.err;
+  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result"};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i]["verdict"], "Failed") << entries[i].dump();
+    const nlohmann::json& failure = entries[i]["failure"];
+    EXPECT_EQ(failure["reason"], reasons[i]) << failure.dump();
+    // The input of the call that broke it, and the answer it gave there.
+    EXPECT_EQ(failure["test"], 1) << failure.dump();
+    EXPECT_FALSE(failure["text_hex"].get<std::string>().empty()) << failure.dump();
+    EXPECT_EQ(failure["expected"], 2) << failure.dump();
+  }
+  EXPECT_EQ(entries[0]["failure"]["returned"], 0);
+  EXPECT_EQ(entries[2]["failure"]["returned"], 1);  // its first answer; asked again it gives 2
+
+  const TRun bench = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
+                                              breakers + ":PosEx_ChangesTheSseControlWord"});
+  const nlohmann::json timed = Entries(bench);
+  ASSERT_EQ(timed.size(), 1u) << bench.err;
+  EXPECT_TRUE(timed[0]["failed"].get<bool>());
+  EXPECT_EQ(timed[0]["note"], "left the SSE control word changed in the benchmark");
+}
+
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << bytes;

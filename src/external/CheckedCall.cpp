@@ -1,0 +1,122 @@
+#include "external/CheckedCall.h"
+
+#include <cstddef>
+
+namespace quarvel::external {
+namespace {
+
+constexpr int KEPT_REGISTERS = 6;
+constexpr const char* KEPT_REGISTER_NAMES[KEPT_REGISTERS] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
+constexpr uint64_t DIRECTION_FLAG = 0x400;
+constexpr uint32_t SSE_CONTROL_BITS = 0xFFC0;
+constexpr uint64_t FOLD_START = 0xcbf29ce484222325;
+constexpr uint64_t FOLD_PRIME = 0x100000001b3;
+
+// Marks that no register holds by chance: a candidate that leaves one as it
+// found it gives back exactly these values.
+constexpr uint64_t REGISTER_MARKS[KEPT_REGISTERS] = {
+    0x5eb1a3c0ffee0001, 0x5eb1a3c0ffee0102, 0x5eb1a3c0ffee0203,
+    0x5eb1a3c0ffee0304, 0x5eb1a3c0ffee0405, 0x5eb1a3c0ffee0506,
+};
+
+}  // namespace
+
+// The stub's state; CheckedCall.S reads and writes it by the offsets below.
+struct TCheckedCallState {
+  TPosExFunction target;
+  uint64_t marks[KEPT_REGISTERS];
+  uint64_t after[KEPT_REGISTERS];
+  uint64_t stackBefore;
+  uint64_t stackAfter;
+  uint64_t flagsAfter;
+  uint64_t digest;
+  uint64_t calls;
+  CountedString subStr;
+  CountedString s;
+  int32_t offset;
+  int32_t answer;
+  uint32_t mxcsrBefore;
+  uint32_t mxcsrAfter;
+  uint16_t x87Before;
+  uint16_t x87After;
+  uint32_t answered;
+  void (*broken)();
+};
+static_assert(offsetof(TCheckedCallState, marks) == 8 && offsetof(TCheckedCallState, after) == 56);
+static_assert(offsetof(TCheckedCallState, stackBefore) == 104 && offsetof(TCheckedCallState, flagsAfter) == 120);
+static_assert(offsetof(TCheckedCallState, digest) == 128 && offsetof(TCheckedCallState, subStr) == 144);
+static_assert(offsetof(TCheckedCallState, offset) == 160 && offsetof(TCheckedCallState, mxcsrBefore) == 168);
+static_assert(offsetof(TCheckedCallState, x87Before) == 176 && offsetof(TCheckedCallState, answered) == 180);
+static_assert(offsetof(TCheckedCallState, broken) == 184);
+
+}  // namespace quarvel::external
+
+extern "C" {
+__attribute__((visibility("hidden"))) quarvel::external::TCheckedCallState QuarvelCheckedCallState;
+int32_t QuarvelCheckedCall(quarvel::CountedString SubStr, quarvel::CountedString S, int32_t Offset);
+}
+
+namespace quarvel::external {
+namespace {
+
+TCheckedCallState& State() { return QuarvelCheckedCallState; }
+
+// "changed rbp", "changed rsp, left the direction flag set", ...
+std::string WhatChanged() {
+  const TCheckedCallState& state = State();
+  std::string changes;
+  const auto add = [&](const char* change) { changes += (changes.empty() ? "" : ", ") + std::string(change); };
+  for (int i = 0; i < KEPT_REGISTERS; ++i)
+    if (state.after[i] != state.marks[i]) add(("changed " + std::string(KEPT_REGISTER_NAMES[i])).c_str());
+  if (state.stackAfter != state.stackBefore) add("changed rsp");
+  if (state.flagsAfter & DIRECTION_FLAG) add("left the direction flag set");
+  if (state.x87After != state.x87Before) add("left the x87 control word changed");
+  if ((state.mxcsrAfter ^ state.mxcsrBefore) & SSE_CONTROL_BITS) add("left the SSE control word changed");
+  return changes;
+}
+
+std::optional<TBrokenCall> lastBroken;
+
+std::string Bytes(CountedString s) {
+  const int32_t length = LengthOf(s);
+  return length > 0 ? std::string(s, static_cast<std::size_t>(length)) : std::string();
+}
+
+[[noreturn]] void RaiseBroken() {
+  const TCheckedCallState& state = State();
+  lastBroken = TBrokenCall{Bytes(state.subStr), Bytes(state.s), state.offset, state.answer, WhatChanged()};
+  throw TCallingConventionBroken(lastBroken->changes);
+}
+
+}  // namespace
+
+const std::optional<TBrokenCall>& LastBrokenCall() { return lastBroken; }
+
+void CheckCallsOf(TPosExFunction candidate) {
+  lastBroken.reset();
+  TCheckedCallState& state = State();
+  state = TCheckedCallState{};
+  state.target = candidate;
+  for (int i = 0; i < KEPT_REGISTERS; ++i) state.marks[i] = REGISTER_MARKS[i];
+  state.digest = FOLD_START;
+  state.broken = RaiseBroken;
+}
+
+TPosExFunction CheckedCandidate() { return QuarvelCheckedCall; }
+
+std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, int32_t Offset) {
+  const TCheckedCallState& state = State();
+  if (!state.answered || state.subStr != SubStr || state.s != S || state.offset != Offset) return std::nullopt;
+  return state.answer;
+}
+
+TAnswersDigest CheckedAnswers() { return {State().digest, State().calls}; }
+
+TAnswersDigest TAnswerFold::Start() { return {FOLD_START, 0}; }
+
+void TAnswerFold::Add(int32_t answer) {
+  digest_.digest = (digest_.digest ^ static_cast<uint32_t>(answer)) * FOLD_PRIME;
+  ++digest_.calls;
+}
+
+}  // namespace quarvel::external

@@ -1,0 +1,70 @@
+// Calls a loaded candidate through a checking stub that gives it known
+// values in the registers its caller may rely on, and checks after every
+// call what the System V calling convention says a function must give back:
+// rbx, rbp and r12 to r15 as they were, the stack pointer where it was, the
+// direction flag clear, and the x87 and SSE control words unchanged. The
+// stub keeps the candidate's last answer and a digest of all its answers in
+// order. One thread at a time uses it: the child process that runs the
+// candidate.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "candidates/CountedString.h"
+
+namespace quarvel::external {
+
+// What a call changed that it had to leave as it found it.
+class TCallingConventionBroken : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The call that broke the convention last: its input and answer, copied
+// when it was found, and what changed.
+struct TBrokenCall {
+  std::string pattern, text;
+  int32_t offset = 0;
+  int32_t answer = 0;
+  std::string changes;
+};
+const std::optional<TBrokenCall>& LastBrokenCall();
+
+// Makes the stub call candidate and starts its digest afresh.
+void CheckCallsOf(TPosExFunction candidate);
+
+// The stub: called like the candidate, it calls the one CheckCallsOf named;
+// a call that changed what it must keep raises TCallingConventionBroken
+// ("changed rbp", "left the x87 control word changed") once the stub has
+// put the caller's state back.
+TPosExFunction CheckedCandidate();
+
+// The answer the last call through the stub gave, when it was for exactly
+// these arguments and it returned.
+std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, int32_t Offset);
+
+// The answers of a run in order, as the stub and TAnswerDigest fold them.
+struct TAnswersDigest {
+  uint64_t digest = 0;
+  uint64_t calls = 0;
+  bool operator==(const TAnswersDigest&) const = default;
+};
+
+// The answers the stub has seen since CheckCallsOf.
+TAnswersDigest CheckedAnswers();
+
+// The same fold for answers given by trusted code in this process.
+class TAnswerFold {
+ public:
+  void Add(int32_t answer);
+  const TAnswersDigest& Digest() const { return digest_; }
+
+ private:
+  TAnswersDigest digest_ = Start();
+  static TAnswersDigest Start();
+};
+
+}  // namespace quarvel::external
