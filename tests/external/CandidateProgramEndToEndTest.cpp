@@ -220,7 +220,7 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
 // when asked again is shown with the answer it gave first.
 TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItChanged) {
   const std::string breakers = Fixture("breaks_convention");
-  const TRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
+  const TProgramRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                                    breakers + ":PosEx_Changes_rbp", "--candidate",
                                                    breakers + ":PosEx_ChangesTheX87ControlWord", "--candidate",
                                                    breakers + ":PosEx_AnswersDifferentlyEachTime"});
@@ -239,7 +239,7 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   EXPECT_EQ(entries[0]["failure"]["returned"], 0);
   EXPECT_EQ(entries[2]["failure"]["returned"], 1);  // its first answer; asked again it gives 2
 
-  const TRun bench = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
+  const TProgramRun bench = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
                                               breakers + ":PosEx_ChangesTheSseControlWord"});
   const nlohmann::json timed = Entries(bench);
   ASSERT_EQ(timed.size(), 1u) << bench.err;
