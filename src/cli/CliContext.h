@@ -30,5 +30,6 @@ void AddValidateCommand(CLI::App& app, TCliContext& context);
 void AddBenchCommand(CLI::App& app, TCliContext& context);
 void AddCompareCommand(CLI::App& app, TCliContext& context);
 void AddStoreCommand(CLI::App& app, TCliContext& context);
+void AddFuzzCommand(CLI::App& app, TCliContext& context);
 
 }  // namespace quarvel::cli

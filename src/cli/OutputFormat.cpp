@@ -193,4 +193,9 @@ std::string PrintableBytes(const std::string& bytes, std::size_t limit) {
   return text;
 }
 
+std::string VerdictSummary(std::size_t total, std::size_t failed, std::size_t skipped) {
+  return std::to_string(total - failed - skipped) + " passed, " + std::to_string(failed) + " failed" +
+         (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()) + " of " + std::to_string(total);
+}
+
 }  // namespace quarvel::cli

@@ -43,6 +43,9 @@ void CheckOutputFile(const TOutputOptions& options);
 // context is only computed for JSON.
 void DeliverResults(const TResultTable& table, const TOutputOptions& options);
 
+// "3 passed, 1 failed of 4", with ", 1 skipped" before " of" when any were.
+std::string VerdictSummary(std::size_t total, std::size_t failed, std::size_t skipped);
+
 // A string's bytes for JSON: each byte as the character of that code
 // (Latin-1), so that any byte survives and the text stays valid UTF-8.
 std::string Latin1ToUtf8(const std::string& bytes);

@@ -65,6 +65,7 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   AddBenchCommand(app, context);
   AddCompareCommand(app, context);
   AddStoreCommand(app, context);
+  AddFuzzCommand(app, context);
 
   // The start-up step the window's program runs too: the processor
   // identification that the file names and report headers read.

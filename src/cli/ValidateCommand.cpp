@@ -139,9 +139,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   for (const external::TExternalValidation& validation : externalOutcomes)
     addOutcome(nullptr, validation.outcome, validation.skipReason);
   const std::size_t total = outcomes.size() + externalOutcomes.size();
-  table.summary.push_back(std::to_string(total - failed - skipped) + " passed, " + std::to_string(failed) +
-                          " failed" + (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()) +
-                          " of " + std::to_string(total));
+  table.summary.push_back(VerdictSummary(total, failed, skipped));
   DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Validation, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }

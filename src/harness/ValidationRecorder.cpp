@@ -44,7 +44,7 @@ void TValidationRecorder::InputFailed(int ValidateNo, CountedString SubS, Counte
     failure.returned = platform::CallGuarded([&] { return candidate_(SubS, S, Offset); });
     failure.reason = "wrong result";
   } catch (const platform::CandidateFault& fault) {
-    failure.reason = FaultReason(fault.Signal());
+    failure.reason = platform::FaultReason(fault.Signal());
   }
   failure_ = std::move(failure);
 }

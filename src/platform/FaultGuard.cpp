@@ -1,6 +1,7 @@
 #include "platform/FaultGuard.h"
 
 #include <signal.h>
+#include <ucontext.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,10 +47,18 @@ class AltStack {
   void* memory_ = nullptr;
 };
 
+// The page-fault error code the processor pushed: bit 1 is set for a write.
+bool WasWrite(const ucontext_t& context) {
+  constexpr greg_t WRITE_ACCESS = 2;
+  return (context.uc_mcontext.gregs[REG_ERR] & WRITE_ACCESS) != 0;
+}
+
 void OnFault(int signal, siginfo_t* info, void* context) {
   if (FaultScope* scope = innermostScope) {
     innermostScope = scope->outer;
     scope->signal = signal;
+    scope->address = info != nullptr ? info->si_addr : nullptr;
+    scope->write = signal == SIGSEGV && context != nullptr && WasWrite(*static_cast<const ucontext_t*>(context));
     siglongjmp(scope->jump, 1);
   }
   // Not ours: hand the signal to whoever had it before.
@@ -77,16 +86,40 @@ void InstallHandlers() {
   for (int signal : GUARDED_SIGNALS) sigaction(signal, &action, &previousActions[signal]);
 }
 
+struct TSignalName {
+  int signal;
+  const char* name;
+};
+
+constexpr TSignalName SIGNAL_NAMES[] = {
+    {SIGSEGV, "SIGSEGV"},
+    {SIGBUS, "SIGBUS"},
+    {SIGILL, "SIGILL"},
+    {SIGFPE, "SIGFPE"},
+};
+
 }  // namespace
 
-CandidateFault::CandidateFault(int signal)
-    : std::runtime_error(std::string("Access violation: ") + strsignal(signal)), signal_(signal) {}
+std::string FaultReason(int signal) {
+  std::string reason = "fault: signal " + std::to_string(signal);
+  for (const TSignalName& row : SIGNAL_NAMES)
+    if (row.signal == signal) reason += std::string(" (") + row.name + ")";
+  return reason;
+}
+
+CandidateFault::CandidateFault(int signal, const void* address, bool write)
+    : std::runtime_error(std::string("Access violation: ") + strsignal(signal)),
+      signal_(signal),
+      address_(address),
+      write_(write) {}
 
 void EnterFaultScope(FaultScope& scope) noexcept {
   static std::once_flag installed;
   std::call_once(installed, InstallHandlers);
   thread_local AltStack altStack;
   scope.signal = 0;
+  scope.address = nullptr;
+  scope.write = false;
   scope.outer = innermostScope;
   innermostScope = &scope;
 }

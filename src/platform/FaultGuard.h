@@ -16,17 +16,29 @@ namespace quarvel::platform {
 
 class CandidateFault : public std::runtime_error {
  public:
-  explicit CandidateFault(int signal);
+  // address: the address the faulting access aimed at (null when the
+  // signal carries none); write: the access was a write to a page that
+  // forbids it.
+  explicit CandidateFault(int signal, const void* address = nullptr, bool write = false);
   int Signal() const { return signal_; }
+  const void* Address() const { return address_; }
+  bool Write() const { return write_; }
 
  private:
   int signal_;
+  const void* address_;
+  bool write_;
 };
+
+// "fault: signal 11 (SIGSEGV)": how reports name a fault.
+std::string FaultReason(int signal);
 
 struct FaultScope {
   sigjmp_buf jump;
   FaultScope* outer;
   volatile int signal;
+  const void* volatile address;
+  volatile bool write;
 };
 
 // Links the scope in as the innermost guard of this thread (installing the
@@ -62,7 +74,7 @@ template <class Fn>
 decltype(auto) CallGuarded(Fn&& fn) {
   FaultScope scope;
   FaultScopeLink link(scope);
-  if (sigsetjmp(scope.jump, FAULT_SCOPE_SAVES_MASK) != 0) throw CandidateFault(scope.signal);
+  if (sigsetjmp(scope.jump, FAULT_SCOPE_SAVES_MASK) != 0) throw CandidateFault(scope.signal, scope.address, scope.write);
   return std::forward<Fn>(fn)();
 }
 

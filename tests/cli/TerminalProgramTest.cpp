@@ -123,6 +123,10 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"list", "--all", "PosEx_RTLFixed"}, 2, "--all"},
       {{"list", "--output", "no-such-folder/list.txt"}, 3, "no-such-folder/list.txt"},
       {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
+      {{"fuzz", "--time", "1", "--cases", "5", "PosEx_RTLFixed"}, 2, "excludes"},
+      {{"fuzz", "--replay", "no-such-case.json"}, 3, "no-such-case.json"},
+      {{"fuzz", "--replay", "a-file"}, 2, "\"a-file\" is not JSON"},
+      {{"fuzz", "--cases", "1", "--output", "no-such-folder/f.json", "PosEx_RTLFixed"}, 3, "no-such-folder/f.json"},
   };
   for (const Case& bad : cases) {
     std::string shown;
@@ -270,6 +274,59 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
 
 // Progress goes to standard error only when it is a terminal, and not with
 // --quiet; the results on standard output are the same either way.
+TEST_F(TerminalProgramTest, FuzzShrinksAPlantedFaultAndReplaysTheSavedCase) {
+  const TProgramRun found = RunProgram(PLANTED, {"fuzz", "--cases", "20000", "--seed", "3", "--jobs", "2", "--format",
+                                          "json", "--output", "found.json", "NegativeOffsetAsOne", "PosEx_RTLFixed"});
+  ASSERT_EQ(found.exitCode, 1) << found.err;
+  EXPECT_EQ(found.out, "");
+  const nlohmann::json document = nlohmann::json::parse(ReadBytes("found.json"));
+  EXPECT_EQ(document["kind"], "fuzz");
+  EXPECT_EQ(document["context"]["seed"], 3);
+  ASSERT_EQ(document["entries"].size(), 2u);
+  const nlohmann::json& reference = document["entries"][0];
+  EXPECT_EQ(reference["name"], "PosEx_RTLFixed");
+  EXPECT_EQ(reference["verdict"], "Passed");
+  EXPECT_EQ(reference["cases"], 20000);
+  EXPECT_TRUE(reference["failure"].is_null());
+  const nlohmann::json& broken = document["entries"][1];
+  EXPECT_EQ(broken["verdict"], "Failed");
+  const nlohmann::json& failure = broken["failure"];
+  EXPECT_EQ(failure["check"], "wrong result");
+  EXPECT_EQ(failure["offset"], -1) << "a negative Offset shrinks to the largest that still fails";
+  EXPECT_EQ(failure["expected"], 0);
+  EXPECT_EQ(failure["returned"], 1);
+  EXPECT_EQ(failure["pattern_hex"], "61");
+  EXPECT_EQ(failure["text_hex"], "61");
+  EXPECT_EQ(failure["placement"]["text"]["edge"], "inside");
+  EXPECT_EQ(failure["seed"], 3);
+
+  // Run again on the entry it names, then on one that gets it right.
+  const TProgramRun replayed = RunProgram(PLANTED, {"fuzz", "--replay", "found.json", "--format", "json"});
+  ASSERT_EQ(replayed.exitCode, 1) << replayed.err;
+  const nlohmann::json again = nlohmann::json::parse(replayed.out);
+  ASSERT_EQ(again["entries"].size(), 1u);
+  EXPECT_EQ(again["entries"][0]["name"], "NegativeOffsetAsOne");
+  for (const char* field : {"check", "offset", "expected", "returned", "pattern_hex", "text_hex", "placement"})
+    EXPECT_EQ(again["entries"][0]["failure"][field], failure[field]) << field;
+  const TProgramRun right = RunProgram(PLANTED, {"fuzz", "--replay", "found.json", "PosEx_RTLFixed"});
+  EXPECT_EQ(right.exitCode, 0) << right.out << right.err;
+  EXPECT_NE(right.out.find("1 passed, 0 failed of 1"), std::string::npos) << right.out;
+
+  const TProgramRun csv = RunProgram(PLANTED, {"fuzz", "--cases", "2000", "--format", "csv", "NegativeOffsetAsOne"});
+  ASSERT_EQ(csv.exitCode, 1);
+  const CsvRows rows = ReadCsv(csv.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "name", "alignment_digit", "verdict", "cases",
+                                               "cases_per_second", "check", "reason", "offset", "expected",
+                                               "returned", "pattern_hex", "text_hex"}));
+  EXPECT_EQ(rows[1][3], "Failed");
+  const TProgramRun text = RunProgram(PROGRAM, {"fuzz", "--cases", "5000", "--seed", "11", "PosEx_Pirl_SSE2_1_a"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("5000 cases in "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("cases per second on"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("seed 11"), std::string::npos) << text.out;
+}
+
 TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   const TProgramRun shown = RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, {.errorsToTerminal = true});
   ASSERT_EQ(shown.exitCode, 0);
@@ -286,7 +343,7 @@ TEST_F(TerminalProgramTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
 TEST_F(TerminalProgramTest, EverySubcommandHasItsHelp) {
   const TProgramRun program = RunProgram(PROGRAM, {"--help"});
   EXPECT_EQ(program.exitCode, 0);
-  for (const char* part : {"list", "validate", "bench", "Exit codes"})
+  for (const char* part : {"list", "validate", "bench", "fuzz", "Exit codes"})
     EXPECT_NE(program.out.find(part), std::string::npos) << part;
   const TProgramRun validate = RunProgram(PROGRAM, {"validate", "--help"});
   EXPECT_EQ(validate.exitCode, 0);
@@ -296,6 +353,10 @@ TEST_F(TerminalProgramTest, EverySubcommandHasItsHelp) {
   const TProgramRun bench = RunProgram(PROGRAM, {"bench", "--help"});
   EXPECT_EQ(bench.exitCode, 0);
   EXPECT_NE(bench.out.find("never in parallel"), std::string::npos) << bench.out;
+  const TProgramRun fuzz = RunProgram(PROGRAM, {"fuzz", "--help"});
+  EXPECT_EQ(fuzz.exitCode, 0);
+  for (const char* part : {"--time", "--cases", "--seed", "--jobs", "--replay", "--format"})
+    EXPECT_NE(fuzz.out.find(part), std::string::npos) << part;
   const TProgramRun list = RunProgram(PROGRAM, {"list", "--help"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_NE(list.out.find("--format"), std::string::npos);

@@ -9,8 +9,7 @@
 #include <random>
 
 #include "candidates/SharedString.h"
-#include "platform/FaultGuard.h"
-#include "support/CalleeSavedProbe.h"
+#include "fuzz/CallCheck.h"
 #include "support/LargestText.h"
 #include "support/PagedString.h"
 #include "support/UnreadableCharacters.h"
@@ -21,29 +20,6 @@ namespace {
 using std::string;
 using std::string_view;
 
-// Values loaded into the callee-saved registers before every call, into the
-// upper half of rdx, which the ABI leaves undefined under the 32-bit Offset
-// (used as part of an address, it points far outside any string), and into
-// the caller's stack words above the return address.
-constexpr TRegisterMarks REGISTER_MARKS{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x1111222233334444ull,
-                                         0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
-                                        0xDEADBEEFu,
-                                        0xC0FFEE00C0FFEE00ull};
-
-// What a call failed to give back ("rbx, rsp"), or an empty text.
-string CallerStateNotKept(const TCalleeSavedRecord& record) {
-  std::vector<string> changed;
-  for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
-    if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
-  if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
-  const auto& frame = record.callerFrameAfter;
-  if (std::any_of(frame.begin(), frame.end(), [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
-    changed.emplace_back("the caller's stack frame");
-  string text;
-  for (const string& name : changed) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 // Collects failures up to the limit; a check stops early once it is full.
 class FailureLog {
  public:
@@ -51,35 +27,27 @@ class FailureLog {
   bool Full() const { return failures_.size() >= limit_; }
   Failures Take() { return std::move(failures_); }
 
-  // Calls the candidate under the fault guard with marked registers and
-  // records a wrong result, a fault, or a register or caller's stack word it
-  // did not give back.
+  // Calls the candidate with every check of a fuzz call on and records a
+  // wrong result, a fault, or a register, caller's stack word, flag or
+  // control word it did not give back.
   // Strings whose characters are unreadable are described by length only.
   void Expect(TPosExFunction candidate, CountedString SubStr, CountedString S, int32_t Offset,
               int32_t expected, string_view what, bool charactersReadable = true) {
     if (Full()) return;
-    string fault;
-    int32_t result = 0;
-    TCalleeSavedRecord record{};
-    try {
-      result = platform::CallGuarded(
-          [&] { return CallWithMarkedRegisters(candidate, SubStr, S, Offset, &REGISTER_MARKS, &record); });
-    } catch (const std::exception& error) {
-      fault = error.what();
-    }
-    const string notKept = fault.empty() ? CallerStateNotKept(record) : string();
-    if (fault.empty() && notKept.empty() && result == expected) return;
+    const fuzz::TCallOutcome outcome = fuzz::CallChecked(candidate, {SubStr, S}, Offset, nullptr);
+    const bool faulted = outcome.kind != fuzz::TCheckKind::Passed && outcome.kind != fuzz::TCheckKind::CallerState;
+    if (outcome.kind == fuzz::TCheckKind::Passed && outcome.result == expected) return;
     char offset[16];
     std::snprintf(offset, sizeof offset, "%d", Offset);
     string message =
         string(what) + ": PosEx(" + Describe(SubStr, charactersReadable) + ", " + Describe(S, charactersReadable) +
         ", " + offset + ") ";
-    if (!fault.empty())
-      message += "raised \"" + fault + "\"";
-    else if (result != expected)
-      message += "gave " + std::to_string(result) + ", expected " + std::to_string(expected);
+    if (faulted)
+      message += "raised \"" + outcome.detail + "\"";
+    else if (outcome.result != expected)
+      message += "gave " + std::to_string(outcome.result) + ", expected " + std::to_string(expected);
     else
-      message += "changed " + notKept;
+      message += outcome.detail;
     failures_.push_back(message);
   }
 

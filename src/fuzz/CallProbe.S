@@ -3,8 +3,11 @@
    the upper half of rdx from the marks, fills the words right above the
    candidate's return address with the caller-frame mark, calls the
    candidate, and writes the six registers, the stack pointer before and
-   after the call and those words after it to the record. The layouts
-   follow TRegisterMarks and TCalleeSavedRecord.
+   after the call, those words after it, rflags after it and the SSE and
+   x87 control words before and after it to the record. Then it clears the
+   direction flag and loads the control words it found, so the caller goes
+   on as before whatever the candidate did. The layouts follow
+   TRegisterMarks and TCalleeSavedRecord.
 
    Arguments: rdi candidate, rsi SubStr, rdx S, ecx Offset, r8 marks,
    r9 record; the candidate's result stays in eax. */
@@ -19,6 +22,11 @@
     .set STACK_BEFORE, 6 * REGISTER_SIZE       # TCalleeSavedRecord::stackBefore
     .set STACK_AFTER, 7 * REGISTER_SIZE        # TCalleeSavedRecord::stackAfter
     .set FRAME_AFTER, 8 * REGISTER_SIZE        # TCalleeSavedRecord::callerFrameAfter
+    .set FLAGS_AFTER, 12 * REGISTER_SIZE       # TCalleeSavedRecord::flagsAfter
+    .set MXCSR_BEFORE, 13 * REGISTER_SIZE      # TCalleeSavedRecord::mxcsrBefore
+    .set MXCSR_AFTER, MXCSR_BEFORE + 4         # TCalleeSavedRecord::mxcsrAfter
+    .set X87_BEFORE, 14 * REGISTER_SIZE        # TCalleeSavedRecord::x87ControlBefore
+    .set X87_AFTER, X87_BEFORE + 2             # TCalleeSavedRecord::x87ControlAfter
     .set CALLER_FRAME_WORDS, 4                 # as in the header; even, so rsp stays 16-byte aligned
     .set CALLER_FRAME_SIZE, CALLER_FRAME_WORDS * REGISTER_SIZE
 
@@ -56,11 +64,21 @@ CallWithMarkedRegisters:
     mov r14, [r8 + 4 * REGISTER_SIZE]
     mov r15, [r8 + 5 * REGISTER_SIZE]
     mov r9, [rsp + CALLER_FRAME_SIZE]
+    stmxcsr [r9 + MXCSR_BEFORE]
+    fnstcw [r9 + X87_BEFORE]
     mov [r9 + STACK_BEFORE], rsp
     call rax
 
     mov r9, [rsp + CALLER_FRAME_SIZE]
     mov [r9 + STACK_AFTER], rsp
+    pushfq
+    pop r10
+    mov [r9 + FLAGS_AFTER], r10
+    cld
+    stmxcsr [r9 + MXCSR_AFTER]
+    fnstcw [r9 + X87_AFTER]
+    ldmxcsr [r9 + MXCSR_BEFORE]
+    fldcw [r9 + X87_BEFORE]
     mov [r9 + 0 * REGISTER_SIZE], rbx
     mov [r9 + 1 * REGISTER_SIZE], rbp
     mov [r9 + 2 * REGISTER_SIZE], r12

@@ -1,8 +1,11 @@
 // Calls a candidate with known values in the registers the System V ABI makes
-// callee-saved, so a test can see whether the candidate gave them back. The
-// upper half of rdx carries a mark too: the ABI leaves it undefined for the
-// 32-bit Offset, and a candidate must not let it matter. Marked words above
-// the return address show a candidate that writes into its caller's frame.
+// callee-saved, so the caller can see whether the candidate gave them back.
+// The upper half of rdx carries a mark too: the ABI leaves it undefined for
+// the 32-bit Offset, and a candidate must not let it matter. Marked words
+// above the return address show a candidate that writes into its caller's
+// frame. The direction flag and the SSE and x87 control words are recorded
+// after the call, and the control words put back, so a candidate that
+// changes them is seen and does not change how its caller computes.
 #pragma once
 
 #include <array>
@@ -11,7 +14,7 @@
 
 #include "candidates/CountedString.h"
 
-namespace quarvel::testing {
+namespace quarvel::fuzz {
 
 // rbx, rbp, r12, r13, r14, r15 in this order.
 inline constexpr int CALLEE_SAVED_COUNT = 6;
@@ -20,6 +23,8 @@ inline constexpr const char* CALLEE_SAVED_NAMES[CALLEE_SAVED_COUNT] = {"rbx", "r
 // Words of the caller's frame right above the candidate's return address;
 // the candidate takes no stack arguments, so it has no business there.
 inline constexpr int CALLER_FRAME_WORDS = 4;
+// The direction flag's bit in rflags.
+inline constexpr uint64_t DIRECTION_FLAG = 1u << 10;
 
 struct TRegisterMarks {
   std::array<uint64_t, CALLEE_SAVED_COUNT> calleeSaved;  // loaded before the call
@@ -32,18 +37,30 @@ struct TCalleeSavedRecord {
   uint64_t stackBefore;                                        // rsp right before the call
   uint64_t stackAfter;                                         // rsp right after the return
   std::array<uint64_t, CALLER_FRAME_WORDS> callerFrameAfter;  // the caller-frame words after the call
+  uint64_t flagsAfter;                                         // rflags right after the return
+  uint32_t mxcsrBefore, mxcsrAfter;                            // the SSE control and status register
+  uint16_t x87ControlBefore, x87ControlAfter;                  // the x87 control word
 };
 
 // The probe's assembly addresses these fields by fixed offsets.
 static_assert(offsetof(TRegisterMarks, offsetUpperHalf) == 48 && offsetof(TRegisterMarks, callerFrame) == 56);
 static_assert(offsetof(TCalleeSavedRecord, stackBefore) == 48 && offsetof(TCalleeSavedRecord, stackAfter) == 56 &&
-              offsetof(TCalleeSavedRecord, callerFrameAfter) == 64);
+              offsetof(TCalleeSavedRecord, callerFrameAfter) == 64 && offsetof(TCalleeSavedRecord, flagsAfter) == 96 &&
+              offsetof(TCalleeSavedRecord, mxcsrBefore) == 104 && offsetof(TCalleeSavedRecord, mxcsrAfter) == 108 &&
+              offsetof(TCalleeSavedRecord, x87ControlBefore) == 112 &&
+              offsetof(TCalleeSavedRecord, x87ControlAfter) == 114);
 
-}  // namespace quarvel::testing
+// The MXCSR bits a candidate must leave as they are: rounding, flush to
+// zero, denormals are zero and the exception masks. The exception flags
+// (bits 0 to 5) are status, which any floating-point instruction may set.
+inline constexpr uint32_t MXCSR_CONTROL_BITS = 0xFFC0;
+
+}  // namespace quarvel::fuzz
 
 // Loads the marks, calls candidate(SubStr, S, Offset) and fills record; the
-// caller's own registers are restored before it returns the candidate's result.
+// caller's own registers, its direction flag and control words are restored
+// before it returns the candidate's result.
 extern "C" int32_t CallWithMarkedRegisters(quarvel::TPosExFunction candidate, quarvel::CountedString SubStr,
                                            quarvel::CountedString S, int32_t Offset,
-                                           const quarvel::testing::TRegisterMarks* marks,
-                                           quarvel::testing::TCalleeSavedRecord* record);
+                                           const quarvel::fuzz::TRegisterMarks* marks,
+                                           quarvel::fuzz::TCalleeSavedRecord* record);

@@ -1,0 +1,324 @@
+// quarvel-cli fuzz: each selected entry checked against the reference on
+// generated cases, with every check on every call, and the first failing
+// case shrunk; --replay runs saved cases again.
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "candidates/CandidateTable.h"
+#include "cli/CliContext.h"
+#include "cli/CliErrors.h"
+#include "cli/ExitCodes.h"
+#include "cli/ExternalCandidates.h"
+#include "cli/FuzzCaseJson.h"
+#include "cli/OutputFormat.h"
+#include "cli/Progress.h"
+#include "cli/Selection.h"
+#include "fuzz/FuzzRun.h"
+#include "harness/ValidationEngine.h"
+#include "platform/FileContents.h"
+
+namespace quarvel::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr uint64_t DEFAULT_CASES = 1000000;
+
+struct TFuzzCommandOptions {
+  TSelectionOptions selection;
+  TOutputOptions output;
+  TProgressOptions progress;
+  TExternalOptions external;
+  std::optional<double> seconds;
+  std::optional<uint64_t> cases;
+  std::optional<uint64_t> seed;
+  unsigned jobs = 0;
+  std::string replay;
+};
+
+// One entry's line of the results.
+struct TFuzzResult {
+  ordered_json index;  // the place in the table; null for a loaded candidate
+  std::string name;
+  char alignmentDigit = '0';
+  std::string skipReason;
+  fuzz::TFuzzOutcome outcome;
+};
+
+// A saved case and the entry it was found on.
+struct TSavedCase {
+  std::string name;
+  fuzz::TFuzzCase fuzzCase;
+  uint64_t seed = 0;
+  uint64_t caseNumber = 0;
+};
+
+std::string Hex2(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02x", byte);
+  return text;
+}
+
+std::string PlacementText(const fuzz::TStringPlacement& placement) {
+  std::string text = fuzz::FormName(placement.form);
+  if (placement.form == fuzz::TStringForm::Null) return text;
+  text += std::string(", ") + fuzz::EdgeName(placement.edge) + ", residue " + std::to_string(placement.residue);
+  if (placement.form == fuzz::TStringForm::Counted) text += ", terminator " + Hex2(placement.terminator);
+  return text;
+}
+
+std::vector<std::string> FailureNotes(const fuzz::TFuzzFailure& failure, uint64_t seed) {
+  const fuzz::TFuzzCase& c = failure.fuzzCase;
+  const auto result = [](const std::optional<int32_t>& value) { return value ? std::to_string(*value) : "none"; };
+  std::vector<std::string> notes;
+  const fuzz::TCheckKind kind = failure.failure.kind;
+  // The reason of a wrong result or a plain fault names its check already.
+  notes.push_back(kind == fuzz::TCheckKind::WrongResult || kind == fuzz::TCheckKind::Fault
+                      ? failure.failure.reason
+                      : std::string(fuzz::CheckKindName(kind)) + ": " + failure.failure.reason);
+  notes.push_back("pattern: " + PrintableBytes(c.pattern));
+  notes.push_back("text:    " + PrintableBytes(c.text));
+  notes.push_back("offset " + std::to_string(c.Offset) + ", expected " + std::to_string(failure.failure.expected) +
+                  ", returned " + result(failure.failure.returned));
+  if (c.samePointer)
+    notes.push_back("one pointer for both strings: " + PlacementText(c.textPlacement));
+  else
+    notes.push_back("pattern " + PlacementText(c.patternPlacement) + "; text " + PlacementText(c.textPlacement));
+  notes.push_back("shrunk from case " + std::to_string(failure.caseNumber) + " of seed " + std::to_string(seed) +
+                  " (pattern " + std::to_string(failure.generatedPatternLength) + ", text " +
+                  std::to_string(failure.generatedTextLength) + " bytes) in " +
+                  std::to_string(failure.shrinkAttempts) + " tries");
+  return notes;
+}
+
+double CasesPerSecond(const fuzz::TFuzzOutcome& outcome) {
+  return outcome.seconds > 0 ? std::round(static_cast<double>(outcome.cases) / outcome.seconds) : 0;
+}
+
+TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed, unsigned jobs) {
+  TResultTable table;
+  table.kind = "fuzz";
+  table.columns = {
+      {"/index", "index", "index", true},
+      {"/name", "name", "name"},
+      {"/alignment_digit", "alignment_digit", "digit"},
+      {"/verdict", "verdict", "verdict"},
+      {"/cases", "cases", "cases", true},
+      {"/cases_per_second", "cases_per_second", "cases/s", true},
+      {"/failure/check", "check", ""},
+      {"/failure/reason", "reason", ""},
+      {"/failure/offset", "offset", ""},
+      {"/failure/expected", "expected", ""},
+      {"/failure/returned", "returned", ""},
+      {"/failure/pattern_hex", "pattern_hex", ""},
+      {"/failure/text_hex", "text_hex", ""},
+  };
+  table.context["seed"] = seed;
+  table.context["jobs"] = jobs;
+  std::size_t failed = 0, skipped = 0;
+  uint64_t cases = 0;
+  double seconds = 0;
+  for (const TFuzzResult& result : results) {
+    ordered_json row;
+    row["index"] = result.index;
+    row["name"] = result.name;
+    row["alignment_digit"] = std::string(1, result.alignmentDigit);
+    const auto& failure = result.outcome.failure;
+    row["verdict"] = !result.skipReason.empty() ? "skipped: " + result.skipReason : failure ? "Failed" : "Passed";
+    row["cases"] = result.outcome.cases;
+    row["seconds"] = result.outcome.seconds;
+    row["cases_per_second"] = CasesPerSecond(result.outcome);
+    row["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
+    table.AddRow(std::move(row), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
+    if (!result.skipReason.empty())
+      ++skipped;
+    else if (failure)
+      ++failed;
+    cases += result.outcome.cases;
+    seconds += result.outcome.seconds;
+  }
+  table.summary.push_back(VerdictSummary(results.size(), failed, skipped));
+  char throughput[160];
+  std::snprintf(throughput, sizeof throughput, "%llu cases in %.2f s: %.0f cases per second on %u jobs; seed %llu",
+                static_cast<unsigned long long>(cases), seconds, seconds > 0 ? static_cast<double>(cases) / seconds : 0.0,
+                jobs, static_cast<unsigned long long>(seed));
+  table.summary.push_back(throughput);
+  return table;
+}
+
+// The cases a file holds: a fuzz result's failures, each with its entry's
+// name, or one failure object alone.
+std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = platform::ReadFileContents(path);
+  } catch (const std::exception& error) {
+    throw SystemError(error.what());
+  }
+  ordered_json document;
+  try {
+    document = ordered_json::parse(bytes);
+  } catch (const ordered_json::parse_error& error) {
+    throw UsageError("\"" + path + "\" is not JSON: " + error.what());
+  }
+  const auto saved = [](const ordered_json& failure, const std::string& name) {
+    TSavedCase c;
+    c.name = name;
+    c.fuzzCase = CaseFromFailureObject(failure);
+    if (failure.contains("seed") && failure["seed"].is_number_unsigned()) c.seed = failure["seed"].get<uint64_t>();
+    if (failure.contains("case") && failure["case"].is_number_unsigned()) c.caseNumber = failure["case"].get<uint64_t>();
+    return c;
+  };
+  std::vector<TSavedCase> cases;
+  if (document.is_object() && document.value("kind", "") == "fuzz") {
+    for (const ordered_json& entry : document.value("entries", ordered_json::array()))
+      if (entry.is_object() && entry.contains("failure") && entry["failure"].is_object())
+        cases.push_back(saved(entry["failure"], entry.value("name", "")));
+    if (cases.empty()) throw UsageError("\"" + path + "\" holds no failing case to replay");
+  } else {
+    cases.push_back(saved(document, ""));
+  }
+  return cases;
+}
+
+fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSavedCase*>& cases) {
+  fuzz::TFuzzOutcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  for (const TSavedCase* saved : cases) {
+    ++outcome.cases;
+    std::optional<fuzz::TCaseFailure> failure =
+        fuzz::CheckOneCase(candidate, CandidateEntry(0).function, saved->fuzzCase);
+    if (!failure) continue;
+    fuzz::TFuzzFailure found;
+    found.fuzzCase = saved->fuzzCase;
+    found.failure = std::move(*failure);
+    found.caseNumber = saved->caseNumber;
+    found.generatedPatternLength = saved->fuzzCase.pattern.size();
+    found.generatedTextLength = saved->fuzzCase.text.size();
+    outcome.failure = std::move(found);
+    break;
+  }
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return outcome;
+}
+
+int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
+  const std::vector<TSavedCase> saved = ReadSavedCases(options.replay);
+  const bool chosen = !options.selection.patterns.empty() || options.selection.all;
+  std::vector<TFuzzResult> results;
+  if (chosen) {
+    // Every saved case on every selected entry.
+    std::vector<const TSavedCase*> all;
+    for (const TSavedCase& c : saved) all.push_back(&c);
+    const TSelection selection = SelectEntries(context.table, options.selection);
+    for (std::size_t i = 0; i < selection.entries.size(); ++i) {
+      const TCandidateUnderTest& entry = selection.entries[i];
+      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {}, Replay(entry.function, all)});
+    }
+  } else {
+    // Each case on the entry it was found on.
+    for (const TSavedCase& c : saved) {
+      if (c.name.empty()) throw UsageError("the saved case names no entry: give the entries to run it on");
+      TSelectionOptions byName;
+      byName.patterns = {c.name};
+      TSelection selection;
+      try {
+        selection = SelectEntries(context.table, byName);
+      } catch (const UsageError&) {
+        throw UsageError("the saved case was found on \"" + c.name +
+                         "\", which is no built-in entry: give the entries to run it on");
+      }
+      const TCandidateUnderTest& entry = selection.entries.front();
+      results.push_back({selection.indices.front(), entry.name, AlignmentDigit(entry.function), {},
+                         Replay(entry.function, {&c})});
+    }
+  }
+  const uint64_t seed = saved.front().seed;
+  const TResultTable table = ResultTable(results, seed, 1);
+  DeliverResults(table, options.output);
+  for (const TFuzzResult& result : results)
+    if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
+  return EXIT_ALL_PASSED;
+}
+
+int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
+  CheckOutputFile(options.output);
+  if (!options.replay.empty()) return RunReplay(context, options);
+  const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  const unsigned jobs = options.jobs == 0 ? DefaultValidationJobs() : options.jobs;
+
+  fuzz::TFuzzOptions fuzzOptions;
+  fuzzOptions.seed = seed;
+  fuzzOptions.jobs = jobs;
+  const auto limitsFromNow = [&] {
+    fuzz::TSweepLimits limits;
+    if (options.seconds)
+      limits.deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(*options.seconds));
+    else
+      limits.cases = options.cases.value_or(DEFAULT_CASES);
+    return limits;
+  };
+
+  TProgress progress(options.progress, "fuzzing entry");
+  std::vector<TFuzzResult> results;
+  for (std::size_t i = 0; i < selection.entries.size(); ++i) {
+    const TCandidateUnderTest& entry = selection.entries[i];
+    fuzzOptions.limits = limitsFromNow();
+    fuzzOptions.progress = [&](uint64_t checked) {
+      progress.Show(i, selection.entries.size(), entry.name + ", " + std::to_string(checked) + " cases");
+    };
+    progress.Show(i, selection.entries.size(), entry.name);
+    results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {},
+                       fuzz::FuzzCandidate(entry.function, CandidateEntry(0).function, fuzzOptions)});
+  }
+  progress.Finish();
+  const TResultTable table = ResultTable(results, seed, jobs);
+  DeliverResults(table, options.output);
+  for (const TFuzzResult& result : results)
+    if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
+  return EXIT_ALL_PASSED;
+}
+
+}  // namespace
+
+void AddFuzzCommand(CLI::App& app, TCliContext& context) {
+  auto options = std::make_shared<TFuzzCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "fuzz", "Checks each entry against the reference on generated cases (every alignment at a page end, "
+              "near-misses, terminators that are not zero, huge offsets), with the result, reads, writes and "
+              "registers checked on every call; the first failing case is shrunk. Exit code 1 when an entry fails");
+  AddSelectionOptions(*command, options->selection);
+  AddOutputOptions(*command, options->output);
+  AddProgressOptions(*command, options->progress);
+  CLI::Option* time = command->add_option("--time", options->seconds, "Seconds of cases for each entry")
+                          ->check(CLI::Range(0.001, 86400.0 * 365))
+                          ->type_name("SECONDS");
+  command->add_option("--cases", options->cases, "Cases for each entry (default 1000000)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N")
+      ->excludes(time);
+  command->add_option("--seed", options->seed,
+                      "The seed of the cases (default: a random one, shown with the results); the same seed and "
+                      "--cases check the same cases whatever --jobs is")
+      ->type_name("SEED");
+  command->add_option("-j,--jobs", options->jobs,
+                      "Worker threads, each with pages of its own (default: the processors this program may run on)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
+  command->add_option("--replay", options->replay,
+                      "Runs the failing cases of a saved fuzz result (--format json), or one failure object, "
+                      "again: on the entries it names, or on SELECTION")
+      ->type_name("FILE.json");
+  command->callback(
+      [&context, options] { context.action = [&context, options] { return RunFuzz(context, *options); }; });
+}
+
+}  // namespace quarvel::cli

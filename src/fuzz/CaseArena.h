@@ -1,0 +1,61 @@
+// The memory a worker places its cases in. One memory file is mapped twice:
+// a writable view the worker copies the strings into, and a read-only view
+// the candidate is handed, so a write to either string faults instead of
+// going unseen. In the read-only view each string's pages lie between two
+// inaccessible pages, so a read in front of a header or past the block of a
+// terminator faults when the string is placed against them. Mapped once per
+// worker: placing a case costs no system call.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "candidates/CountedString.h"
+#include "fuzz/FuzzCase.h"
+
+namespace quarvel::fuzz {
+
+// The longest string a case may hold.
+inline constexpr std::size_t LONGEST_STRING = 256 * 1024;
+
+// Where a faulting access went.
+struct TFaultPlace {
+  enum class TArea { Elsewhere, InFrontOfHeader, PastTerminatorBlock, IntoString };
+  TArea area = TArea::Elsewhere;
+  std::string text;  // "read byte 24 of S, past the 16-byte block of its terminator position ..."
+};
+
+struct TPlacedCase {
+  CountedString SubStr = nullptr;
+  CountedString S = nullptr;
+};
+
+class TCaseArena {
+ public:
+  // Throws std::system_error when the memory cannot be mapped.
+  TCaseArena();
+  ~TCaseArena();
+  TCaseArena(const TCaseArena&) = delete;
+  TCaseArena& operator=(const TCaseArena&) = delete;
+
+  // Copies the case's strings into place and returns the handles as the
+  // candidate sees them. Throws std::length_error for a string longer than
+  // LONGEST_STRING.
+  TPlacedCase Place(const TFuzzCase& fuzzCase);
+
+  // Where a faulting access at address went, for the case last placed.
+  TFaultPlace LocateFault(const void* address, bool write, const TPlacedCase& placed) const;
+
+ private:
+  enum TSlot { PATTERN_SLOT = 0, TEXT_SLOT = 1, SLOTS = 2 };
+  CountedString PlaceString(TSlot slot, const std::string& chars, const TStringPlacement& placement);
+  std::size_t DataBytes() const;
+  const char* ReadableData(TSlot slot) const;
+  char* WritableData(TSlot slot) const;
+
+  std::size_t dataPages_;
+  char* readable_ = nullptr;  // SLOTS * (dataPages_ + 2) pages, a guard page on either side of each slot
+  char* writable_ = nullptr;  // SLOTS * dataPages_ pages, the same memory
+};
+
+}  // namespace quarvel::fuzz

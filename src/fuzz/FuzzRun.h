@@ -1,0 +1,52 @@
+// A fuzz run of one candidate against the reference: generated cases on
+// every worker, each with every check on, the first failure shrunk.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "candidates/CountedString.h"
+#include "fuzz/CaseCheck.h"
+#include "fuzz/CaseSweep.h"
+#include "fuzz/FuzzCase.h"
+
+namespace quarvel::fuzz {
+
+struct TFuzzOptions {
+  uint64_t seed = 1;
+  TSweepLimits limits;
+  unsigned jobs = 1;
+  // Called on the calling thread a few times a second with the cases
+  // checked so far.
+  std::function<void(uint64_t checked)> progress;
+};
+
+struct TFuzzFailure {
+  TFuzzCase fuzzCase;    // the smallest case found that fails the same way
+  TCaseFailure failure;  // how it fails
+  uint64_t caseNumber = 0;  // the generated case it was shrunk from
+  std::size_t generatedPatternLength = 0, generatedTextLength = 0;
+  std::size_t shrinkAttempts = 0;
+};
+
+struct TFuzzOutcome {
+  uint64_t cases = 0;  // cases checked
+  double seconds = 0;  // the time they took, shrinking left out
+  std::optional<TFuzzFailure> failure;
+};
+
+// Case number `number` of the seed checked in a fresh arena: how a failure
+// is found again, and what --replay does for a built-in entry.
+std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunction reference,
+                                         const TFuzzCase& fuzzCase);
+
+// Shrinks a failing case: each step must fail with the same kind of check.
+TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
+                           const TCaseFailure& failure, uint64_t caseNumber);
+
+TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, const TFuzzOptions& options);
+
+}  // namespace quarvel::fuzz

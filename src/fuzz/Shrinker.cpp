@@ -1,0 +1,231 @@
+#include "fuzz/Shrinker.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarvel::fuzz {
+namespace {
+
+// Offsets this close to the largest 32-bit value are kept where they are
+// when characters are removed: the failure they show lies at that end.
+constexpr int32_t NEAR_LARGEST = INT32_MAX - (1 << 24);
+
+class TShrinkSearch {
+ public:
+  TShrinkSearch(const TFuzzCase& failing, const std::function<bool(const TFuzzCase&)>& stillFails,
+                std::size_t maxAttempts)
+      : best_(failing), stillFails_(stillFails), maxAttempts_(maxAttempts) {}
+
+  const TFuzzCase& Best() const { return best_; }
+  std::size_t Attempts() const { return attempts_; }
+  bool Exhausted() const { return attempts_ >= maxAttempts_; }
+
+  // Keeps the case if it still fails.
+  bool Try(TFuzzCase candidate) {
+    if (Exhausted() || candidate == best_) return false;
+    if (candidate.samePointer) candidate.pattern = candidate.text;
+    ++attempts_;
+    if (!stillFails_(candidate)) return false;
+    best_ = std::move(candidate);
+    return true;
+  }
+
+  // Removes runs of characters, long runs first, from the text or the
+  // pattern. Where the run lies before Offset, Offset moves back with it
+  // first, so the search still starts at the same character.
+  bool ShrinkString(bool inText) {
+    bool progress = false;
+    for (std::size_t run = std::max<std::size_t>(Chars(inText).size() / 2, 1); run > 0; run /= 2) {
+      for (std::size_t at = 0; at < Chars(inText).size() && !Exhausted();) {
+        TFuzzCase shorter = best_;
+        std::string& chars = inText ? shorter.text : shorter.pattern;
+        chars.erase(at, run);
+        const int64_t before = static_cast<int64_t>(at + std::min(run, Chars(inText).size() - at));
+        if (inText && shorter.Offset > before && shorter.Offset < NEAR_LARGEST) {
+          TFuzzCase moved = shorter;
+          moved.Offset -= static_cast<int32_t>(before - static_cast<int64_t>(at));
+          if (Try(std::move(moved))) {
+            progress = true;
+            continue;
+          }
+        }
+        if (Try(std::move(shorter))) {
+          progress = true;
+          continue;
+        }
+        at += run;
+      }
+    }
+    return progress;
+  }
+
+  // Removes one character from the pattern and one from the text together,
+  // for failures that need the two to stay in step (a pattern that must
+  // overlap itself in the text). Only for short strings: it tries every pair.
+  bool ShrinkBoth() {
+    constexpr std::size_t MOST_PAIRS = 4096;
+    if (best_.samePointer || best_.pattern.size() * best_.text.size() > MOST_PAIRS) return false;
+    bool progress = false;
+    for (std::size_t p = 0; p < best_.pattern.size() && !Exhausted(); ++p)
+      for (std::size_t t = 0; t < best_.text.size() && !Exhausted(); ++t) {
+        TFuzzCase shorter = best_;
+        shorter.pattern.erase(p, 1);
+        shorter.text.erase(t, 1);
+        if (shorter.Offset > static_cast<int64_t>(t) + 1 && shorter.Offset < NEAR_LARGEST) --shorter.Offset;
+        if (Try(std::move(shorter))) {
+          progress = true;
+          p = 0;
+          t = static_cast<std::size_t>(-1);
+          if (best_.pattern.empty()) return progress;
+        }
+      }
+    return progress;
+  }
+
+  // Brings Offset towards 1 from above, or towards 0 from below, in steps
+  // that halve.
+  bool ShrinkOffset() {
+    bool progress = false;
+    const int32_t target = best_.Offset >= 1 ? 1 : 0;
+    for (int64_t step = static_cast<int64_t>(best_.Offset) - target; step != 0 && !Exhausted();) {
+      const int64_t closer = static_cast<int64_t>(best_.Offset) - step;
+      if ((step > 0 && closer < target) || (step < 0 && closer > target)) {
+        step /= 2;
+        continue;
+      }
+      TFuzzCase smaller = best_;
+      smaller.Offset = static_cast<int32_t>(closer);
+      if (Try(std::move(smaller)))
+        progress = true;
+      else
+        step /= 2;
+    }
+    return progress;
+  }
+
+  // Fewer distinct bytes: each byte value replaced throughout by another one
+  // present, then all of them renamed 'a', 'b', ... by first appearance.
+  bool ShrinkBytes() {
+    bool progress = false;
+    std::vector<unsigned char> values = DistinctBytes(best_);
+    for (std::size_t i = values.size(); i-- > 0 && !Exhausted();) {
+      if (i >= values.size()) continue;
+      for (std::size_t j = 0; j < values.size(); ++j) {
+        if (j == i) continue;
+        if (Try(Replaced(best_, values[i], values[j]))) {
+          progress = true;
+          break;
+        }
+      }
+      values = DistinctBytes(best_);
+    }
+    // The values renamed 'a', 'b', ... by first appearance: all at once,
+    // else each where that letter is not taken by another value.
+    values = DistinctBytes(best_);
+    if (values.size() <= 26) {
+      std::array<unsigned char, 256> rename;
+      for (int v = 0; v < 256; ++v) rename[v] = static_cast<unsigned char>(v);
+      for (std::size_t i = 0; i < values.size(); ++i) rename[values[i]] = static_cast<unsigned char>('a' + i);
+      progress |= Try(Renamed(best_, rename));
+    }
+    values = DistinctBytes(best_);
+    for (std::size_t i = 0; i < values.size() && i < 26 && !Exhausted(); ++i) {
+      const auto letter = static_cast<unsigned char>('a' + i);
+      if (std::find(values.begin(), values.end(), letter) != values.end()) continue;
+      if (Try(Replaced(best_, values[i], letter))) {
+        progress = true;
+        values[i] = letter;
+      }
+    }
+    return progress;
+  }
+
+  // A zero terminator, Counted strings, and strings well inside their pages
+  // at residue 0, where the failure does not need otherwise.
+  bool ShrinkPlacement() {
+    bool progress = false;
+    for (bool text : {true, false}) {
+      const auto place = [text](TFuzzCase& c) -> TStringPlacement& {
+        return text ? c.textPlacement : c.patternPlacement;
+      };
+      const auto tryChange = [&](auto change) {
+        TFuzzCase plainer = best_;
+        change(place(plainer));
+        if (plainer.samePointer) plainer.patternPlacement = plainer.textPlacement;
+        progress |= Try(std::move(plainer));
+      };
+      tryChange([](TStringPlacement& p) { p.terminator = 0; });
+      tryChange([](TStringPlacement& p) { p.form = TStringForm::Counted; });
+      tryChange([](TStringPlacement& p) { p = TStringPlacement{TEdge::Inside, 0, p.terminator, p.form}; });
+      tryChange([](TStringPlacement& p) { p.residue = 0; });
+      tryChange([](TStringPlacement& p) { p.residue = static_cast<uint8_t>(p.residue % 16); });
+    }
+    if (best_.samePointer) {
+      TFuzzCase apart = best_;
+      apart.samePointer = false;
+      progress |= Try(std::move(apart));
+    }
+    return progress;
+  }
+
+ private:
+  const std::string& Chars(bool inText) const { return inText ? best_.text : best_.pattern; }
+
+  static std::vector<unsigned char> DistinctBytes(const TFuzzCase& c) {
+    std::vector<unsigned char> values;
+    std::array<bool, 256> seen{};
+    for (const std::string* chars : {&c.pattern, &c.text})
+      for (char ch : *chars) {
+        const auto value = static_cast<unsigned char>(ch);
+        if (!seen[value]) values.push_back(value);
+        seen[value] = true;
+      }
+    return values;
+  }
+
+  // The case with every byte mapped, the terminators too unless they are
+  // zero (a zero terminator is the plain one, not a value of the case).
+  static TFuzzCase Renamed(const TFuzzCase& c, const std::array<unsigned char, 256>& rename) {
+    TFuzzCase renamed = c;
+    for (std::string* chars : {&renamed.text, &renamed.pattern})
+      for (char& ch : *chars) ch = static_cast<char>(rename[static_cast<unsigned char>(ch)]);
+    for (TStringPlacement* placement : {&renamed.textPlacement, &renamed.patternPlacement})
+      if (placement->terminator != 0) placement->terminator = rename[placement->terminator];
+    return renamed;
+  }
+
+  static TFuzzCase Replaced(const TFuzzCase& c, unsigned char from, unsigned char to) {
+    std::array<unsigned char, 256> rename;
+    for (int v = 0; v < 256; ++v) rename[v] = static_cast<unsigned char>(v);
+    rename[from] = to;
+    return Renamed(c, rename);
+  }
+
+  TFuzzCase best_;
+  const std::function<bool(const TFuzzCase&)>& stillFails_;
+  std::size_t maxAttempts_;
+  std::size_t attempts_ = 0;
+};
+
+}  // namespace
+
+TShrunkCase Shrink(const TFuzzCase& failing, const std::function<bool(const TFuzzCase&)>& stillFails,
+                   std::size_t maxAttempts) {
+  TShrinkSearch search(failing, stillFails, maxAttempts);
+  for (bool progress = true; progress && !search.Exhausted();) {
+    progress = false;
+    if (!search.Best().samePointer) progress |= search.ShrinkString(false);
+    progress |= search.ShrinkString(true);
+    if (!progress) progress |= search.ShrinkBoth();
+    progress |= search.ShrinkOffset();
+    progress |= search.ShrinkBytes();
+    progress |= search.ShrinkPlacement();
+  }
+  return {search.Best(), search.Attempts()};
+}
+
+}  // namespace quarvel::fuzz
