@@ -133,6 +133,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       {"/sub_benchmark_2_ns/median", "sub_benchmark_2_median_ns", ""},
       {"/repetitions", "repetitions", ""},
       {"/failed", "failed", "failed"},
+      {"/note", "note", ""},
   };
   const auto addRow = [&](std::size_t i, std::optional<std::size_t> rank) {
     const TRepeatedEntry& result = results[i];
@@ -148,6 +149,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       notes.push_back("skipped: " + *result.skipReason);
     } else if (result.failure) {
       row["failure"] = *result.failure;
+      row["note"] = *result.failure;
       notes.push_back("failed: " + *result.failure);
     } else {
       const TSummaries& summary = summaries[i];

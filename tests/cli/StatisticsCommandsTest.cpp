@@ -58,6 +58,7 @@ TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
   EXPECT_TRUE(entries[2]["failed"].get<bool>());
   EXPECT_TRUE(entries[2]["rank"].is_null());
   EXPECT_EQ(entries[2]["failure"], "fault: signal 4");
+  EXPECT_EQ(entries[2]["note"], "fault: signal 4");
   for (int i = 0; i < 2; ++i) {
     const json& entry = entries[i];
     SCOPED_TRACE(entry["name"].get<std::string>());
@@ -105,6 +106,13 @@ TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
   EXPECT_EQ(column("repetitions"), "2");
   EXPECT_GT(std::stod(column("median_ns")), 0);
   EXPECT_LE(std::stod(column("interval_low_ns")), std::stod(column("median_ns")));
+  EXPECT_EQ(column("note"), "");
+
+  ASSERT_EQ(RunCli({"bench", "faults", "--repetitions", "2", "--format", "csv", "--output", "f.csv"}), 1);
+  const CsvRows failed = ReadCsv(ReadBytes("f.csv"));
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0].back(), "note");
+  EXPECT_EQ(failed[1].back(), "fault: signal 4") << "the failure's reason in the note column";
 
   ASSERT_EQ(RunCli({"bench", "returns zero", "--repetitions", "2", "--clock", "wall", "--format", "json",
                     "--output", "w.json"}),
@@ -117,7 +125,7 @@ TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
   EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--clock", "sundial"}), 2);
   EXPECT_EQ(RunCli({"bench", "--repetitions", "2", "--cumulative"}), 2);
   EXPECT_EQ(RunCli({"bench", "--seed", "minus one", "--repetitions", "2"}), 2);
-  EXPECT_EQ(FolderEntries().size(), 3u) << "no file written by a usage error";
+  EXPECT_EQ(FolderEntries().size(), 4u) << "no file written by a usage error";
 }
 
 // A single run of an entry that faults: its reason in the JSON note, the
