@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -196,6 +197,15 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     RunChild(pipe.Write(), parent, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
+  const TClock::time_point started = TClock::now();
+  clockid_t childClock = 0;
+  const bool childClockKnown = ::clock_getcpuclockid(child, &childClock) == 0;
+  const auto stamp = [&](TMessage& message) {
+    message.sinceStart = TClock::now() - started;
+    timespec used{};
+    if (childClockKnown && ::clock_gettime(childClock, &used) == 0)
+      message.childProcessorTime = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+  };
   pipe.CloseWrite();
   TAlongside beside(alongside);
 
@@ -226,8 +236,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       if (got <= 0) break;  // the child closed its end: it has ended, or is about to
       assembler.Feed(std::string_view(bytes, static_cast<std::size_t>(got)));
       while (!finished && !failed) {
-        const std::optional<TMessage> message = assembler.Next();
+        std::optional<TMessage> message = assembler.Next();
         if (!message) break;
+        stamp(*message);
         if (message->type == TMessageType::Finished) {
           if (message->payload != token.Bytes())
             throw TProtocolError("the candidate's process sent an end that is not the program's");

@@ -11,7 +11,9 @@
 #include "external/CheckedCall.h"
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
+#include "external/TimingClaims.h"
 #include "harness/BenchmarkData.h"
+#include "harness/BenchmarkMeasurement.h"
 #include "harness/CandidateUnderTest.h"
 #include "harness/ReportLine.h"
 #include "harness/ValidationTestTable.h"
@@ -169,6 +171,39 @@ void ExpectReferenceAnswer(TValidationFailure& failure) {
   if (!failure.returned) return;
   const SharedString pattern(failure.pattern), text(failure.text);
   failure.expected = PosEx_RTLFixed(pattern.Handle(), text.Handle(), failure.offset);
+}
+
+// The start of a child's timed runs, as the program saw it: the child's
+// processor time when its TimingStarted arrived.
+class TTimingStart {
+ public:
+  // Takes the TimingStarted report, which comes once, before the result.
+  bool Read(const TMessage& message, bool resultSeen) {
+    if (message.type != TMessageType::TimingStarted) return false;
+    if (started_ || resultSeen) throw TProtocolError("the candidate's process sent an unexpected report");
+    TPayloadReader(message.payload).End();
+    processorTime_ = message.childProcessorTime;
+    started_ = true;
+    return true;
+  }
+  // What the program saw of the timed runs up to the result.
+  TObservedRuns Observed(const TMessage& result) const {
+    if (!started_) throw TProtocolError("the candidate's process sent its times before its timed runs");
+    return {result.sinceStart, result.childProcessorTime - processorTime_, result.childProcessorTime};
+  }
+
+ private:
+  bool started_ = false;
+  std::chrono::nanoseconds processorTime_{0};
+};
+
+void RaiseUnlessPlausible(const std::string& implausible) {
+  if (!implausible.empty()) throw TProtocolError("the candidate's process " + implausible);
+}
+
+// The seconds one run of both workloads took, from the times per call.
+double RunSeconds(const TPerCallTimes& times, const TWorkloadCalls& calls) {
+  return (times.sub1 * calls.sub1 + times.sub2 * calls.sub2) * 1e-9;
 }
 
 // The timed calls go to the candidate directly, as a built-in entry's do;
@@ -376,11 +411,13 @@ TExternalValidation ValidateInChild(const TExternalCandidate& candidate, uint32_
 TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout) {
   TLoadReport report;
   std::optional<TBenchmarkScores> result;
+  TTimingStart timingStart;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
+        channel.Send(TMessageType::TimingStarted);
         const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, function});
         channel.Send(TMessageType::Result, TPayloadWriter()
                                                .Bool(scores.failed)
@@ -392,7 +429,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
                                                .Payload());
       },
       timeout, [&](const TMessage& message) {
-        if (ReadLoadReport(message, report)) return;
+        if (ReadLoadReport(message, report) || timingStart.Read(message, result.has_value())) return;
         TPayloadReader reader = OnlyResult(message, result.has_value());
         TBenchmarkScores scores;
         scores.failed = reader.Bool();
@@ -405,6 +442,12 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         // The line must be the one the parent would have written for this name.
         if (scores.reportLine.rfind(candidate.name + '\t' + report.alignmentDigit + '\t', 0) != 0)
           throw TProtocolError("the candidate's process sent a report line for another candidate");
+        if (!scores.failed) {
+          if (scores.total != scores.score1 + scores.score2)
+            throw TProtocolError("the candidate's process sent a total that is not the sum of its scores");
+          const double fastestRuns = scores.score1 / SUBBENCH1SCALE + scores.score2 / SUBBENCH2SCALE;
+          RaiseUnlessPlausible(ImplausibleWallClaim(fastestRuns, NOOFRERUNS, timingStart.Observed(message)));
+        }
         result = std::move(scores);
       });
 
@@ -428,12 +471,15 @@ TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisio
                             std::chrono::milliseconds timeout) {
   TLoadReport report;
   std::optional<TPrecisionTiming> result;
+  TTimingStart timingStart;
+  const TWorkloadCalls calls = CallsPerRun(passes);
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
         TPrecisionTiming timing = TimeWorkloadsOnce(function, passes);
+        channel.Send(TMessageType::TimingStarted);
         if (!timing.failed) timing = TimeWorkloadsOnce(function, passes);
         TPayloadWriter writer;
         writer.Bool(timing.failed).Bytes(timing.failure);
@@ -442,7 +488,7 @@ TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisio
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
-        if (ReadLoadReport(message, report)) return;
+        if (ReadLoadReport(message, report) || timingStart.Read(message, result.has_value())) return;
         TPayloadReader reader = OnlyResult(message, result.has_value());
         TPrecisionTiming timing;
         timing.failed = reader.Bool();
@@ -450,6 +496,11 @@ TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisio
         timing.wall = ReadTimes(reader);
         timing.thread = ReadTimes(reader);
         reader.End();
+        if (!timing.failed) {
+          const TObservedRuns observed = timingStart.Observed(message);
+          RaiseUnlessPlausible(ImplausibleWallClaim(RunSeconds(timing.wall, calls), 1, observed));
+          RaiseUnlessPlausible(ImplausibleProcessorClaim(RunSeconds(timing.thread, calls), observed));
+        }
         result = std::move(timing);
       });
 

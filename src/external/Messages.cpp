@@ -25,7 +25,7 @@ uint32_t ReadU32(std::string_view from) {
 }
 
 bool KnownType(uint8_t type) {
-  return type >= static_cast<uint8_t>(TMessageType::Loaded) && type <= static_cast<uint8_t>(TMessageType::Finished);
+  return type >= static_cast<uint8_t>(TMessageType::Loaded) && type <= static_cast<uint8_t>(LAST_MESSAGE_TYPE);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ std::optional<TMessage> TMessageAssembler::Next() {
   if (size > LARGEST_PAYLOAD || !KnownType(type))
     throw TProtocolError("the candidate's process wrote something that is not a report");
   if (buffer_.size() < FRAME_HEADER + size) return std::nullopt;
-  TMessage message{static_cast<TMessageType>(type), buffer_.substr(FRAME_HEADER, size)};
+  TMessage message{static_cast<TMessageType>(type), buffer_.substr(FRAME_HEADER, size), {}, {}};
   buffer_.erase(0, FRAME_HEADER + size);
   return message;
 }

@@ -5,6 +5,7 @@
 // TProtocolError.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -20,7 +21,9 @@ enum class TMessageType : uint8_t {
   Result,         // the outcome of the job
   Error,          // the job raised an exception: its message
   Finished,       // the job returned; the child ends next: the run's token
+  TimingStarted,  // the timed runs begin
 };
+inline constexpr TMessageType LAST_MESSAGE_TYPE = TMessageType::TimingStarted;
 
 // A fresh random value per child run that only the program's own code in the
 // child sends, as the payload of Finished: bytes replayed from another run,
@@ -38,6 +41,11 @@ class TRunToken {
 struct TMessage {
   TMessageType type;
   std::string payload;
+  // Stamped by the parent as the message is read: the time since the child
+  // was started, by the parent's clock, and the processor time the child
+  // has used by then, as the kernel accounts it.
+  std::chrono::nanoseconds sinceStart{0};
+  std::chrono::nanoseconds childProcessorTime{0};
 };
 
 class TProtocolError : public std::runtime_error {

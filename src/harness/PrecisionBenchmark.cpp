@@ -50,14 +50,19 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
 
 }  // namespace
 
-TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes) {
+TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
   EnsureBenchmarkTable();
   const std::size_t half = SubStrArray.size() / 2;
   const std::size_t end = StringArray.size();
-  const double calls1 =
-      static_cast<double>(passes.sub1) * static_cast<double>(half * workloads::TSubBenchmark1Workload::CALLS_PER_ENTRY);
-  const double calls2 = static_cast<double>(passes.sub2) *
-                        static_cast<double>((end - half) * workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY);
+  return {static_cast<double>(passes.sub1) * static_cast<double>(half * workloads::TSubBenchmark1Workload::CALLS_PER_ENTRY),
+          static_cast<double>(passes.sub2) *
+              static_cast<double>((end - half) * workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY)};
+}
+
+TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes) {
+  const auto [calls1, calls2] = CallsPerRun(passes);  // fills the table when it is empty
+  const std::size_t half = SubStrArray.size() / 2;
+  const std::size_t end = StringArray.size();
   TPrecisionTiming timing;
   try {
     const TCurrentCandidate current(function);

@@ -35,6 +35,12 @@ struct TPrecisionTiming {
   TPerCallTimes thread;
 };
 
+// The calls of one run of each workload with these passes.
+struct TWorkloadCalls {
+  double sub1 = 0, sub2 = 0;
+};
+TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes);
+
 // Times one run of each workload for function. Fills the benchmark table
 // when it is empty. PosExFunction points to function during the run and
 // is given its old value back afterwards. A fault inside the candidate or a

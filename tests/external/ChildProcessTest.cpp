@@ -197,6 +197,27 @@ TEST(ChildProcess, AnEndWithoutTheRunsTokenBreaksTheProtocol) {
   EXPECT_EQ(DescribeEnd(run.end), "the candidate's process sent an end that is not the program's");
 }
 
+// Each report is stamped as it arrives with the program's own view of the
+// child: how long it has run and how much processor time it has used.
+TEST(ChildProcess, StampsEachReportWithTheChildsTimeAndProcessorTime) {
+  std::vector<TMessage> messages;
+  const TChildEnd end = RunInChild(
+      [](TReportChannel& channel) {
+        Report(channel, 1);
+        const auto until = std::chrono::steady_clock::now() + 200ms;
+        volatile uint64_t spins = 0;
+        while (std::chrono::steady_clock::now() < until) spins = spins + 1;
+        Report(channel, 2);
+      },
+      20s, [&](const TMessage& message) { messages.push_back(message); });
+  EXPECT_EQ(end.kind, TKind::Finished) << DescribeEnd(end);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_GE(messages[1].sinceStart - messages[0].sinceStart, 200ms);
+  // Busy the whole time, so some of it on a processor even on a crowded
+  // machine.
+  EXPECT_GT(messages[1].childProcessorTime - messages[0].childProcessorTime, 0ms);
+}
+
 TEST(ReportPayload, ReadsBackWhatWasWrittenAndRejectsShortOrLongPayloads) {
   const std::string bytes("a\0\xff", 3);
   const std::string payload =
