@@ -5,18 +5,16 @@ set -euo pipefail
 
 # The window's faces come from the DejaVu fonts (the condensed ones are in
 # the extra package). Qt Charts' CMake files need Qt's OpenGL ones, which its
-# package does not pull in.
+# package does not pull in. The documentation check is a Python script.
 PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra
-          libcli11-dev nlohmann-json3-dev libsqlite3-dev libpq-dev)
+          libcli11-dev nlohmann-json3-dev libsqlite3-dev libpq-dev python3)
 # The window tests read printed PDF files back with poppler's tools; the
 # store's tests run a throwaway PostgreSQL server and load the report page
 # in a headless Chromium.
 if [[ "${QUARVEL_GUI_TEST_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth poppler-utils postgresql chromium); fi
 # scripts/screenshot.sh drives the window on a virtual screen.
 if [[ "${QUARVEL_SCREENSHOT_TOOLS:-0}" == 1 ]]; then PACKAGES+=(xvfb xauth xdotool imagemagick); fi
-# scripts/measure-spread.sh reads the result files with Python.
-if [[ "${QUARVEL_SPREAD_TOOLS:-0}" == 1 ]]; then PACKAGES+=(python3); fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do

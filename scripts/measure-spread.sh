@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 repetitions=${QUARVEL_SPREAD_REPETITIONS:-15}
 out=${1:-$(mktemp -d)}
 mkdir -p "$out"
-QUARVEL_SPREAD_TOOLS=1 "$root/scripts/deps.sh"
+"$root/scripts/deps.sh"
 "$root/scripts/build.sh" --target quarvel-cli >&2
 # A copy, so that a rebuild during the measurement changes nothing.
 cli="$out/quarvel-cli"

@@ -18,11 +18,18 @@ namespace {
 // One line on standard error, prefixed with the program's name.
 void ReportError(const std::string& message) { std::cerr << PROGRAM_NAME << ": " << message << '\n'; }
 
-int RunParsed(CLI::App& app, TCliContext& context, int argc, char** argv) {
-  // The first word that is no option names the subcommand.
-  const auto known = app.get_subcommands([&](const CLI::App* command) { return argc > 1 && command->check_name(argv[1]); });
-  if (argc > 1 && argv[1][0] != '-' && known.empty()) {
-    ReportError(std::string("unknown subcommand '") + argv[1] + "' (run with --help for usage)");
+// Parses the command line and runs the chosen subcommand; with parseOnly,
+// ends after the parse, so that scripts and the documentation's examples can
+// be checked without running anything.
+int RunParsed(CLI::App& app, TCliContext& context, const bool& parseOnly, int argc, char** argv) {
+  // The first word that is no option names the subcommand (the program's own
+  // options take no values).
+  int first = 1;
+  while (first < argc && argv[first][0] == '-') ++first;
+  const auto known =
+      app.get_subcommands([&](const CLI::App* command) { return first < argc && command->check_name(argv[first]); });
+  if (first < argc && known.empty()) {
+    ReportError(std::string("unknown subcommand '") + argv[first] + "' (run with --help for usage)");
     return EXIT_USAGE_ERROR;
   }
   try {
@@ -37,6 +44,7 @@ int RunParsed(CLI::App& app, TCliContext& context, int argc, char** argv) {
     ReportError(std::string(error.what()) + " (run with --help for usage)");
     return EXIT_USAGE_ERROR;
   }
+  if (parseOnly) return EXIT_ALL_PASSED;
 
   try {
     return context.action();
@@ -57,6 +65,10 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
                "as text, JSON or CSV.",
                PROGRAM_NAME};
   app.set_version_flag("--version", GetFormattedVersion());
+  bool parseOnly = false;
+  app.add_flag("--parse-only", parseOnly,
+               "Check the command line and end without running anything: exit code 0 when it is valid, "
+               "2 with the reason otherwise (names and globs are matched only when the subcommand runs)");
   app.require_subcommand(1);
   app.footer("Exit codes: 0 every selected entry passed, 1 at least one failed, 2 usage error, "
              "3 system or file error; store import: 1 when a file was left out.\nRun 'quarvel-cli SUBCOMMAND --help' for a subcommand's options.");
@@ -70,7 +82,7 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   // The start-up step the window's program runs too: the processor
   // identification that the file names and report headers read.
   InitTarnwickCPUID();
-  const int exitCode = RunParsed(app, context, argc, argv);
+  const int exitCode = RunParsed(app, context, parseOnly, argc, argv);
   ReleaseHarnessGlobals();
   return exitCode;
 }

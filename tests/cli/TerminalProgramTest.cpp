@@ -127,6 +127,10 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"fuzz", "--replay", "no-such-case.json"}, 3, "no-such-case.json"},
       {{"fuzz", "--replay", "a-file"}, 2, "\"a-file\" is not JSON"},
       {{"fuzz", "--cases", "1", "--output", "no-such-folder/f.json", "PosEx_RTLFixed"}, 3, "no-such-folder/f.json"},
+      {{"--parse-only", "bench", "--repetitions", "0"}, 2, "--repetitions"},
+      {{"--parse-only", "list", "--colour"}, 2, "--colour"},
+      {{"--parse-only", "frobnicate"}, 2, "unknown subcommand 'frobnicate'"},
+      {{"--parse-only"}, 2, "subcommand is required"},
   };
   for (const Case& bad : cases) {
     std::string shown;
@@ -143,6 +147,26 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
   // The system's reason is named too.
   const TProgramRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+// --parse-only checks a command line as the subcommand's parser does and runs
+// nothing: no output, no file, not even for a command that would fail when
+// run (a library that does not exist, result files that are not there). A
+// command line the parser refuses is bad input like any other (above).
+TEST_F(TerminalProgramTest, ParseOnlyChecksTheCommandLineAndRunsNothing) {
+  const std::vector<std::string> valid[] = {
+      {"--parse-only", "validate", "--all", "--jobs", "1"},
+      {"--parse-only", "bench", "--repetitions", "15", "--format", "json", "--output", "today.json"},
+      {"--parse-only", "validate", "--candidate", "./not-built.so", "--cumulative"},
+      {"--parse-only", "compare", "yesterday.json", "today.json"},
+  };
+  for (const std::vector<std::string>& arguments : valid) {
+    SCOPED_TRACE(arguments[1]);
+    const TRun run = RunProgram(PROGRAM, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{}) << "nothing written";
 }
 
 TEST_F(TerminalProgramTest, OutputFileReplacesAnOldOneAndLeavesStandardOutputEmpty) {

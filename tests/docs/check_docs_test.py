@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The documentation check's own reading of Markdown and shell lines, on
+small fixtures: anchors as headings get them, links in code left alone,
+commands found behind prompts, launchers and continued lines, and the
+faults of a small tree reported with their file and line."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_docs  # noqa: E402
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+    return path
+
+
+class Anchors(unittest.TestCase):
+    def test_headings_give_the_anchors_links_use(self):
+        cases = [
+            ("Comparing runs", "comparing-runs"),
+            ("The `quarvel-cli compare` subcommand", "the-quarvel-cli-compare-subcommand"),
+            ("Where a loaded candidate lies: near, far", "where-a-loaded-candidate-lies-near-far"),
+            ("What `--repetitions N` does (and why)", "what---repetitions-n-does-and-why"),
+            ("Keep **bold** and [a link](x.md)", "keep-bold-and-a-link"),
+            ("snake_case stays", "snake_case-stays"),
+            ("Größe und Überblick", "größe-und-überblick"),
+        ]
+        for heading, anchor in cases:
+            with self.subTest(heading=heading):
+                self.assertEqual(check_docs.anchor_of(heading), anchor)
+
+    def test_repeated_headings_are_numbered_and_fenced_ones_ignored(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = write(folder, "a.md", "# Notes\n## Notes\n```sh\n# Notes\n```\n<a name=\"kept\"></a>\n")
+            self.assertEqual(check_docs.anchors_of(path, {}), {"notes", "notes-1", "kept"})
+
+
+class Links(unittest.TestCase):
+    def test_a_small_tree_reports_each_broken_link_once_with_its_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(folder, "docs/guide.md", "# Guide\n\n## Comparing runs\n")
+            write(folder, "README.md", "\n".join([
+                "[fine](docs/guide.md#comparing-runs) and [web](https://example.org/x.md)",
+                "[missing file](docs/gone.md)",
+                "[missing anchor](docs/guide.md#no-such-part)",
+                "[same file](#top) `[in code](nowhere.md)`",
+                "```text",
+                "[in a block](nowhere.md)",
+                "```",
+                "![picture](docs/missing.png)",
+                "[out](../../etc/passwd)",
+                "[def]: docs/gone-too.md",
+                "# Top",
+            ]) + "\n")
+            faults = check_docs.check_links(folder)
+        self.assertEqual([fault.split(":")[:2] for fault in faults],
+                         [["README.md", "2"], ["README.md", "3"], ["README.md", "8"], ["README.md", "9"],
+                          ["README.md", "10"]], faults)
+        self.assertIn("no such file", faults[0])
+        self.assertIn("#no-such-part", faults[1])
+        self.assertIn("out of the source tree", faults[3])
+
+
+class Commands(unittest.TestCase):
+    def test_calls_are_found_behind_prompts_launchers_and_continued_lines(self):
+        markdown = "\n".join([
+            "```sh",
+            "build/bin/quarvel-cli validate --all  # every entry",
+            "taskset -c 2 build/bin/quarvel-cli bench 'PosEx_Pirl_*' \\",
+            "    --repetitions 15 2>/dev/null | tee out.txt",
+            "cmake --build build --target quarvel-cli",
+            "cc -o x.so x.c && quarvel-cli validate --candidate ./x.so > v.txt",
+            "```",
+            "```text",
+            "$ quarvel-cli list 'PosEx_Vell_*'",
+            "quarvel-cli: an error line the program printed",
+            "```",
+            "```json",
+            '{"program": "quarvel-cli"}',
+            "```",
+        ]) + "\n"
+        with tempfile.TemporaryDirectory() as folder:
+            path = write(folder, "a.md", markdown)
+            calls = [(number, args) for number, text in check_docs.shown_commands(path)
+                     for args in check_docs.program_arguments(text)]
+        self.assertEqual(calls, [
+            (2, ["validate", "--all"]),
+            (3, ["bench", "PosEx_Pirl_*", "--repetitions", "15"]),
+            (6, ["validate", "--candidate", "./x.so"]),
+            (9, ["list", "PosEx_Vell_*"]),
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
