@@ -162,7 +162,7 @@ TEST_F(TerminalProgramTest, ParseOnlyChecksTheCommandLineAndRunsNothing) {
   };
   for (const std::vector<std::string>& arguments : valid) {
     SCOPED_TRACE(arguments[1]);
-    const TRun run = RunProgram(PROGRAM, arguments);
+    const TProgramRun run = RunProgram(PROGRAM, arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
   }
