@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -38,6 +39,14 @@ int CloseInheritedFiles(int reportFd) {
   return REPORT_FD;
 }
 
+// A user namespace of the child's own, where the system allows one: the
+// work keeps the user's access to files, but loses every right over the
+// caller's process (tracing it, reading or writing its memory through
+// process_vm_writev or /proc/<pid>/mem), which it would otherwise have as a
+// process of the same user. Where the system refuses, the child runs on
+// without it.
+void LeaveTheCallersReach() { (void)::unshare(CLONE_NEWUSER); }
+
 // What the child does with its standard streams before the work starts.
 void IsolateStreams() {
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -65,6 +74,7 @@ void IsolateStreams() {
   // What the work forks stays below this process, even after a double fork
   // and setsid, until EndChild ends it.
   AdoptOrphans();
+  LeaveTheCallersReach();
   const int channelFd = CloseInheritedFiles(reportFd);
   IsolateStreams();
   TReportChannel channel(channelFd);

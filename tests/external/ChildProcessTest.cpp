@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +218,40 @@ TEST(ChildProcess, StampsEachReportWithTheChildsTimeAndProcessorTime) {
   // Busy the whole time, so some of it on a processor even on a crowded
   // machine.
   EXPECT_GT(messages[1].childProcessorTime - messages[0].childProcessorTime, 0ms);
+}
+
+std::string UserNamespace() {
+  char link[64] = {};
+  return ::readlink("/proc/self/ns/user", link, sizeof link - 1) > 0 ? link : "";
+}
+
+volatile int callerValue = 42;
+
+// The work cannot write into the caller's memory in any of the ways a
+// process of the same user could: where the child runs in a user
+// namespace of its own, each is refused.
+TEST(ChildProcess, TheWorkCannotReachIntoTheCallersMemory) {
+  const std::string callerNamespace = UserNamespace();
+  constexpr uint32_t SAME_NAMESPACE = 1000;
+  const TRun run = RunWork([&](TReportChannel& channel) {
+    if (UserNamespace() == callerNamespace) {
+      Report(channel, SAME_NAMESPACE);
+      return;
+    }
+    const pid_t caller = ::getppid();
+    int value = 7;
+    const iovec local{&value, sizeof value};
+    const iovec remote{const_cast<int*>(&callerValue), sizeof value};
+    const bool written = ::process_vm_writev(caller, &local, 1, &remote, 1, 0) == sizeof value;
+    const bool traced = ::ptrace(PTRACE_SEIZE, caller, nullptr, nullptr) == 0;
+    const int memory = ::open(("/proc/" + std::to_string(caller) + "/mem").c_str(), O_RDWR | O_CLOEXEC);
+    Report(channel, (written ? 1u : 0u) | (traced ? 2u : 0u) | (memory >= 0 ? 4u : 0u));
+  });
+  EXPECT_EQ(run.end.kind, TKind::Finished) << DescribeEnd(run.end);
+  ASSERT_EQ(run.numbers.size(), 1u);
+  if (run.numbers[0] == SAME_NAMESPACE) GTEST_SKIP() << "this system gives the child no user namespace of its own";
+  EXPECT_EQ(run.numbers[0], 0u) << "1: memory written, 2: traced, 4: /proc/<pid>/mem opened";
+  EXPECT_EQ(callerValue, 42);
 }
 
 TEST(ReportPayload, ReadsBackWhatWasWrittenAndRejectsShortOrLongPayloads) {
