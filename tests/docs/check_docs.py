@@ -6,8 +6,9 @@
       that exists, and every #anchor a heading of the file it points into;
   check_docs.py commands ROOT PROGRAM
       every quarvel-cli command shown in a fenced block of README.md and
-      docs/ parses (PROGRAM --parse-only ...), and every entry name or glob
-      in it matches an entry of PROGRAM's table;
+      docs/ parses (PROGRAM --parse-only ...), every entry name or glob in
+      it matches an entry of PROGRAM's table, and every scripts/... command
+      shown is a script of the tree;
   check_docs.py options ROOT PROGRAM MANUAL
       every option of PROGRAM's --help and its subcommands' --help appears
       in the manual page MANUAL and in a guide under docs/, and every option
@@ -226,9 +227,13 @@ def check_commands(root, program):
         for number, text in shown_commands(path):
             try:
                 calls = list(program_arguments(text))
+                scripts = [words[0] for words in simple_commands(text) if words[0].startswith("scripts/")]
             except ValueError as error:
                 faults.append(f"{shown}:{number}: cannot read the shell line '{text}': {error}")
                 continue
+            for script in scripts:
+                if not os.access(os.path.join(root, script), os.X_OK):
+                    faults.append(f"{shown}:{number}: no script '{script}' in the source tree")
             for arguments in calls:
                 run = subprocess.run([program, "--parse-only"] + arguments, capture_output=True, text=True)
                 if run.returncode != 0:

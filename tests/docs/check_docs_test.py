@@ -2,7 +2,8 @@
 """The documentation check's own reading of Markdown and shell lines, on
 small fixtures: anchors as headings get them, links in code left alone,
 commands found behind prompts, launchers and continued lines, and the
-faults of a small tree reported with their file and line."""
+faults of a small tree (links, and commands run by a stand-in program)
+reported with their file and line."""
 
 import os
 import sys
@@ -96,6 +97,44 @@ class Commands(unittest.TestCase):
             (6, ["validate", "--candidate", "./x.so"]),
             (9, ["list", "PosEx_Vell_*"]),
         ])
+
+
+FAKE_PROGRAM = """#!/usr/bin/env python3
+import json, sys
+arguments = sys.argv[1:]
+if arguments == ["list", "--format", "json"]:
+    print(json.dumps({"entries": [{"name": "PosEx_Vell_IA32_6_a"}, {"name": "PosEx_Vell_IA32_6_b"}]}))
+    sys.exit(0)
+if arguments[:1] != ["--parse-only"]:
+    sys.exit(99)
+if "--colour" in arguments:
+    print("quarvel-cli: The following argument was not expected: --colour", file=sys.stderr)
+    sys.exit(2)
+"""
+
+
+class ShownCommands(unittest.TestCase):
+    def test_each_fault_of_a_shown_command_is_named_with_its_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            program = write(folder, "bin/quarvel-cli", FAKE_PROGRAM)
+            os.chmod(program, 0o755)
+            os.chmod(write(folder, "scripts/run.sh", "#!/bin/sh\n"), 0o755)
+            write(folder, "README.md", "\n".join([
+                "```sh",
+                "scripts/run.sh -C -V",
+                "build/bin/quarvel-cli validate 'PosEx_Vell_*' --all",
+                "build/bin/quarvel-cli list --colour",
+                "build/bin/quarvel-cli bench PosEx_Nope_1_a --output PosEx_1.6.4_Benchmark.txt",
+                "scripts/gone.sh",
+                "```",
+            ]) + "\n")
+            write(folder, "docs/guide.md", "```text\n$ quarvel-cli validate PosEx_Vell_IA32_6_?\n```\n")
+            faults = check_docs.check_commands(folder, program)
+        self.assertEqual([fault.split(": ", 1)[0] for fault in faults], ["README.md:4", "README.md:5", "README.md:6"],
+                         faults)
+        self.assertIn("--colour", faults[0])
+        self.assertIn("no entry matches 'PosEx_Nope_1_a'", faults[1])
+        self.assertIn("no script 'scripts/gone.sh'", faults[2])
 
 
 if __name__ == "__main__":
