@@ -18,10 +18,17 @@
 #include "harness/BenchmarkRunner.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportSort.h"
+#include "platform/StackPlacement.h"
+#include "stats/PairedRanks.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::cli {
 namespace {
+
+// --max-time when --precision names none.
+constexpr double DEFAULT_MAX_SECONDS = 300;
+// The fewest rounds whose interval of the median reaches 95 %.
+constexpr std::size_t MIN_PRECISION_ROUNDS = 6;
 
 struct TBenchOptions {
   TSelectionOptions selection;
@@ -32,6 +39,9 @@ struct TBenchOptions {
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
   TBenchClock clock = TBenchClock::bcThread;
+  std::optional<std::string> baseline;  // an entry name; default: the table's reference, entry 0
+  std::optional<double> precision;
+  std::optional<double> maxSeconds;
 };
 
 struct TBenchResult {
@@ -64,40 +74,74 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
 }
 
 // One loaded candidate of a repeated run: each visit runs in a fresh child
-// process (TimeInChild), which the --timeout bounds.
+// process that times the baseline, the candidate and the baseline again
+// (TimeBracketedInChild), which the --timeout bounds.
 TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
-                                   std::chrono::milliseconds timeout, const TPrecisionPasses& passes) {
+                                   std::chrono::milliseconds timeout, TPosExFunction baseline,
+                                   const TPairedPasses& passes) {
   TRepeatedEntry entry;
   entry.name = candidate.name;
   entry.alignmentDigit = probe.alignmentDigit;
   if (!probe.skipReason.empty()) entry.skipReason = probe.skipReason;
-  entry.timeOnce = [candidate, timeout, passes](bool) {
-    external::TExternalTiming timing = external::TimeInChild(candidate, passes, timeout);
-    if (!timing.skipReason.empty()) return TPrecisionTiming{true, "skipped: " + timing.skipReason, {}, {}};
-    return timing.timing;
+  entry.timeBracketed = [candidate, timeout, baseline, passes](bool) {
+    external::TBracketedExternalTiming timing =
+        external::TimeBracketedInChild(candidate, baseline, passes.slice, passes.slices, timeout);
+    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
+    return TBracketedTiming{timing.before, timing.entry, timing.after};
   };
   return entry;
 }
 
-// Repeated precise timings in shuffled order, summarised per entry.
-int RunRepeated(const TSelection& selection, const TExternalRun& externals, const TBenchOptions& options) {
+// The entry of the table named by --baseline, or the reference.
+const TCandidateUnderTest& BaselineEntry(const std::vector<TCandidateUnderTest>& table,
+                                         const std::optional<std::string>& name) {
+  if (table.empty()) throw UsageError("the table has no entry to time against");
+  if (!name) return table.front();
+  for (const TCandidateUnderTest& entry : table)
+    if (entry.name == *name) return entry;
+  throw UsageError("--baseline " + *name + ": no entry of the table has that name");
+}
+
+// Paired rounds against the baseline, summarised per entry.
+int RunRepeated(const TCliContext& context, const TSelection& selection, const TExternalRun& externals,
+                const TBenchOptions& options) {
   if (options.cumulative)
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
+  const TCandidateUnderTest& baseline = BaselineEntry(context.table, options.baseline);
   TRepeatedBenchOptions repeated;
-  repeated.repetitions = options.repetitions;
-  repeated.clock = options.clock;
-  repeated.seed = options.seed ? *options.seed : stats::FreshSeed();
+  // With --precision alone: at least the rounds with which two of the
+  // entries can be told apart, and enough for a 95 % interval.
+  const std::size_t count = selection.entries.size() + externals.candidates.size();
+  repeated.plan.rounds =
+      options.repetitions > 1
+          ? options.repetitions
+          : static_cast<unsigned>(std::max<std::size_t>(MIN_PRECISION_ROUNDS, stats::RoundsToTellApart(count * (count - 1) / 2)));
+  repeated.plan.clock = options.clock;
+  repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
+  repeated.plan.precision = options.precision;
+  repeated.plan.maxSeconds = options.maxSeconds.value_or(DEFAULT_MAX_SECONDS);
+  repeated.baselineName = baseline.name;
+  repeated.passes = PairedPasses();
   std::vector<TRepeatedEntry> entries;
   for (std::size_t i = 0; i < selection.entries.size(); ++i)
     entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
   for (std::size_t i = 0; i < externals.candidates.size(); ++i)
     entries.push_back(
-        LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout, repeated.passes));
+        LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout, baseline.function,
+                            repeated.passes));
+  entries.push_back(BaselineSelfEntry(baseline, repeated.passes));
+  const TTimeOnce timeBaseline = BuiltInRepeatedEntry(baseline, 0, repeated.passes).timeOnce;
+  TRoundsDone done;
   const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
-    RunRepetitions(entries, repeated.repetitions, repeated.seed, progress);
+    const auto start = std::chrono::steady_clock::now();
+    platform::CallAtFixedStackOffset([&] {
+      done = RunPairedRounds(entries, timeBaseline, repeated.plan, [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }, progress);
+    });
   });
-  TResultTable table = RepeatedResultTable(entries, repeated);
+  TResultTable table = RepeatedResultTable(entries, repeated, done);
   AddNoiseWarnings(table, run);
   DeliverResults(table, options.output);
   for (const TRepeatedEntry& entry : entries)
@@ -116,7 +160,10 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Benchmark);
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
-  if (options.repetitions > 1) return RunRepeated(selection, externals, options);
+  if (options.maxSeconds && !options.precision) throw UsageError("--max-time bounds a run with --precision only");
+  if (options.baseline && options.repetitions == 1 && !options.precision)
+    throw UsageError("--baseline pairs repeated rounds: give --repetitions N (N > 1) or --precision");
+  if (options.repetitions > 1 || options.precision) return RunRepeated(context, selection, externals, options);
 
   // The loaded candidates' child processes inherit the pin.
   std::vector<TBenchResult> results;
@@ -203,14 +250,37 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
   AddExternalCandidateOptions(*command, options->external);
   command
       ->add_option("--repetitions", options->repetitions,
-                   "Time every entry N times (default 1: the scores above). With N > 1 each repetition runs one "
-                   "timed run of both workloads per entry, in a fresh shuffled order, after one unrecorded "
-                   "warm-up run; per entry the median, minimum and maximum nanoseconds per call, the median "
-                   "absolute deviation, a 95% interval of the median and a rank group (entries whose intervals "
-                   "overlap share a rank). A --candidate is timed in a fresh process at each repetition, after "
-                   "a warm-up run of its own there; --timeout bounds each of those processes")
+                   "Time every entry in N rounds (default 1: the scores above). With N > 1 each round times "
+                   "every entry once, in a fresh shuffled order, between two timings of the baseline (each "
+                   "the median of 100 slices of a thousandth of the window's passes, after one unrecorded "
+                   "warm-up run), and the baseline against itself; per entry the median ratio to the baseline with its 95% interval, the median, "
+                   "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
+                   "of the median and a rank from paired comparisons; the noise floor of the run. A "
+                   "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
+                   "there; --timeout bounds each of those processes. With --precision: the least number of "
+                   "rounds")
       ->check(CLI::Range(1u, 100000u))
       ->type_name("N");
+  command
+      ->add_option("--baseline", options->baseline,
+                   "The entry every other is timed next to in each round and compared with (default: the "
+                   "reference, " + (context.table.empty() ? std::string("entry 0") : context.table.front().name) +
+                       ")")
+      ->type_name("ENTRY");
+  command
+      ->add_option("--precision", options->precision,
+                   "Add rounds until the 95% interval of every entry's ratio to the baseline lies within this "
+                   "fraction of its median (0.01: plus or minus 1%), or --max-time runs out; the results name "
+                   "the entries that did not get there. The first rounds are --repetitions, or as many as the "
+                   "ranks need to tell two entries apart")
+      ->check(CLI::Range(0.0001, 1.0))
+      ->type_name("P");
+  command
+      ->add_option("--max-time", options->maxSeconds,
+                   "With --precision: no round starts that would end later than this many seconds after the "
+                   "first (default 300)")
+      ->check(CLI::Range(1.0, 86400.0))
+      ->type_name("SECONDS");
   command
       ->add_option("--seed", options->seed,
                    "Seed of the shuffled orders (printed with the results; default: a fresh one)")

@@ -14,6 +14,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
+#include "stats/Regressions.h"
 #include "stats/ResultComparison.h"
 
 namespace quarvel::cli {
@@ -25,6 +26,7 @@ using nlohmann::ordered_json;
 struct TCompareOptions {
   std::vector<std::string> files;
   TOutputOptions output;
+  std::optional<double> failAbove;
 };
 
 const char* KindName(stats::TFigureKind kind) {
@@ -61,6 +63,38 @@ ordered_json SummaryJson(const stats::TSummaryCell& cell) {
                                                               Fixed(cell.ratioInterval->high, 3)
                                                         : ""}};
   return json;
+}
+
+// The --fail-above verdict: each regression as a summary line, on standard
+// error and in the context. True when there is one.
+bool NoteRegressions(const stats::TComparison& comparison, double limit, TResultTable& table) {
+  const std::vector<stats::TRegression> regressions = stats::RegressionsAbove(comparison, limit);
+  ordered_json list = ordered_json::array();
+  for (const stats::TRegression& regression : regressions) {
+    const std::string& file = comparison.files[regression.file].label;
+    const std::string line = "slower: " + regression.name + " in " + file + ", ratio " + Fixed(regression.ratio, 3) +
+                             " (" + Fixed(regression.ratioInterval.low, 3) + " - " +
+                             Fixed(regression.ratioInterval.high, 3) + ") above " + Fixed(limit, 3);
+    table.summary.push_back(line);
+    std::cerr << PROGRAM_NAME << ": " << line << '\n';
+    list.push_back({{"name", regression.name},
+                    {"file", file},
+                    {"ratio", regression.ratio},
+                    {"ratio_low", regression.ratioInterval.low},
+                    {"ratio_high", regression.ratioInterval.high}});
+  }
+  if (const std::size_t unjudged = stats::RatiosWithoutInterval(comparison); unjudged > 0) {
+    const std::string line = "note: --fail-above judges no single-run score (" + std::to_string(unjudged) +
+                             " ratios without an interval)";
+    table.summary.push_back(line);
+    std::cerr << PROGRAM_NAME << ": " << line << '\n';
+  }
+  table.summary.push_back(regressions.empty() ? "no entry is slower than " + Fixed(limit, 3) + " beyond doubt"
+                                              : std::to_string(regressions.size()) + " slower than " +
+                                                    Fixed(limit, 3) + " beyond doubt: exit code 1");
+  table.context["fail_above"] = limit;
+  table.context["regressions"] = std::move(list);
+  return !regressions.empty();
 }
 
 int RunCompare(const TCompareOptions& options) {
@@ -130,8 +164,9 @@ int RunCompare(const TCompareOptions& options) {
     table.summary.push_back("note: " + note);
     std::cerr << PROGRAM_NAME << ": note: " << note << '\n';
   }
+  const bool regressed = options.failAbove && NoteRegressions(comparison, *options.failAbove, table);
   DeliverResults(table, options.output);
-  return EXIT_ALL_PASSED;
+  return regressed ? EXIT_VALIDATION_FAILED : EXIT_ALL_PASSED;
 }
 
 }  // namespace
@@ -146,6 +181,13 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
   command->add_option("files", options->files, "Two or more result files; the first is the base of the ratios")
       ->required()
       ->type_name("FILE.json");
+  command
+      ->add_option("--fail-above", options->failAbove,
+                   "For continuous integration: exit code 1 when an entry's ratio to the first file lies above R "
+                   "(1.03: 3% slower) and its 95% interval lies wholly above 1; single-run scores, which have no "
+                   "interval, are not judged")
+      ->check(CLI::PositiveNumber)
+      ->type_name("R");
   AddOutputOptions(*command, options->output);
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }

@@ -6,9 +6,9 @@
 
 #include "cli/ProgramText.h"
 #include "platform/PinnedThreads.h"
-#include "stats/RankGroups.h"
+#include "stats/PairedRanks.h"
+#include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
-#include "stats/ShuffledOrder.h"
 #include "stats/SystemFiles.h"
 
 namespace quarvel::cli {
@@ -16,6 +16,12 @@ namespace {
 
 using nlohmann::ordered_json;
 
+// A paired timing is the median of SLICES_PER_TIMING slices of a
+// thousandth of the window's passes each (0.1 to 0.6 ms on this table): a
+// burst of noise of about a millisecond spoils a few slices, not the
+// timing, and a tenth of the window's passes in all keeps a round short.
+constexpr uint32_t SLICE_PASS_DIVISOR = 1000;
+constexpr unsigned SLICES_PER_TIMING = 100;
 
 ordered_json SummaryJson(const stats::TSampleSummary& summary) {
   ordered_json json;
@@ -29,10 +35,21 @@ ordered_json SummaryJson(const stats::TSampleSummary& summary) {
   return json;
 }
 
+ordered_json RatioJson(const stats::TRatioEstimate& estimate) {
+  ordered_json json;
+  json["median"] = estimate.median;
+  json["interval_low"] = estimate.interval.low;
+  json["interval_high"] = estimate.interval.high;
+  json["interval_coverage"] = estimate.interval.coverage;
+  return json;
+}
+
 struct TSummaries {
   stats::TSampleSummary total, sub1, sub2;  // by the chosen clock
   stats::TSampleSummary wall, thread;       // both workloads by each clock
   std::vector<double> samples;              // the chosen clock's totals
+  std::vector<double> ratios;               // to the baseline, one per round
+  stats::TRatioEstimate ratio;
 };
 
 TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
@@ -51,70 +68,104 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   summaries.sub2 = stats::Summarize(sub2);
   summaries.wall = stats::Summarize(wall);
   summaries.thread = stats::Summarize(thread);
+  summaries.ratios = EntryRatios(result, clock);
+  summaries.ratio = stats::EstimateRatio(summaries.ratios);
   return summaries;
 }
 
+ordered_json SamplesJson(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock) {
+  ordered_json before = ordered_json::array(), after = ordered_json::array();
+  for (std::size_t round = 0; round < result.timings.size(); ++round) {
+    before.push_back(TimeByClock(result.baselineBefore[round], clock));
+    after.push_back(TimeByClock(result.baselineAfter[round], clock));
+  }
+  return {{"entry_ns", summary.samples},
+          {"baseline_before_ns", std::move(before)},
+          {"baseline_after_ns", std::move(after)},
+          {"ratio", summary.ratios}};
+}
+
+std::string RankText(std::size_t first, std::size_t last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string Percent(double fraction) { return Fixed(fraction * 100, 1) + "%"; }
+
 const char* ClockName(TBenchClock clock) { return clock == TBenchClock::bcThread ? "thread" : "wall"; }
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : ", ") + names[i];
+  return list;
+}
 
 }  // namespace
 
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPrecisionPasses& passes) {
+TPairedPasses PairedPasses() {
+  const TPrecisionPasses window;
+  const TPrecisionPasses slice{window.sub1 / SLICE_PASS_DIVISOR, window.sub2 / SLICE_PASS_DIVISOR};
+  return {slice, SLICES_PER_TIMING, {slice.sub1 * SLICES_PER_TIMING, slice.sub2 * SLICES_PER_TIMING}};
+}
+
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes) {
   TRepeatedEntry repeated;
   repeated.index = index;
   repeated.name = entry.name;
   repeated.alignmentDigit = AlignmentDigit(entry.function);
   repeated.timeOnce = [function = entry.function, passes](bool firstVisit) {
     // Unrecorded: brings the candidate's code, the table and the branch
-    // history into the state every later run finds them in.
-    if (firstVisit) TimeWorkloadsOnce(function, passes);
-    return TimeWorkloadsOnce(function, passes);
+    // history into the state every later run finds them in (the first
+    // slices of each timing, which follow another entry's, the median
+    // leaves out).
+    if (firstVisit) TimeWorkloadsOnce(function, passes.whole);
+    return TimeWorkloadsMedian(function, passes.slice, passes.slices);
   };
   return repeated;
 }
 
-void RunRepetitions(std::vector<TRepeatedEntry>& entries, unsigned repetitions, uint64_t seed, TProgress& progress) {
-  stats::TShuffledOrder shuffle(seed);
-  const std::size_t total = static_cast<std::size_t>(repetitions) * entries.size();
-  std::size_t done = 0;
-  for (unsigned repetition = 0; repetition < repetitions; ++repetition) {
-    for (std::size_t position : shuffle.Next(entries.size())) {
-      TRepeatedEntry& entry = entries[position];
-      progress.Show(done++, total,
-                    entry.name + " (repetition " + std::to_string(repetition + 1) + " of " +
-                        std::to_string(repetitions) + ")");
-      if (entry.failure || entry.skipReason) continue;
-      TPrecisionTiming timing = entry.timeOnce(repetition == 0);
-      if (timing.failed) {
-        entry.failure = timing.failure;
-        continue;
-      }
-      entry.timings.push_back(timing);
-    }
-  }
-  progress.Finish();
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes) {
+  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes);
+  self.index.reset();
+  self.name = baseline.name + " against itself";
+  return self;
 }
 
-TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options) {
-  std::vector<TSummaries> summaries(results.size());
-  std::vector<stats::TRankedEntry> ranked;
+TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options,
+                                 const TRoundsDone& done) {
+  const TBenchClock clock = options.plan.clock;
+  const std::size_t entryCount = results.size() - 1;  // the A/A pair last
+  const TRepeatedEntry& self = results.back();
+  std::vector<TSummaries> summaries(entryCount);
+  std::vector<std::vector<double>> rankedRatios;
   std::vector<std::size_t> rankedResult;
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    if (results[i].failure || results[i].skipReason) continue;
-    summaries[i] = Summaries(results[i], options.clock);
-    ranked.push_back({summaries[i].total.median, summaries[i].total.interval});
+  for (std::size_t i = 0; i < entryCount; ++i) {
+    if (results[i].failure || results[i].skipReason || results[i].timings.empty()) continue;
+    summaries[i] = Summaries(results[i], clock);
+    rankedRatios.push_back(summaries[i].ratios);
     rankedResult.push_back(i);
   }
-  const std::vector<stats::TRankGroup> groups = stats::RankGroups(ranked);
+  const stats::TPairedRanking ranking = stats::RankPaired(rankedRatios);
+  std::vector<std::size_t> firstGroup(entryCount, 0), lastGroup(entryCount, 0);
+  for (std::size_t r = 0; r < rankedResult.size(); ++r) {
+    firstGroup[rankedResult[r]] = ranking.firstGroup[r];
+    lastGroup[rankedResult[r]] = ranking.lastGroup[r];
+  }
+  const std::optional<stats::TRatioEstimate> selfRatio =
+      self.timings.empty() ? std::nullopt : std::optional(stats::EstimateRatio(EntryRatios(self, clock)));
 
   TResultTable table;
   table.kind = "benchmark";
   // The text form shows rounded figures (the "text" members), CSV and JSON
   // every digit.
   table.columns = {
-      {"/rank", "rank", "rank", true},
+      {"/text/rank", "", "rank", true},
+      {"/rank", "rank", ""},
+      {"/rank_last", "rank_last", ""},
       {"/index", "index", "index", true},
       {"/name", "name", "name"},
       {"/alignment_digit", "alignment_digit", "digit"},
+      {"/text/ratio", "", "ratio", true},
+      {"/text/ratio_interval", "", "interval of the ratio", true},
       {"/text/median", "", "median ns", true},
       {"/text/interval", "", "interval of the median", true},
       {"/text/mad", "", "MAD", true},
@@ -122,6 +173,9 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       {"/text/maximum", "", "max", true},
       {"/text/sub1", "", "SubBench1 ns", true},
       {"/text/sub2", "", "SubBench2 ns", true},
+      {"/ratio_to_baseline/median", "ratio_median", ""},
+      {"/ratio_to_baseline/interval_low", "ratio_interval_low", ""},
+      {"/ratio_to_baseline/interval_high", "ratio_interval_high", ""},
       {"/time_per_call_ns/median", "median_ns", ""},
       {"/time_per_call_ns/interval_low", "interval_low_ns", ""},
       {"/time_per_call_ns/interval_high", "interval_high_ns", ""},
@@ -135,10 +189,13 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       {"/failed", "failed", "failed"},
       {"/note", "note", ""},
   };
-  const auto addRow = [&](std::size_t i, std::optional<std::size_t> rank) {
+  std::vector<std::string> shortOfPrecision;
+  const auto addRow = [&](std::size_t i) {
     const TRepeatedEntry& result = results[i];
+    const bool ranked = firstGroup[i] > 0;
     ordered_json row;
-    row["rank"] = rank ? ordered_json(*rank) : ordered_json(nullptr);
+    row["rank"] = ranked ? ordered_json(firstGroup[i]) : ordered_json(nullptr);
+    row["rank_last"] = ranked ? ordered_json(lastGroup[i]) : ordered_json(nullptr);
     row["index"] = result.index ? ordered_json(*result.index) : ordered_json(nullptr);
     row["name"] = result.name;
     row["alignment_digit"] = std::string(1, result.alignmentDigit);
@@ -151,54 +208,98 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       row["failure"] = *result.failure;
       row["note"] = *result.failure;
       notes.push_back("failed: " + *result.failure);
-    } else {
+    } else if (ranked) {
       const TSummaries& summary = summaries[i];
       row["repetitions"] = summary.samples.size();
+      row["ratio_to_baseline"] = RatioJson(summary.ratio);
+      if (options.plan.precision) {
+        const bool reached = stats::WithinPrecision(summary.ratio, *options.plan.precision);
+        row["ratio_to_baseline"]["precision_reached"] = reached;
+        if (!reached) shortOfPrecision.push_back(result.name);
+      }
       row["time_per_call_ns"] = SummaryJson(summary.total);
       row["sub_benchmark_1_ns"] = SummaryJson(summary.sub1);
       row["sub_benchmark_2_ns"] = SummaryJson(summary.sub2);
       row["wall_time_per_call_ns"] = SummaryJson(summary.wall);
       row["thread_time_per_call_ns"] = SummaryJson(summary.thread);
       row["samples_ns"] = summary.samples;
-      row["text"] = {{"median", Fixed(summary.total.median, 3)},
-                     {"interval", Fixed(summary.total.interval.low, 3) + " - " + Fixed(summary.total.interval.high, 3)},
-                     {"mad", Fixed(summary.total.medianAbsoluteDeviation, 3)},
-                     {"minimum", Fixed(summary.total.minimum, 3)},
-                     {"maximum", Fixed(summary.total.maximum, 3)},
-                     {"sub1", Fixed(summary.sub1.median, 3)},
-                     {"sub2", Fixed(summary.sub2.median, 3)}};
+      row["samples"] = SamplesJson(result, summary, clock);
+      row["text"] = {
+          {"rank", RankText(firstGroup[i], lastGroup[i])},
+          {"ratio", Fixed(summary.ratio.median, 4)},
+          {"ratio_interval", Fixed(summary.ratio.interval.low, 4) + " - " + Fixed(summary.ratio.interval.high, 4)},
+          {"median", Fixed(summary.total.median, 3)},
+          {"interval", Fixed(summary.total.interval.low, 3) + " - " + Fixed(summary.total.interval.high, 3)},
+          {"mad", Fixed(summary.total.medianAbsoluteDeviation, 3)},
+          {"minimum", Fixed(summary.total.minimum, 3)},
+          {"maximum", Fixed(summary.total.maximum, 3)},
+          {"sub1", Fixed(summary.sub1.median, 3)},
+          {"sub2", Fixed(summary.sub2.median, 3)}};
     }
     table.AddRow(std::move(row), std::move(notes));
   };
-  for (std::size_t group = 0; group < groups.size(); ++group)
-    for (std::size_t member : groups[group].members) addRow(rankedResult[member], group + 1);
-  for (std::size_t i = 0; i < results.size(); ++i)
-    if (results[i].failure) addRow(i, std::nullopt);
-  for (std::size_t i = 0; i < results.size(); ++i)
-    if (results[i].skipReason) addRow(i, std::nullopt);
+  for (std::size_t position : ranking.order) addRow(rankedResult[position]);
+  for (std::size_t i = 0; i < entryCount; ++i)
+    if (results[i].failure) addRow(i);
+  for (std::size_t i = 0; i < entryCount; ++i)
+    if (results[i].skipReason) addRow(i);
 
+  const std::string seed = std::to_string(options.plan.seed);
+  table.summary.push_back(std::to_string(done.rounds) + " rounds, each in a fresh shuffled order, every entry timed "
+                          "between two timings of the baseline " + options.baselineName + "; seed " + seed +
+                          " (--seed " + seed + " repeats the orders)");
+  table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
+                                                                     : "wall-clock time") +
+                          " per call in nanoseconds over both workloads (lower is faster); ratio: the entry's time "
+                          "over the baseline's around it in the same round, the median of the rounds with its "
+                          "95 % interval (below 1 is faster than the baseline)");
+  const double noiseFloor = selfRatio ? stats::NoiseFloor(*selfRatio) : 0;
+  if (selfRatio)
+    table.summary.push_back("noise floor: the baseline against itself gives " + Fixed(selfRatio->median, 4) + " (" +
+                            Fixed(selfRatio->interval.low, 4) + " - " + Fixed(selfRatio->interval.high, 4) +
+                            "): differences below " + Percent(noiseFloor) +
+                            " cannot be told apart on this machine now");
   std::size_t shared = 0;
-  for (const stats::TRankGroup& group : groups)
-    if (group.members.size() > 1) shared += group.members.size();
-  const double coverage = ranked.empty() ? 0 : summaries[rankedResult[0]].total.interval.coverage;
-  table.summary.push_back(std::to_string(options.repetitions) + " repetitions, each in a fresh shuffled order; seed " +
-                          std::to_string(options.seed) + " (--seed " + std::to_string(options.seed) +
-                          " repeats the orders)");
-  table.summary.push_back(std::string(options.clock == TBenchClock::bcThread
-                                          ? "processor time of the benchmark thread"
-                                          : "wall-clock time") +
-                          " per call in nanoseconds over both workloads (lower is faster); the interval holds "
-                          "the true median with " + Fixed(coverage * 100, 1) + " % probability");
-  table.summary.push_back(std::to_string(groups.size()) + " rank groups for " + std::to_string(ranked.size()) +
-                          " entries: entries whose intervals overlap share a rank, indistinguishable on this "
-                          "machine (" + std::to_string(shared) + " entries share their rank)");
-  table.context["repetitions"] = options.repetitions;
-  table.context["seed"] = options.seed;
-  table.context["clock"] = ClockName(options.clock);
-  table.context["rank_groups"] = groups.size();
+  for (std::size_t i = 0; i < entryCount; ++i)
+    if (firstGroup[i] > 0 && firstGroup[i] != lastGroup[i]) ++shared;
+  table.summary.push_back(
+      std::to_string(ranking.groupCount) + " rank groups for " + std::to_string(rankedResult.size()) +
+      " entries from " + std::to_string(ranking.comparisons) + " paired comparisons (Holm-corrected, 95 % for all "
+      "together): entries of one group are indistinguishable on this machine, entries that share no group were told "
+      "apart; a rank such as 2-3 marks an entry that cannot be told from either group (" + std::to_string(shared) +
+      " entries)");
+  const std::size_t needed = stats::RoundsToTellApart(ranking.comparisons);
+  if (ranking.comparisons > 0 && done.rounds < needed)
+    table.summary.push_back("note: " + std::to_string(done.rounds) + " rounds cannot tell two of " +
+                            std::to_string(rankedResult.size()) + " entries apart after correcting for " +
+                            std::to_string(ranking.comparisons) + " comparisons; " + std::to_string(needed) +
+                            " rounds can (--repetitions " + std::to_string(needed) + ")");
+  for (const auto& [a, b] : ranking.apartByOthers)
+    table.summary.push_back("note: " + results[rankedResult[a]].name + " and " + results[rankedResult[b]].name +
+                            " were not told apart, yet share no group: entries between them were told apart from "
+                            "one of the two");
+  if (options.plan.precision) {
+    const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
+    if (shortOfPrecision.empty())
+      table.summary.push_back(target + "reached by every entry in " + Fixed(done.seconds, 1) + " s");
+    else
+      table.summary.push_back(target + std::to_string(shortOfPrecision.size()) + " entries did not get there within " +
+                              Fixed(options.plan.maxSeconds, 0) + " s (--max-time): " + NameList(shortOfPrecision));
+  }
+  table.context["repetitions"] = done.rounds;
+  table.context["seed"] = options.plan.seed;
+  table.context["clock"] = ClockName(clock);
+  table.context["baseline"] = options.baselineName;
+  table.context["noise_floor"] = selfRatio ? ordered_json(noiseFloor) : ordered_json(nullptr);
+  table.context["baseline_self_ratio"] = selfRatio ? RatioJson(*selfRatio) : ordered_json(nullptr);
+  table.context["rank_groups"] = ranking.groupCount;
+  table.context["paired_comparisons"] = ranking.comparisons;
+  table.context["precision"] = options.plan.precision ? ordered_json(*options.plan.precision) : ordered_json(nullptr);
+  table.context["max_time_s"] = options.plan.precision ? ordered_json(options.plan.maxSeconds) : ordered_json(nullptr);
+  table.context["precision_reached"] = options.plan.precision ? ordered_json(shortOfPrecision.empty()) : ordered_json(nullptr);
+  table.context["elapsed_s"] = done.seconds;
   return table;
 }
-
 TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
   TWatchedRun run;
   const platform::TThreadPin pin;

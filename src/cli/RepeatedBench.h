@@ -1,8 +1,9 @@
 // quarvel-cli bench --repetitions N (N > 1): every selected entry and every
-// loaded candidate timed N times, each repetition visiting them in a fresh
-// shuffled order, and per entry the median time per call with its spread, a
-// 95 % interval and a rank group. Also the pieces the single run shares: the
-// processor pin and the noise warnings.
+// loaded candidate timed in N paired rounds against a baseline
+// (PairedRounds.h), and per entry its median ratio to the baseline with a
+// 95 % interval, the median time per call with its spread, and a rank from
+// paired comparisons. Also the pieces the single run shares: the processor
+// pin and the noise warnings.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Progress.h"
+#include "cli/PairedRounds.h"
 #include "cli/ResultTable.h"
 #include "harness/CandidateUnderTest.h"
 #include "harness/PrecisionBenchmark.h"
@@ -19,43 +20,36 @@
 
 namespace quarvel::cli {
 
-// The clock whose figures rank the entries; both are recorded.
-enum class TBenchClock {
-  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
-  bcWall,    // the window's counter
+// How one timing of a round runs: the median of slices short runs
+// (TimeWorkloadsMedian), whole being their passes together.
+struct TPairedPasses {
+  TPrecisionPasses slice;
+  unsigned slices = 1;
+  TPrecisionPasses whole;
 };
+
+// The timing of the rounds: a tenth of the window's passes a timing, in
+// short slices.
+TPairedPasses PairedPasses();
 
 struct TRepeatedBenchOptions {
-  unsigned repetitions = 2;
-  TBenchClock clock = TBenchClock::bcThread;
-  uint64_t seed = 0;
-  TPrecisionPasses passes;
-};
-
-// Times one run of both workloads; firstVisit is set on an entry's first
-// visit, which an unrecorded warm-up run comes right before.
-using TTimeOnce = std::function<TPrecisionTiming(bool firstVisit)>;
-
-struct TRepeatedEntry {
-  std::optional<std::size_t> index;       // in the table; empty for a loaded candidate
-  std::string name;
-  char alignmentDigit = '0';
-  TTimeOnce timeOnce;
-  std::optional<std::string> skipReason;  // a loaded candidate that declined to run: never timed
-  std::vector<TPrecisionTiming> timings;  // one per repetition until a failure
-  std::optional<std::string> failure;
+  TRoundPlan plan;
+  std::string baselineName;
+  TPairedPasses passes;
 };
 
 // A built-in entry, timed on the calling thread.
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPrecisionPasses& passes);
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes);
 
-// Runs the repetitions on the calling thread, which the caller has pinned.
-// An entry whose run fails is not timed again.
-void RunRepetitions(std::vector<TRepeatedEntry>& entries, unsigned repetitions, uint64_t seed, TProgress& progress);
+// The A/A pair: the baseline entry timed as an entry of its own in every
+// round. Its ratios give the noise floor, not a rank.
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes);
 
-// The results as rows in rank order (failed entries, then skipped ones, last), with the
-// summary lines and the context members of the run.
-TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options);
+// The results as rows in rank order (failed entries, then skipped ones,
+// last), with the summary lines and the context members of the run. The A/A
+// pair is the last entry of results.
+TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options,
+                                 const TRoundsDone& done);
 
 // What the machine did while a run's work ran, and where it ran.
 struct TWatchedRun {

@@ -270,6 +270,21 @@ TPerCallTimes ReadTimes(TPayloadReader& reader) {
   return times;
 }
 
+void WriteTiming(TPayloadWriter& writer, const TPrecisionTiming& timing) {
+  writer.Bool(timing.failed).Bytes(timing.failure);
+  WriteTimes(writer, timing.wall);
+  WriteTimes(writer, timing.thread);
+}
+
+TPrecisionTiming ReadTiming(TPayloadReader& reader) {
+  TPrecisionTiming timing;
+  timing.failed = reader.Bool();
+  timing.failure = reader.Bytes();
+  timing.wall = ReadTimes(reader);
+  timing.thread = ReadTimes(reader);
+  return timing;
+}
+
 }  // namespace
 
 std::vector<TExternalCandidate> NameCandidates(const std::vector<TCandidateLibrary>& sources,
@@ -467,51 +482,66 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   return benchmark;
 }
 
-TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisionPasses& passes,
-                            std::chrono::milliseconds timeout) {
+TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidate, TPosExFunction baseline,
+                                              const TPrecisionPasses& slice, unsigned slices,
+                                              std::chrono::milliseconds timeout) {
   TLoadReport report;
-  std::optional<TPrecisionTiming> result;
+  std::optional<TBracketedExternalTiming> result;
   TTimingStart timingStart;
-  const TWorkloadCalls calls = CallsPerRun(passes);
+  // Each timing's time per call stands for the calls of all its slices.
+  const TWorkloadCalls calls = CallsPerRun({slice.sub1 * slices, slice.sub2 * slices});
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
-        TPrecisionTiming timing = TimeWorkloadsOnce(function, passes);
+        // Unrecorded: the child's copies of both start cold.
+        const TPrecisionPasses whole{slice.sub1 * slices, slice.sub2 * slices};
+        TimeWorkloadsOnce(baseline, whole);
+        TBracketedExternalTiming timing;
+        timing.entry = TimeWorkloadsOnce(function, whole);
         channel.Send(TMessageType::TimingStarted);
-        if (!timing.failed) timing = TimeWorkloadsOnce(function, passes);
+        if (!timing.entry.failed) {
+          timing.before = TimeWorkloadsMedian(baseline, slice, slices);
+          timing.entry = TimeWorkloadsMedian(function, slice, slices);
+          if (!timing.entry.failed) timing.after = TimeWorkloadsMedian(baseline, slice, slices);
+        }
         TPayloadWriter writer;
-        writer.Bool(timing.failed).Bytes(timing.failure);
-        WriteTimes(writer, timing.wall);
-        WriteTimes(writer, timing.thread);
+        WriteTiming(writer, timing.before);
+        WriteTiming(writer, timing.entry);
+        WriteTiming(writer, timing.after);
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
         if (ReadLoadReport(message, report) || timingStart.Read(message, result.has_value())) return;
         TPayloadReader reader = OnlyResult(message, result.has_value());
-        TPrecisionTiming timing;
-        timing.failed = reader.Bool();
-        timing.failure = reader.Bytes();
-        timing.wall = ReadTimes(reader);
-        timing.thread = ReadTimes(reader);
+        TBracketedExternalTiming timing;
+        timing.before = ReadTiming(reader);
+        timing.entry = ReadTiming(reader);
+        timing.after = ReadTiming(reader);
         reader.End();
-        if (!timing.failed) {
+        if (!timing.entry.failed) {
+          // The three timings together, which ran one after another.
           const TObservedRuns observed = timingStart.Observed(message);
-          RaiseUnlessPlausible(ImplausibleWallClaim(RunSeconds(timing.wall, calls), 1, observed));
-          RaiseUnlessPlausible(ImplausibleProcessorClaim(RunSeconds(timing.thread, calls), observed));
+          double wall = 0, processor = 0;
+          for (const TPrecisionTiming* part : {&timing.before, &timing.entry, &timing.after}) {
+            wall += RunSeconds(part->wall, calls);
+            processor += RunSeconds(part->thread, calls);
+          }
+          RaiseUnlessPlausible(ImplausibleWallClaim(wall, 1, observed));
+          RaiseUnlessPlausible(ImplausibleProcessorClaim(processor, observed));
         }
         result = std::move(timing);
       });
 
-  TExternalTiming timing;
+  TBracketedExternalTiming timing;
   if (Declined(report, end)) {
     timing.skipReason = report.skipReason;
   } else if (result && end.kind == TChildEnd::TKind::Finished) {
-    timing.timing = std::move(*result);
+    timing = std::move(*result);
   } else {
-    timing.timing.failed = true;
-    timing.timing.failure = EndedBadly(candidate.source, report, end, "in the benchmark");
+    timing.entry.failed = true;
+    timing.entry.failure = EndedBadly(candidate.source, report, end, "in the benchmark");
   }
   return timing;
 }

@@ -62,15 +62,17 @@ struct TExternalBenchmark {
 // BenchmarkCandidate in a child.
 TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
 
-struct TExternalTiming {
-  TPrecisionTiming timing;  // failed, with the reason, when the child ended badly
-  std::string skipReason;   // set when the candidate declined to run
+struct TBracketedExternalTiming {
+  TPrecisionTiming before, entry, after;  // entry failed, with the reason, when the child ended badly
+  std::string skipReason;                 // set when the candidate declined to run
 };
 
-// One repetition of a repeated benchmark in a fresh child: an unrecorded
-// warm-up run (the child's copy of the library starts cold), then
-// TimeWorkloadsOnce.
-TExternalTiming TimeInChild(const TExternalCandidate& candidate, const TPrecisionPasses& passes,
-                            std::chrono::milliseconds timeout);
+// One round of a paired benchmark in a fresh child: unrecorded warm-up runs
+// of the built-in baseline and the candidate (both start cold there), then
+// the baseline, the candidate and the baseline again, each timed by
+// TimeWorkloadsMedian(slice, slices), side by side in the same process.
+TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidate, TPosExFunction baseline,
+                                              const TPrecisionPasses& slice, unsigned slices,
+                                              std::chrono::milliseconds timeout);
 
 }  // namespace quarvel::external

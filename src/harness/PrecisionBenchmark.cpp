@@ -1,7 +1,9 @@
 #include "harness/PrecisionBenchmark.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "harness/BenchmarkData.h"
 #include "harness/BenchmarkWorkloads.h"
@@ -48,6 +50,14 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
   return {per(ns1, calls1), per(ns2, calls2), per(ns1 + ns2, calls1 + calls2)};
 }
 
+double MedianOf(std::vector<double>& values) {
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
+  const double upper = values[middle];
+  if (values.size() % 2 == 1) return upper;
+  return (*std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle)) + upper) / 2;
+}
+
 }  // namespace
 
 TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
@@ -78,6 +88,28 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
     timing = {true, error.what(), {}, {}};
   }
   return timing;
+}
+
+TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices) {
+  if (slices == 0) throw std::invalid_argument("no slices to time");
+  // figures[f][slice]: wall sub1, sub2, total, then thread sub1, sub2, total.
+  std::vector<std::vector<double>> figures(6);
+  for (std::vector<double>& figure : figures) figure.reserve(slices);
+  for (unsigned slice = 0; slice < slices; ++slice) {
+    const TPrecisionTiming timing = TimeWorkloadsOnce(function, slicePasses);
+    if (timing.failed) return timing;
+    const TPerCallTimes* clocks[] = {&timing.wall, &timing.thread};
+    for (std::size_t c = 0; c < 2; ++c) {
+      figures[3 * c].push_back(clocks[c]->sub1);
+      figures[3 * c + 1].push_back(clocks[c]->sub2);
+      figures[3 * c + 2].push_back(clocks[c]->total);
+    }
+  }
+  TPrecisionTiming median;
+  TPerCallTimes* clocks[] = {&median.wall, &median.thread};
+  for (std::size_t c = 0; c < 2; ++c)
+    *clocks[c] = {MedianOf(figures[3 * c]), MedianOf(figures[3 * c + 1]), MedianOf(figures[3 * c + 2])};
+  return median;
 }
 
 }  // namespace quarvel

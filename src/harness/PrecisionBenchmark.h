@@ -47,4 +47,11 @@ TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes);
 // counter error gives a failed timing, not an exception.
 TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {});
 
+// The median of slices short runs: each slice is TimeWorkloadsOnce with
+// slicePasses, and each figure of the result (both workloads by both
+// clocks) is the median of that figure over the slices. A slow phase of the
+// machine shorter than half of the slices moves none of them. Fails with
+// the first slice that fails.
+TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices);
+
 }  // namespace quarvel

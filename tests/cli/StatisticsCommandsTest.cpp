@@ -79,8 +79,9 @@ TEST(RepeatedBenchTest, RepetitionsGiveMediansIntervalsRanksAndTheSeed) {
     EXPECT_GT(entry["sub_benchmark_2_ns"]["median"].get<double>(), 0);
   }
   EXPECT_LE(entries[0]["rank"].get<int>(), entries[1]["rank"].get<int>());
-  EXPECT_LE(entries[0]["time_per_call_ns"]["median"].get<double>(),
-            entries[1]["time_per_call_ns"]["median"].get<double>());
+  EXPECT_LE(entries[0]["ratio_to_baseline"]["median"].get<double>(),
+            entries[1]["ratio_to_baseline"]["median"].get<double>())
+      << "by median ratio to the baseline within a rank";
 }
 
 TEST(RepeatedBenchTest, TextAndCsvFormsAndTheUsageErrors) {
@@ -152,6 +153,65 @@ TEST(SingleBenchTest, AFaultingEntryGivesItsReason) {
   EXPECT_NE(ReadBytes("b.txt").find("\n    fault: signal 4 (SIGILL)\n"), std::string::npos) << ReadBytes("b.txt");
 }
 
+TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
+  TemporaryFolder folder;
+  ASSERT_EQ(RunCli({"bench", "returns zero", "returns offset", "--repetitions", "6", "--seed", "3", "--format", "json",
+                    "--output", "r.json"}),
+            0);
+  const json results = json::parse(ReadBytes("r.json"));
+  const json& context = results["context"];
+  EXPECT_EQ(context["baseline"], "returns offset") << "the table's first entry by default";
+  EXPECT_EQ(context["repetitions"], 6);
+  EXPECT_GE(context["noise_floor"].get<double>(), 0);
+  const json& self = context["baseline_self_ratio"];
+  EXPECT_LE(self["interval_low"].get<double>(), self["median"].get<double>());
+  EXPECT_EQ(context["paired_comparisons"], 1);
+  EXPECT_TRUE(context["precision"].is_null());
+  ASSERT_EQ(results["entries"].size(), 2u) << "the A/A pair is no row of its own";
+  for (const json& entry : results["entries"]) {
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    const json& ratio = entry["ratio_to_baseline"];
+    EXPECT_LE(ratio["interval_low"].get<double>(), ratio["median"].get<double>());
+    EXPECT_LE(ratio["median"].get<double>(), ratio["interval_high"].get<double>());
+    EXPECT_DOUBLE_EQ(ratio["interval_coverage"].get<double>(), 0.96875);
+    EXPECT_LE(entry["rank"].get<int>(), entry["rank_last"].get<int>());
+    const json& samples = entry["samples"];
+    ASSERT_EQ(samples["ratio"].size(), 6u);
+    EXPECT_EQ(samples["entry_ns"], entry["samples_ns"]);
+    for (std::size_t round = 0; round < 6; ++round) {
+      const double before = samples["baseline_before_ns"][round], after = samples["baseline_after_ns"][round];
+      EXPECT_DOUBLE_EQ(samples["ratio"][round].get<double>(),
+                       samples["entry_ns"][round].get<double>() / ((before + after) / 2));
+    }
+  }
+
+  ASSERT_EQ(RunCli({"bench", "returns offset", "--baseline", "returns zero", "--precision", "0.9", "--max-time", "30",
+                    "--output", "p.txt"}),
+            0);
+  const std::string text = ReadBytes("p.txt");
+  EXPECT_NE(text.find("timings of the baseline returns zero"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot be told apart on this machine now"), std::string::npos) << text;
+  EXPECT_NE(text.find("precision +-90.0%: reached by every entry"), std::string::npos) << text;
+
+  struct TCase {
+    std::vector<std::string> arguments;
+    const char* why;
+  };
+  const TCase refused[] = {
+      {{"bench", "--repetitions", "3", "--baseline", "no such entry"}, "an unknown baseline"},
+      {{"bench", "--baseline", "returns zero"}, "a baseline without rounds"},
+      {{"bench", "--repetitions", "3", "--max-time", "5"}, "a time limit without a precision"},
+      {{"bench", "--precision", "0"}, "a precision of nothing"},
+      {{"bench", "returns zero", "--repetitions", "3", "--baseline", "faults", "--output", "f.txt"},
+       "a baseline that faults gives no ratios"},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RunCli(c.arguments), 2);
+  }
+  EXPECT_FALSE(Exists("f.txt"));
+}
+
 TEST(CompareCommandTest, RecordedFilesSideBySideWithNotes) {
   TemporaryFolder folder;
   ASSERT_EQ(RunCli({"compare", Recorded("results-first.json"), Recorded("results-second.json"),
@@ -186,6 +246,43 @@ TEST(CompareCommandTest, RecordedFilesSideBySideWithNotes) {
   EXPECT_NE(text.find("geometric mean"), std::string::npos) << text;
   EXPECT_NE(text.find("0.500"), std::string::npos) << text;
   EXPECT_NE(text.find("note: "), std::string::npos) << text;
+}
+
+// A repeated run's entry as compare reads it: a median with its interval.
+std::string TimedEntry(const std::string& name, double median, double low, double high) {
+  return "{\"name\": \"" + name + "\", \"failed\": false, \"time_per_call_ns\": {\"median\": " +
+         std::to_string(median) + ", \"interval_low\": " + std::to_string(low) + ", \"interval_high\": " +
+         std::to_string(high) + ", \"interval_coverage\": 0.9648}}";
+}
+
+std::string ResultFile(const std::vector<std::string>& entries) {
+  std::string list;
+  for (const std::string& entry : entries) list += (list.empty() ? "" : ", ") + entry;
+  return "{\"kind\": \"benchmark\", \"context\": {\"version\": \"1\", \"clock\": \"thread\"}, \"entries\": [" +
+         list + "]}";
+}
+
+TEST(CompareCommandTest, FailAboveFailsOnlyWhatIsSlowerBeyondTheLimitAndBeyondDoubt) {
+  TemporaryFolder folder;
+  WriteBytes("old.json", ResultFile({TimedEntry("slower", 10, 9.9, 10.1), TimedEntry("doubtful", 10, 9.0, 11.0),
+                                     TimedEntry("a little", 10, 9.99, 10.01), TimedEntry("faster", 10, 9.9, 10.1)}));
+  WriteBytes("new.json", ResultFile({TimedEntry("slower", 11, 10.9, 11.1), TimedEntry("doubtful", 11, 10.0, 12.0),
+                                     TimedEntry("a little", 10.2, 10.19, 10.21), TimedEntry("faster", 9, 8.9, 9.1)}));
+  // slower: 1.1, interval 1.079 - 1.121; doubtful: 1.1, but 0.909 - 1.333;
+  // a little: 1.02, beyond doubt but under the limit.
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--output", "plain.txt"}), 0) << "no flag, no verdict";
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.05", "--format", "json", "--output",
+                    "c.json"}),
+            1);
+  const json context = json::parse(ReadBytes("c.json"))["context"];
+  EXPECT_DOUBLE_EQ(context["fail_above"].get<double>(), 1.05);
+  ASSERT_EQ(context["regressions"].size(), 1u) << context.dump();
+  EXPECT_EQ(context["regressions"][0]["name"], "slower");
+  EXPECT_EQ(context["regressions"][0]["file"], "new.json");
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.01", "--output", "c.txt"}), 1);
+  EXPECT_NE(ReadBytes("c.txt").find("2 slower than 1.010 beyond doubt"), std::string::npos) << ReadBytes("c.txt");
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.2", "--output", "c.txt"}), 0);
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "-1"}), 2);
 }
 
 TEST(CompareCommandTest, TooFewUnreadableOrForeignFilesAreRefused) {

@@ -175,6 +175,28 @@ std::vector<pid_t> LivingStrays(const std::string& record) {
 // cannot make a wrong routine pass or a correct one look better than it is;
 // a candidate that leaves a process holding the report pipe still gets its
 // verdict at once, and no process of it outlives the run.
+// The same code twice is never called different: one function under two
+// symbols, each timed in its own child next to the baseline, shares one
+// rank, and their ratios to the baseline overlap. Eight rounds are enough
+// to tell a pair apart (six are the fewest), so the shared rank is a
+// finding, not a lack of rounds.
+TEST(CandidateProgram, OneFunctionUnderTwoSymbolsSharesOneRank) {
+  const std::string twin = Fixture("twin_symbols");
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "8",
+                                                   "--candidate", twin + ":PosEx", "--candidate", twin + ":PosEx_Twin"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["rank"], entries[1]["rank"]) << entries.dump();
+  const nlohmann::json &a = entries[0]["ratio_to_baseline"], &b = entries[1]["ratio_to_baseline"];
+  EXPECT_LE(a["interval_low"].get<double>(), b["interval_high"].get<double>());
+  EXPECT_LE(b["interval_low"].get<double>(), a["interval_high"].get<double>());
+  for (const nlohmann::json& entry : entries) {
+    EXPECT_EQ(entry["repetitions"], 8);
+    EXPECT_EQ(entry["samples"]["baseline_before_ns"].size(), 8u) << "the baseline timed in the candidate's child";
+  }
+}
+
 TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehind) {
   const std::string record = ::testing::TempDir() + "stray-pids-" + std::to_string(::getpid());
   ::unlink(record.c_str());

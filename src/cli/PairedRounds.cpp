@@ -1,0 +1,104 @@
+#include "cli/PairedRounds.h"
+
+#include "cli/CliErrors.h"
+#include "stats/ShuffledOrder.h"
+
+namespace quarvel::cli {
+namespace {
+
+// Times the baseline, raising UsageError when it fails: no ratio can be
+// formed without it.
+TPrecisionTiming TimeBaseline(const TTimeOnce& baseline, bool firstVisit) {
+  TPrecisionTiming timing = baseline(firstVisit);
+  if (timing.failed) throw UsageError("the baseline failed (" + timing.failure + "): name another with --baseline");
+  return timing;
+}
+
+bool Timed(const TRepeatedEntry& entry) { return !entry.failure && !entry.skipReason; }
+
+bool AllWithinPrecision(const std::vector<TRepeatedEntry>& entries, const TRoundPlan& plan) {
+  for (const TRepeatedEntry& entry : entries) {
+    if (!Timed(entry) || entry.timings.empty()) continue;
+    const std::vector<double> ratios = EntryRatios(entry, plan.clock);
+    if (!stats::WithinPrecision(stats::EstimateRatio(ratios), *plan.precision)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock) {
+  return clock == TBenchClock::bcThread ? timing.thread.total : timing.wall.total;
+}
+
+std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < entry.timings.size(); ++round)
+    ratios.push_back(stats::BracketedRatio(TimeByClock(entry.baselineBefore[round], clock),
+                                           TimeByClock(entry.timings[round], clock),
+                                           TimeByClock(entry.baselineAfter[round], clock)));
+  return ratios;
+}
+
+TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
+                            const TSecondsClock& clock, TProgress& progress) {
+  stats::TShuffledOrder shuffle(plan.seed);
+  const double start = clock();
+  TRoundsDone done;
+  bool baselineVisited = false;
+  double lastRound = 0;
+  while (true) {
+    if (plan.precision) {
+      if (done.rounds >= plan.rounds && AllWithinPrecision(entries, plan)) {
+        done.precisionReached = true;
+        break;
+      }
+      // No round starts that would end after the time given.
+      if (done.rounds > 0 && clock() - start + lastRound > plan.maxSeconds) break;
+    } else if (done.rounds == plan.rounds) {
+      break;
+    }
+    const double roundStart = clock();
+    const std::string round = "round " + std::to_string(done.rounds + 1) +
+                              (plan.precision ? "" : " of " + std::to_string(plan.rounds));
+    // The last baseline timing, which the next built-in entry is timed after.
+    std::optional<TPrecisionTiming> previous;
+    std::size_t visited = 0;
+    for (std::size_t position : shuffle.Next(entries.size())) {
+      TRepeatedEntry& entry = entries[position];
+      progress.Show(visited++, entries.size(), entry.name + " (" + round + ")");
+      if (!Timed(entry)) continue;
+      const bool firstVisit = done.rounds == 0;
+      TBracketedTiming timing;
+      if (entry.timeBracketed) {
+        timing = entry.timeBracketed(firstVisit);
+        if (!timing.entry.failed && (timing.before.failed || timing.after.failed))
+          throw UsageError("the baseline failed next to " + entry.name + " (" +
+                           (timing.before.failed ? timing.before : timing.after).failure +
+                           "): name another with --baseline");
+        // The child's work has run on this processor since the last baseline timing here.
+        previous.reset();
+      } else {
+        if (!previous) previous = TimeBaseline(baseline, !baselineVisited);
+        baselineVisited = true;
+        timing.before = *previous;
+        timing.entry = entry.timeOnce(firstVisit);
+        if (!timing.entry.failed) timing.after = *(previous = TimeBaseline(baseline, false));
+      }
+      if (timing.entry.failed) {
+        entry.failure = timing.entry.failure;
+        continue;
+      }
+      entry.timings.push_back(timing.entry);
+      entry.baselineBefore.push_back(timing.before);
+      entry.baselineAfter.push_back(timing.after);
+    }
+    ++done.rounds;
+    lastRound = clock() - roundStart;
+  }
+  done.seconds = clock() - start;
+  progress.Finish();
+  return done;
+}
+
+}  // namespace quarvel::cli

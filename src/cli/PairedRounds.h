@@ -1,0 +1,86 @@
+// The rounds of a repeated benchmark: in each round every entry is timed
+// once between two timings of the baseline, in a fresh shuffled order, so
+// that each entry gets one ratio to the baseline per round in which a slow
+// phase of the machine falls on both alike. Built-in entries share the
+// baseline timing between them (baseline, entry, baseline, entry, ...); a
+// loaded candidate times the baseline around itself in its own child
+// process. An A/A pair, the baseline against itself, runs in the same
+// rounds and measures the noise floor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Progress.h"
+#include "harness/PrecisionBenchmark.h"
+#include "stats/PairedRatios.h"
+
+namespace quarvel::cli {
+
+// The clock whose figures rank the entries; both are recorded.
+enum class TBenchClock {
+  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
+  bcWall,    // the window's counter
+};
+
+// Times one run of both workloads; firstVisit is set on an entry's first
+// visit, which an unrecorded warm-up run comes right before.
+using TTimeOnce = std::function<TPrecisionTiming(bool firstVisit)>;
+
+// One round's timings of an entry: the baseline right before it, the entry,
+// and the baseline right after it.
+struct TBracketedTiming {
+  TPrecisionTiming before, entry, after;
+};
+
+// Times the baseline, the entry and the baseline again in a process of the
+// entry's own; a failed entry timing carries the reason.
+using TTimeBracketed = std::function<TBracketedTiming(bool firstVisit)>;
+
+struct TRepeatedEntry {
+  std::optional<std::size_t> index;       // in the table; empty for a loaded candidate
+  std::string name;
+  char alignmentDigit = '0';
+  TTimeOnce timeOnce;                     // a built-in entry, timed in this process
+  TTimeBracketed timeBracketed;           // a loaded candidate, timed with its baseline in its child
+  std::optional<std::string> skipReason;  // a loaded candidate that declined to run: never timed
+  // One per round until a failure, aligned: the entry's timings and the
+  // baseline's right before and right after each.
+  std::vector<TPrecisionTiming> timings, baselineBefore, baselineAfter;
+  std::optional<std::string> failure;
+};
+
+// The times per call of a timing by a clock.
+double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock);
+
+// The entry's ratio to the baseline in each round, by clock.
+std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock);
+
+struct TRoundPlan {
+  unsigned rounds = 2;              // exactly these many; with a precision, at least these many
+  std::optional<double> precision;  // add rounds until every ratio interval lies within it
+  double maxSeconds = 0;            // with a precision: no round starts that would end after this
+  uint64_t seed = 0;
+  TBenchClock clock = TBenchClock::bcThread;
+};
+
+struct TRoundsDone {
+  unsigned rounds = 0;
+  double seconds = 0;
+  bool precisionReached = false;    // with a precision: every timed entry got there
+};
+
+// Seconds on a steady clock; the tests plant a clock of their own.
+using TSecondsClock = std::function<double()>;
+
+// Runs the rounds on the calling thread, which the caller has pinned, and
+// times the built-in entries' baseline by baseline. A baseline that fails
+// raises UsageError with the reason; an entry whose run fails is not timed
+// again.
+TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
+                            const TSecondsClock& clock, TProgress& progress);
+
+}  // namespace quarvel::cli

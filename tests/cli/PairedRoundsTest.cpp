@@ -1,0 +1,166 @@
+// The paired rounds on a planted machine: a deterministic clock whose
+// timings come from fixed costs, slowed by a planted drift (a little more
+// with every timing) and planted bursts (chosen timings much slower), so
+// that every ratio, interval and stopping point can be worked out by hand.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/CliErrors.h"
+#include "cli/PairedRounds.h"
+#include "stats/PairedRanks.h"
+#include "stats/SampleStatistics.h"
+
+namespace quarvel::cli {
+namespace {
+
+class TPlantedMachine {
+ public:
+  double drift = 0;                   // each timing takes this fraction longer than the one before
+  std::set<std::size_t> bursts;       // timings (0-based, in the order taken) that take BURST times longer
+  static constexpr double BURST = 1.5;
+
+  // A timing that takes cost seconds at the start, times the drift and any
+  // burst; extra (optional) multiplies the n-th timing of this entry.
+  TTimeOnce Timing(double cost, std::function<double(unsigned)> extra = {}) {
+    return [this, cost, extra, calls = 0u](bool) mutable {
+      double taken = cost * (1 + drift * static_cast<double>(timings_));
+      if (bursts.count(timings_) > 0) taken *= BURST;
+      if (extra) taken *= extra(calls++);
+      ++timings_;
+      seconds_ += taken;
+      TPrecisionTiming timing;
+      timing.wall = {taken, taken, taken};
+      timing.thread = timing.wall;
+      return timing;
+    };
+  }
+
+  TSecondsClock Clock() {
+    return [this] { return seconds_; };
+  }
+
+ private:
+  std::size_t timings_ = 0;
+  double seconds_ = 0;
+};
+
+TRepeatedEntry Planted(const std::string& name, TTimeOnce timeOnce) {
+  TRepeatedEntry entry;
+  entry.name = name;
+  entry.timeOnce = std::move(timeOnce);
+  return entry;
+}
+
+TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& machine, const TRoundPlan& plan) {
+  TProgress progress({true}, "timing");
+  return RunPairedRounds(entries, machine.Timing(1.0), plan, machine.Clock(), progress);
+}
+
+double MedianRatio(const TRepeatedEntry& entry) {
+  return stats::Median(EntryRatios(entry, TBenchClock::bcThread));
+}
+
+double MedianTime(const TRepeatedEntry& entry) {
+  std::vector<double> times;
+  for (const TPrecisionTiming& timing : entry.timings) times.push_back(timing.thread.total);
+  return stats::Median(times);
+}
+
+TEST(PairedRoundsTest, PairingCancelsAPlantedDriftThatMovesTheTimesThemselves) {
+  // The machine gets 2 % slower with every timing: over 15 rounds of four
+  // entries the times grow by more than half, the ratios stay exact.
+  TPlantedMachine machine;
+  machine.drift = 0.02;
+  std::vector<TRepeatedEntry> entries{Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
+                                      Planted("same", machine.Timing(1.0)), Planted("self", machine.Timing(1.0))};
+  const TRoundsDone done = RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::bcThread});
+  EXPECT_EQ(done.rounds, 15u);
+  const std::map<std::string, double> truth{{"twice", 2.0}, {"half", 0.5}, {"same", 1.0}, {"self", 1.0}};
+  for (const TRepeatedEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    ASSERT_EQ(entry.timings.size(), 15u);
+    ASSERT_EQ(entry.baselineBefore.size(), 15u);
+    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+    EXPECT_GT(MedianTime(entry), truth.at(entry.name) * 1.2) << "the drift moves the unpaired figure";
+  }
+}
+
+TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) {
+  // Every eleventh timing is a burst: a round whose entry or baseline timing
+  // it hits gives a wrong ratio, most rounds give the true one.
+  TPlantedMachine machine;
+  machine.drift = 0.001;
+  for (std::size_t timing = 3; timing < 400; timing += 11) machine.bursts.insert(timing);
+  std::vector<TRepeatedEntry> entries{Planted("fast", machine.Timing(0.9)), Planted("slow", machine.Timing(1.2)),
+                                      Planted("self", machine.Timing(1.0))};
+  RunPlanted(entries, machine, {20, std::nullopt, 0, 11, TBenchClock::bcThread});
+  std::size_t spoiled = 0;
+  for (const TRepeatedEntry& entry : entries)
+    for (double ratio : EntryRatios(entry, TBenchClock::bcThread))
+      if (std::abs(ratio / MedianRatio(entry) - 1) > 1e-9) ++spoiled;
+  EXPECT_GT(spoiled, 5u) << "the bursts hit some rounds";
+  EXPECT_NEAR(MedianRatio(entries[0]), 0.9, 1e-9);
+  EXPECT_NEAR(MedianRatio(entries[1]), 1.2, 1e-9);
+  EXPECT_NEAR(MedianRatio(entries[2]), 1.0, 1e-9);
+
+  const stats::TPairedRanking ranking = stats::RankPaired(
+      {EntryRatios(entries[0], TBenchClock::bcThread), EntryRatios(entries[1], TBenchClock::bcThread)});
+  EXPECT_TRUE(ranking.apart[0][1]);
+  EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 2}));
+}
+
+TEST(PairedRoundsTest, ThePrecisionTargetStopsAtTheFirstRoundThatReachesIt) {
+  // The entry's first three timings are 5 % slow, all later ones exact: the
+  // upper end of the interval, x(n+1-k), leaves the three slow ratios first
+  // at n = 15 (k = 4; at n = 14, k is 3).
+  TPlantedMachine machine;
+  std::vector<TRepeatedEntry> entries{
+      Planted("settles", machine.Timing(2.0, [](unsigned call) { return call < 3 ? 1.05 : 1.0; })),
+      Planted("self", machine.Timing(1.0))};
+  const TRoundsDone done = RunPlanted(entries, machine, {6, 0.01, 1000, 3, TBenchClock::bcThread});
+  EXPECT_TRUE(done.precisionReached);
+  EXPECT_EQ(done.rounds, 15u);
+  const stats::TRatioEstimate estimate = stats::EstimateRatio(EntryRatios(entries[0], TBenchClock::bcThread));
+  EXPECT_NEAR(estimate.interval.high, 2.0, 1e-9);
+  EXPECT_NEAR(estimate.interval.low, 2.0, 1e-9);
+}
+
+TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
+  // A round takes 6 s (baseline 1, entry 2, baseline 1, self 1, baseline 1):
+  // with 20 s, a fourth round would end at 24 s and does not start.
+  TPlantedMachine machine;
+  std::vector<TRepeatedEntry> entries{
+      Planted("wobbles", machine.Timing(2.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
+      Planted("self", machine.Timing(1.0))};
+  const TRoundsDone done = RunPlanted(entries, machine, {2, 0.01, 20, 5, TBenchClock::bcThread});
+  EXPECT_FALSE(done.precisionReached);
+  EXPECT_EQ(done.rounds, 3u);
+  EXPECT_NEAR(done.seconds, 18.0, 0.2);  // the wobble makes a round 5.8 or 6.2 s
+}
+
+TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
+  TPlantedMachine machine;
+  TTimeOnce faults = [](bool) { return TPrecisionTiming{true, "fault: signal 11", {}, {}}; };
+  std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
+                                      Planted("self", machine.Timing(1.0))};
+  RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::bcThread});
+  EXPECT_EQ(entries[0].failure, "fault: signal 11");
+  EXPECT_TRUE(entries[0].timings.empty());
+  EXPECT_EQ(entries[1].timings.size(), 4u);
+
+  std::vector<TRepeatedEntry> more{Planted("works", machine.Timing(2.0))};
+  TProgress progress({true}, "timing");
+  try {
+    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::bcThread}, machine.Clock(), progress);
+    ADD_FAILURE() << "a failing baseline gives no ratios";
+  } catch (const UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("fault: signal 11"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::cli
