@@ -99,7 +99,8 @@ const TCandidateUnderTest& BaselineEntry(const std::vector<TCandidateUnderTest>&
   if (!name) return table.front();
   for (const TCandidateUnderTest& entry : table)
     if (entry.name == *name) return entry;
-  throw UsageError("--baseline " + *name + ": no entry of the table has that name");
+  throw UsageError("--baseline " + *name + ": no entry of the table has that name (the baseline is a built-in "
+                   "entry, which a loaded candidate is timed against in its own process)");
 }
 
 // Paired rounds against the baseline, summarised per entry.
