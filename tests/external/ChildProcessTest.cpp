@@ -214,7 +214,10 @@ TEST(ChildProcess, StampsEachReportWithTheChildsTimeAndProcessorTime) {
       20s, [&](const TMessage& message) { messages.push_back(message); });
   EXPECT_EQ(end.kind, TKind::Finished) << DescribeEnd(end);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_GE(messages[1].sinceStart - messages[0].sinceStart, 200ms);
+  // Stamped on arrival, so a late first report can shorten the gap between
+  // the two; the second cannot arrive before the child has spun its 200 ms.
+  EXPECT_GE(messages[1].sinceStart, 200ms);
+  EXPECT_GE(messages[1].sinceStart, messages[0].sinceStart);
   // Busy the whole time, so some of it on a processor even on a crowded
   // machine.
   EXPECT_GT(messages[1].childProcessorTime - messages[0].childProcessorTime, 0ms);
