@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "candidates/PosExRTLUnit.h"
 #include "candidates/SharedString.h"
@@ -132,37 +134,59 @@ TAnswersDigest ReadDigest(TPayloadReader& reader) {
   return answers;
 }
 
-// The reference's answers folded as the checking stub folds a candidate's;
-// only one thread of the program folds at a time.
-TAnswerFold* referenceFold = nullptr;
+// The answers of a trusted entry folded as the checking stub folds a
+// candidate's; only one thread of the program folds at a time.
+struct TFolding {
+  TPosExFunction entry = nullptr;
+  TAnswerFold fold;
+};
+TFolding* folding = nullptr;
 
-int32_t FoldedReference(CountedString SubStr, CountedString S, int32_t Offset) {
-  const int32_t answer = PosEx_RTLFixed(SubStr, S, Offset);
-  referenceFold->Add(answer);
+int32_t FoldedEntry(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t answer = folding->entry(SubStr, S, Offset);
+  folding->fold.Add(answer);
   return answer;
 }
 
-// Thrown from a test's start to stop a reference run no longer needed.
-struct TReferenceNotNeeded {};
+// Thrown from a test's start to stop a run no longer needed.
+struct TAnswersNotNeeded {};
 
-// The twenty tests of the reference in this process, from the same random
-// state as the candidate's: the answers a passing candidate must give, call
-// for call. Empty when wanted() turned false before the end.
+// A run that passes gives exactly the expected answers, call for call,
+// whichever entry gives them: the reference's. An entry written in assembly
+// gives them at full speed also where the program is built with sanitizers
+// (the reference is compiled code, several times slower there), so it goes
+// first, and the reference itself only when that entry did not pass.
+constexpr std::string_view QUICK_ANSWERS_ENTRY = "PosEx_Tarq_IA32_3_a";
+
+std::vector<TPosExFunction> TrustedEntries() {
+  std::vector<TPosExFunction> entries;
+  for (const TCandidateUnderTest& entry : BuiltInCandidates())
+    if (entry.name == QUICK_ANSWERS_ENTRY) entries.push_back(entry.function);
+  entries.push_back(PosEx_RTLFixed);
+  return entries;
+}
+
+// The twenty tests in this process, from the same random state as the
+// candidate's: the answers a passing candidate must give, call for call.
+// Empty when wanted() turned false before the end.
 std::optional<TAnswersDigest> ReferenceAnswers(uint32_t startRandomState, const std::function<bool()>& wanted) {
-  static std::mutex folding;
-  const std::lock_guard lock(folding);
-  TAnswerFold fold;
-  referenceFold = &fold;
-  bool stopped = false;
-  const TValidationOutcome outcome = ValidateCandidateFrom({"reference", FoldedReference}, startRandomState, [&](int) {
-    if (!wanted()) {
-      stopped = true;
-      throw TReferenceNotNeeded{};
-    }
-  });
-  referenceFold = nullptr;
-  if (stopped || !outcome.passed) return std::nullopt;
-  return fold.Digest();
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
+  for (const TPosExFunction entry : TrustedEntries()) {
+    TFolding run{entry, {}};
+    folding = &run;
+    bool stopped = false;
+    const TValidationOutcome outcome = ValidateCandidateFrom({"reference", FoldedEntry}, startRandomState, [&](int) {
+      if (!wanted()) {
+        stopped = true;
+        throw TAnswersNotNeeded{};
+      }
+    });
+    folding = nullptr;
+    if (stopped) return std::nullopt;
+    if (outcome.passed) return run.fold.Digest();
+  }
+  return std::nullopt;
 }
 
 // A failure's expected answer is the reference's in this process, whatever
