@@ -5,14 +5,14 @@
 namespace quarvel {
 namespace {
 
-int64_t ReadCounter(SystemSource& System) {
+int64_t ReadCounter(ISystemSource& System) {
   int64_t count = 0;
   if (!System.QueryCounter(count)) platform::RaiseLastOSError("QueryPerformanceCounter");
   return count;
 }
 
 // Reads the counter until it reaches End; returns the reading that did.
-int64_t BusyWaitUntil(SystemSource& System, int64_t End) {
+int64_t BusyWaitUntil(ISystemSource& System, int64_t End) {
   int64_t now = ReadCounter(System);
   while (now < End) now = ReadCounter(System);
   return now;
@@ -20,7 +20,7 @@ int64_t BusyWaitUntil(SystemSource& System, int64_t End) {
 
 }  // namespace
 
-double CalculateFrequencyCPU(Machine& M) {
+double CalculateFrequencyCPU(TMachine& M) {
   if (M.Frequency.FrequencyCPUKnown) return M.Frequency.FrequencyCPU;
 
   int64_t perfFreq = 0;

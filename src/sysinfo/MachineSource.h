@@ -30,9 +30,9 @@ struct TFpuProbeWords {
   uint16_t ControlWord;
 };
 
-class ProcessorSource {
+class IProcessorSource {
  public:
-  virtual ~ProcessorSource() = default;
+  virtual ~IProcessorSource() = default;
   // CPUID with EAX = Leaf and ECX = 0.
   virtual TRegisters CpuId(uint32_t Leaf) = 0;
   virtual uint64_t RdTsc() = 0;
@@ -66,9 +66,9 @@ struct TOSVersionInfo {
   std::string DistributionName;
 };
 
-class SystemSource {
+class ISystemSource {
  public:
-  virtual ~SystemSource() = default;
+  virtual ~ISystemSource() = default;
   // Logical processors that are online.
   virtual uint32_t ProcessorCount() = 0;
   // Logical processors this process may run on, in ascending order.
@@ -96,13 +96,13 @@ struct TFrequencyMemory {
   bool FrequencyCPUKnown = false;
 };
 
-struct Machine {
-  ProcessorSource& Processor;
-  SystemSource& System;
+struct TMachine {
+  IProcessorSource& Processor;
+  ISystemSource& System;
   TFrequencyMemory& Frequency;
 };
 
 // The machine the program runs on (process-wide, never destroyed).
-Machine& RealMachine();
+TMachine& RealMachine();
 
 }  // namespace quarvel

@@ -49,7 +49,7 @@ std::string GetModuleVersionDFL(const std::string& ModuleFileName, TVersion& Ver
 
 std::string GetFormattedVersion() { return GetFormattedVersion(RealSystem()); }
 
-std::string GetFormattedVersion(SystemSource& System) {
+std::string GetFormattedVersion(ISystemSource& System) {
   TVersion version{};
   GetModuleVersionDFL(System.ModuleFileName(), version, false);
   return FormatText("%d.%d.%d", version.Major, version.Minor, version.Release);
@@ -57,6 +57,6 @@ std::string GetFormattedVersion(SystemSource& System) {
 
 std::string ModuleBaseName() { return ModuleBaseName(RealSystem()); }
 
-std::string ModuleBaseName(SystemSource& System) { return platform::FileNameOf(System.ModuleFileName()); }
+std::string ModuleBaseName(ISystemSource& System) { return platform::FileNameOf(System.ModuleFileName()); }
 
 }  // namespace quarvel

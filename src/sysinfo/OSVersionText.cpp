@@ -59,7 +59,7 @@ std::string FormatOSVersion(const TOSVersionInfo& Info) {
 
 std::string SystemInfoWindows() { return SystemInfoWindows(RealSystem()); }
 
-std::string SystemInfoWindows(SystemSource& System) {
+std::string SystemInfoWindows(ISystemSource& System) {
   TOSVersionInfo info{};
   info.dwOSVersionInfoSize = OSVERSIONINFO_SIZE;
   if (!System.GetVersionEx(info)) platform::RaiseLastOSError("reading the operating-system version");

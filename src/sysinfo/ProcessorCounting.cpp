@@ -15,16 +15,16 @@ uint32_t LogicalPerPackage(const TCpuIdRecord& Leaf1) { return (Leaf1.EBX >> 16)
 // Logical processors per core from the package's counts, then the probe. A
 // package reporting more cores than logical processors would give 0, which
 // no later division may see: such a package has no hyper-threading, so 1.
-void SettleLogPerCore(Machine& M, TCpuCount& CpuCount, uint32_t LogPerPhys) {
+void SettleLogPerCore(TMachine& M, TCpuCount& CpuCount, uint32_t LogPerPhys) {
   CpuCount.LogPerCore = std::max<uint32_t>(LogPerPhys / CpuCount.CorePerPhys, 1);
   if (CpuCount.LogPerCore > 1 && !CheckHTEnabled(M, CpuCount)) CpuCount.LogPerCore = 1;
 }
 
 }  // namespace
 
-void CpuId(ProcessorSource& Source, uint32_t InfoIndex, TCpuIdRecord& Res) { Res = Source.CpuId(InfoIndex); }
+void CpuId(IProcessorSource& Source, uint32_t InfoIndex, TCpuIdRecord& Res) { Res = Source.CpuId(InfoIndex); }
 
-void CountCPUsIntel(Machine& M, TCpuCount& CpuCount) {
+void CountCPUsIntel(TMachine& M, TCpuCount& CpuCount) {
   CpuCount = {M.System.ProcessorCount(), 1, 1};
   TCpuIdRecord record{};
   CpuId(M.Processor, 0, record);
@@ -41,7 +41,7 @@ void CountCPUsIntel(Machine& M, TCpuCount& CpuCount) {
   SettleLogPerCore(M, CpuCount, logPerPhys);
 }
 
-void CountCPUsAMD(Machine& M, TCpuCount& CpuCount) {
+void CountCPUsAMD(TMachine& M, TCpuCount& CpuCount) {
   CpuCount = {M.System.ProcessorCount(), 1, 1};
   TCpuIdRecord record{};
   CpuId(M.Processor, 0, record);
@@ -57,13 +57,13 @@ void CountCPUsAMD(Machine& M, TCpuCount& CpuCount) {
   SettleLogPerCore(M, CpuCount, logPerPhys);
 }
 
-void CheckHTEnabledThread(ProcessorSource& Source, uint32_t* Param) {
+void CheckHTEnabledThread(IProcessorSource& Source, uint32_t* Param) {
   TCpuIdRecord record{};
   CpuId(Source, 1, record);
   *Param = record.EBX >> 24;
 }
 
-bool CheckHTEnabled(Machine& M, const TCpuCount& CpuCount) {
+bool CheckHTEnabled(TMachine& M, const TCpuCount& CpuCount) {
   // Only processors this process may run on can take a pinned thread.
   std::vector<uint32_t> processors = M.System.UsableProcessors();
   if (processors.size() > CpuCount.Log) processors.resize(CpuCount.Log);
@@ -71,7 +71,7 @@ bool CheckHTEnabled(Machine& M, const TCpuCount& CpuCount) {
   // Shared with the probes, so a thread that ends after a failed wait still
   // writes into live storage.
   auto apicIds = std::make_shared<std::vector<uint32_t>>(processors.size(), 0);
-  ProcessorSource& source = M.Processor;
+  IProcessorSource& source = M.Processor;
   M.System.RunPinned(
       processors, [apicIds, &source](std::size_t index) { CheckHTEnabledThread(source, &(*apicIds)[index]); },
       HT_PROBE_WAIT_LIMIT);

@@ -38,7 +38,7 @@ constexpr TExtendedFeatureToInstruction EXTENDED_INSTRUCTIONS[] = {
 };
 
 // One query's result as a value.
-TRegisters GetCPUID(ProcessorSource& Source, uint32_t Param) {
+TRegisters GetCPUID(IProcessorSource& Source, uint32_t Param) {
   TRegisters registers{};
   GetCPUID(Source, Param, registers);
   return registers;
@@ -69,9 +69,9 @@ TVendor VendorOfString(const std::string& VendorString) {
   return cvUnknown;
 }
 
-void GetCPUID(ProcessorSource& Source, uint32_t Param, TRegisters& Registers) { Registers = Source.CpuId(Param); }
+void GetCPUID(IProcessorSource& Source, uint32_t Param, TRegisters& Registers) { Registers = Source.CpuId(Param); }
 
-bool IsCPUID_Available(ProcessorSource& Source) {
+bool IsCPUID_Available(IProcessorSource& Source) {
   const uint64_t original = Source.ReadFlags();
   Source.WriteFlags(original ^ ID_FLAG);
   const uint64_t toggled = Source.ReadFlags();
@@ -79,15 +79,15 @@ bool IsCPUID_Available(ProcessorSource& Source) {
   return ((toggled ^ original) & ID_FLAG) != 0;
 }
 
-bool IsFPU_Available(ProcessorSource& Source) {
+bool IsFPU_Available(IProcessorSource& Source) {
   const TFpuProbeWords words = Source.ProbeFPU();
   if (words.StatusWord != 0) return false;
   return (words.ControlWord & FPU_CONTROL_MASK) == FPU_CONTROL_AFTER_INIT;
 }
 
-void GetCPUVendor(ProcessorSource& Source, TCPU& Cpu) { Cpu.Vendor = VendorOfString(VendorStringOf(GetCPUID(Source, 0))); }
+void GetCPUVendor(IProcessorSource& Source, TCPU& Cpu) { Cpu.Vendor = VendorOfString(VendorStringOf(GetCPUID(Source, 0))); }
 
-void GetCPUFeatures(ProcessorSource& Source, TCPU& Cpu) {
+void GetCPUFeatures(IProcessorSource& Source, TCPU& Cpu) {
   const TRegisters leaf1 = GetCPUID(Source, 1);
   Cpu.Signature = leaf1.EAX;
   Cpu.EffFamily = static_cast<uint8_t>(Bits(leaf1.EAX, 8, 4));
@@ -107,13 +107,13 @@ void GetCPUFeatures(ProcessorSource& Source, TCPU& Cpu) {
   if (Cpu.Vendor == cvIntel && features.Contains(cfMON)) Cpu.InstructionSupport.Include(isMONITOR);
 }
 
-void GetCPUExtendedFeatures(ProcessorSource& Source, TCPU& Cpu) {
+void GetCPUExtendedFeatures(IProcessorSource& Source, TCPU& Cpu) {
   const TCpuExtendedFeatureSet features = TCpuExtendedFeatureSet::FromBits(GetCPUID(Source, EXTENDED_FEATURES_LEAF).EDX);
   for (const TExtendedFeatureToInstruction& row : EXTENDED_INSTRUCTIONS)
     if (features.Contains(row.Feature)) Cpu.InstructionSupport.Include(row.Instruction);
 }
 
-void GetProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
+void GetProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu) {
   TConfigDescriptor descriptors = ToConfigDescriptor(GetCPUID(Source, 2));
   const uint8_t queryCount = descriptors[0];
   for (uint8_t pass = 1; pass <= queryCount; ++pass) {
@@ -123,7 +123,7 @@ void GetProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
   }
 }
 
-void GetExtendedProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
+void GetExtendedProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu) {
   const TRegisters level1 = GetCPUID(Source, L1_CACHE_LEAF);
   if (Cpu.Vendor != cvCyrix && Cpu.Vendor != cvIntel) {
     Cpu.CodeL1CacheSize = static_cast<uint16_t>(level1.EDX >> 24);
@@ -141,7 +141,7 @@ void GetExtendedProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu) {
   }
 }
 
-void VerifyOSSupportForXMMRegisters(ProcessorSource& Source, TCPU& Cpu) {
+void VerifyOSSupportForXMMRegisters(IProcessorSource& Source, TCPU& Cpu) {
   try {
     platform::CallGuarded([&Source] { Source.ExecuteXmmProbe(); });
   } catch (...) {
@@ -152,7 +152,7 @@ void VerifyOSSupportForXMMRegisters(ProcessorSource& Source, TCPU& Cpu) {
   }
 }
 
-TCPU GetCPUInfo(ProcessorSource& Source) {
+TCPU GetCPUInfo(IProcessorSource& Source) {
   TCPU cpu{};
   // Identification never raises: a failure keeps what was found so far.
   try {

@@ -1,5 +1,5 @@
 // The steps of the processor identification, each reading the processor
-// through a ProcessorSource. GetCPUInfo (declared in TarnwickCPUID.h) runs
+// through a IProcessorSource. GetCPUInfo (declared in TarnwickCPUID.h) runs
 // them in order; they are declared here so that each can be tested alone.
 #pragma once
 
@@ -10,16 +10,16 @@ namespace quarvel {
 inline constexpr uint64_t ID_FLAG = 0x200000;  // bit 21 of the flags register
 
 // CPUID with EAX = Param and ECX = 0.
-void GetCPUID(ProcessorSource& Source, uint32_t Param, TRegisters& Registers);
+void GetCPUID(IProcessorSource& Source, uint32_t Param, TRegisters& Registers);
 
-bool IsCPUID_Available(ProcessorSource& Source);
-bool IsFPU_Available(ProcessorSource& Source);
-void GetCPUVendor(ProcessorSource& Source, TCPU& Cpu);
-void GetCPUFeatures(ProcessorSource& Source, TCPU& Cpu);
-void GetCPUExtendedFeatures(ProcessorSource& Source, TCPU& Cpu);
-void GetProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu);
-void GetExtendedProcessorCacheInfo(ProcessorSource& Source, TCPU& Cpu);
-void VerifyOSSupportForXMMRegisters(ProcessorSource& Source, TCPU& Cpu);
+bool IsCPUID_Available(IProcessorSource& Source);
+bool IsFPU_Available(IProcessorSource& Source);
+void GetCPUVendor(IProcessorSource& Source, TCPU& Cpu);
+void GetCPUFeatures(IProcessorSource& Source, TCPU& Cpu);
+void GetCPUExtendedFeatures(IProcessorSource& Source, TCPU& Cpu);
+void GetProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu);
+void GetExtendedProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu);
+void VerifyOSSupportForXMMRegisters(IProcessorSource& Source, TCPU& Cpu);
 
 // The vendor whose CPUID string is VendorString (cvUnknown for none).
 TVendor VendorOfString(const std::string& VendorString);

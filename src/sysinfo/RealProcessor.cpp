@@ -1,4 +1,4 @@
-// The processor instructions behind ProcessorSource: CPUID, RDTSC, the flags
+// The processor instructions behind IProcessorSource: CPUID, RDTSC, the flags
 // register, the FPU probe and the SSE probe.
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -8,7 +8,7 @@
 namespace quarvel {
 namespace {
 
-class MachineProcessor final : public ProcessorSource {
+class MachineProcessor final : public IProcessorSource {
  public:
   TRegisters CpuId(uint32_t Leaf) override {
     TRegisters result{};
@@ -64,8 +64,8 @@ class MachineProcessor final : public ProcessorSource {
 
 }  // namespace
 
-ProcessorSource& RealProcessor() {
-  static ProcessorSource* const processor = new MachineProcessor;
+IProcessorSource& RealProcessor() {
+  static IProcessorSource* const processor = new MachineProcessor;
   return *processor;
 }
 

@@ -6,7 +6,7 @@
 namespace quarvel {
 
 // Process-wide and never destroyed, so a late probe thread may still use them.
-ProcessorSource& RealProcessor();
-SystemSource& RealSystem();
+IProcessorSource& RealProcessor();
+ISystemSource& RealSystem();
 
 }  // namespace quarvel

@@ -1,4 +1,4 @@
-// The operating-system services behind SystemSource, all through the
+// The operating-system services behind ISystemSource, all through the
 // platform layer.
 #include "platform/ExecutablePath.h"
 #include "platform/OSVersion.h"
@@ -9,7 +9,7 @@
 namespace quarvel {
 namespace {
 
-class MachineSystem final : public SystemSource {
+class MachineSystem final : public ISystemSource {
  public:
   uint32_t ProcessorCount() override { return platform::OnlineProcessorCount(); }
 
@@ -42,14 +42,14 @@ class MachineSystem final : public SystemSource {
 
 }  // namespace
 
-SystemSource& RealSystem() {
-  static SystemSource* const system = new MachineSystem;
+ISystemSource& RealSystem() {
+  static ISystemSource* const system = new MachineSystem;
   return *system;
 }
 
-Machine& RealMachine() {
+TMachine& RealMachine() {
   static TFrequencyMemory* const frequency = new TFrequencyMemory;
-  static Machine* const machine = new Machine{RealProcessor(), RealSystem(), *frequency};
+  static TMachine* const machine = new TMachine{RealProcessor(), RealSystem(), *frequency};
   return *machine;
 }
 

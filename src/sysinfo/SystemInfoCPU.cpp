@@ -30,7 +30,7 @@ std::string UpToNul(const std::string& text) { return std::string(text.c_str());
 
 // The 48-byte brand string up to its first NUL, without leading blanks and
 // control characters.
-std::string BrandString(ProcessorSource& Source) {
+std::string BrandString(IProcessorSource& Source) {
   char brand[48];
   for (std::size_t leaf = 0; leaf < 3; ++leaf) {
     TCpuIdRecord record{};
@@ -61,7 +61,7 @@ std::string CountSuffix(const TCpuCount& Count) {
 
 std::string SystemInfoCPU() { return SystemInfoCPU(RealMachine()); }
 
-std::string SystemInfoCPU(Machine& M) {
+std::string SystemInfoCPU(TMachine& M) {
   TCpuIdRecord record{};
   CpuId(M.Processor, 0, record);
   const uint32_t infoCount = record.EAX;

@@ -24,7 +24,7 @@ struct TVersion {
 // clock on the machine's first call and runs the hyper-threading probe on
 // every call; raises the system error when either fails.
 std::string SystemInfoCPU();
-std::string SystemInfoCPU(Machine& M);
+std::string SystemInfoCPU(TMachine& M);
 
 // Vendor display name and the vector extensions, e.g. "Intel MMX SSE SSE2 SSE3".
 std::string SystemInfoCPUDetails();
@@ -33,7 +33,7 @@ std::string SystemInfoCPUDetails(const TCPU& Cpu);
 // Operating-system name and version; raises the system error when the
 // version cannot be read.
 std::string SystemInfoWindows();
-std::string SystemInfoWindows(SystemSource& System);
+std::string SystemInfoWindows(ISystemSource& System);
 // The same text for a given version record.
 std::string FormatOSVersion(const TOSVersionInfo& Info);
 
@@ -51,10 +51,10 @@ std::string GetModuleVersionDFL(const std::string& ModuleFileName, TVersion& Ver
 // The program's own file version as "%d.%d.%d" ("1.6.4"; "0.0.0" when the
 // program file carries no version).
 std::string GetFormattedVersion();
-std::string GetFormattedVersion(SystemSource& System);
+std::string GetFormattedVersion(ISystemSource& System);
 
 // The program file's name without its folder.
 std::string ModuleBaseName();
-std::string ModuleBaseName(SystemSource& System);
+std::string ModuleBaseName(ISystemSource& System);
 
 }  // namespace quarvel

@@ -28,7 +28,7 @@ const TTarnwickTarget& TarnwickTarget = identifiedTarget;
 
 void InitTarnwickCPUID() { InitTarnwickCPUID(RealMachine().Processor); }
 
-void InitTarnwickCPUID(ProcessorSource& Source) {
+void InitTarnwickCPUID(IProcessorSource& Source) {
   identifiedCPU = GetCPUInfo(Source);
   identifiedTarget = GetTarnwickTarget(identifiedCPU);
 }

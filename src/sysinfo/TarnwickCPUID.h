@@ -98,10 +98,10 @@ extern const TTarnwickTarget& TarnwickTarget;
 // The start-up step: identifies the processor of Source (the real one by
 // default) and fills CPU and TarnwickTarget.
 void InitTarnwickCPUID();
-void InitTarnwickCPUID(ProcessorSource& Source);
+void InitTarnwickCPUID(IProcessorSource& Source);
 
 // The steps of the start-up, usable on any replayed processor.
-TCPU GetCPUInfo(ProcessorSource& Source);
+TCPU GetCPUInfo(IProcessorSource& Source);
 TTarnwickTarget GetTarnwickTarget(const TCPU& Cpu);
 
 // The processor part of the report file names: "%s_%s_F%d_M%d" of target,

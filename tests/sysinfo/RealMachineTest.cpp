@@ -37,9 +37,9 @@ std::string VendorString() {
 
 // The real processor and system with a clock memory of its own that already
 // holds a value, so these tests do not busy-wait.
-Machine RealMachineWithKnownClock(TFrequencyMemory& memory) {
+TMachine RealMachineWithKnownClock(TFrequencyMemory& memory) {
   memory = {2'345'670'000.0, true};
-  return Machine{RealProcessor(), RealSystem(), memory};
+  return TMachine{RealProcessor(), RealSystem(), memory};
 }
 
 uint16_t X87ControlWord() {
@@ -54,7 +54,7 @@ void LoadX87ControlWord(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(wor
 constexpr uint16_t DOUBLE_PRECISION_CONTROL = 0x027F;
 
 TEST(RealMachine, ProbesAnswerAndLeaveTheProcessorAsTheyFoundIt) {
-  ProcessorSource& processor = RealProcessor();
+  IProcessorSource& processor = RealProcessor();
   const uint64_t flags = processor.ReadFlags();
   EXPECT_TRUE(IsCPUID_Available(processor));
   EXPECT_EQ(processor.ReadFlags() & ID_FLAG, flags & ID_FLAG);
@@ -83,7 +83,7 @@ TEST(RealMachine, IdentificationFindsTheVendorAndTheExtensionsEveryX64ProcessorH
 
 TEST(RealMachine, DescriptionCarriesTheSignatureTheBrandAndTheCounts) {
   TFrequencyMemory memory;
-  Machine machine = RealMachineWithKnownClock(memory);
+  TMachine machine = RealMachineWithKnownClock(memory);
   const std::string description = SystemInfoCPU(machine);
 
   const unsigned signature = Query(1).EAX;
@@ -111,7 +111,7 @@ TEST(RealMachine, DescriptionCarriesTheSignatureTheBrandAndTheCounts) {
 
 TEST(RealMachine, ProbeThreadsRunOnEveryUsableProcessor) {
   TFrequencyMemory memory;
-  Machine machine = RealMachineWithKnownClock(memory);
+  TMachine machine = RealMachineWithKnownClock(memory);
   TCpuCount count{platform::OnlineProcessorCount(), 2, 1};
   // Runs one pinned thread per usable processor; the result depends on the
   // machine, the point is that every probe ends within the limit.

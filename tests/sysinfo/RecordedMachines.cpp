@@ -147,7 +147,7 @@ std::vector<TRecordedMachine> Record() {
 
 }  // namespace
 
-void PrintTo(const TRecordedMachine& Machine, std::ostream* Out) { *Out << Machine.Name; }
+void PrintTo(const TRecordedMachine& machine, std::ostream* Out) { *Out << machine.Name; }
 
 const std::vector<TRecordedMachine>& RecordedMachines() {
   static const std::vector<TRecordedMachine> machines = Record();

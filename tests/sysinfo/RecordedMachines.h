@@ -22,7 +22,7 @@ struct TRecordedMachine {
 };
 
 // Test names show the machine's name, not its bytes.
-void PrintTo(const TRecordedMachine& Machine, std::ostream* Out);
+void PrintTo(const TRecordedMachine& machine, std::ostream* Out);
 
 const std::vector<TRecordedMachine>& RecordedMachines();
 const TRecordedMachine& RecordedMachine(std::string_view Name);

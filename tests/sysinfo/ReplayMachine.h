@@ -56,7 +56,7 @@ struct ReplayClock {
   int Readings = 0;
 };
 
-class ReplayProcessor final : public ProcessorSource {
+class ReplayProcessor final : public IProcessorSource {
  public:
   ReplayProcessor(TRecordedProcessor Recording, ReplayClock& Clock);
 
@@ -91,7 +91,7 @@ struct TRecordedSystem {
   std::string ModuleFileName = "/opt/quarvel/bin/quarvel";
 };
 
-class ReplaySystem final : public SystemSource {
+class ReplaySystem final : public ISystemSource {
  public:
   ReplaySystem(TRecordedSystem Recording, ReplayProcessor& Processor, ReplayClock& Clock);
 
@@ -117,7 +117,7 @@ class ReplaySystem final : public SystemSource {
 class ReplayMachine {
  public:
   ReplayMachine(TRecordedProcessor Processor, TRecordedSystem System, uint64_t ClockKHz = 1'000'000);
-  Machine& M() { return machine_; }
+  TMachine& M() { return machine_; }
   ReplayProcessor& Processor() { return processor_; }
   ReplaySystem& System() { return system_; }
   ReplayClock& Clock() { return clock_; }
@@ -128,7 +128,7 @@ class ReplayMachine {
   ReplayProcessor processor_;
   ReplaySystem system_;
   TFrequencyMemory frequency_;
-  Machine machine_;
+  TMachine machine_;
 };
 
 }  // namespace quarvel::testing
