@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -17,10 +18,11 @@
 #include "harness/BenchmarkData.h"
 #include "harness/BenchmarkMeasurement.h"
 #include "harness/CandidateUnderTest.h"
-#include "harness/ReportLine.h"
-#include "harness/ValidationTestTable.h"
+#include "harness/HarnessEnvironment.h"
 #include "harness/RandomGenerator.h"
+#include "harness/ReportLine.h"
 #include "harness/ValidationObserver.h"
+#include "harness/ValidationTestTable.h"
 #include "platform/FaultGuard.h"
 
 namespace quarvel::external {
@@ -278,6 +280,8 @@ TPayloadReader OnlyResult(const TMessage& message, bool resultSeen) {
   return TPayloadReader(message.payload);
 }
 
+bool IsScore(double value) { return std::isfinite(value) && value >= 0 && value == std::nearbyint(value); }
+
 bool Declined(const TLoadReport& report, const TChildEnd& end) {
   return report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished;
 }
@@ -462,9 +466,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
                                                .Bool(scores.failed)
                                                .Double(scores.score1)
                                                .Double(scores.score2)
-                                               .Double(scores.total)
                                                .Bytes(scores.failureReason)
-                                               .Bytes(scores.reportLine)
                                                .Payload());
       },
       timeout, [&](const TMessage& message) {
@@ -474,18 +476,22 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.failed = reader.Bool();
         scores.score1 = reader.Double();
         scores.score2 = reader.Double();
-        scores.total = reader.Double();
         scores.failureReason = reader.Bytes();
-        scores.reportLine = reader.Bytes();
         reader.End();
-        // The line must be the one the parent would have written for this name.
-        if (scores.reportLine.rfind(candidate.name + '\t' + report.alignmentDigit + '\t', 0) != 0)
-          throw TProtocolError("the candidate's process sent a report line for another candidate");
-        if (!scores.failed) {
-          if (scores.total != scores.score1 + scores.score2)
-            throw TProtocolError("the candidate's process sent a total that is not the sum of its scores");
+        // Scores are whole numbers of at least zero; the parent adds them up
+        // and writes the line itself.
+        if (!scores.failed && !(IsScore(scores.score1) && IsScore(scores.score2)))
+          throw TProtocolError("the candidate's process sent a score that is no score");
+        if (scores.failed) {
+          scores.score1 = scores.score2 = 0;
+          scores.reportLine = FailedBenchmarkReportLine(candidate.name, report.alignmentDigit);
+        } else {
           const double fastestRuns = scores.score1 / SUBBENCH1SCALE + scores.score2 / SUBBENCH2SCALE;
           RaiseUnlessPlausible(ImplausibleWallClaim(fastestRuns, NOOFRERUNS, timingStart.Observed(message)));
+          scores.total = scores.score1 + scores.score2;
+          scores.reportLine =
+              BenchmarkReportLine(candidate.name, report.alignmentDigit,
+                                  {scores.score1, scores.score2, scores.total}, SystemEnvironment().DecimalSeparator());
         }
         result = std::move(scores);
       });
