@@ -28,10 +28,6 @@
     .set UNIT_BYTES, 2              # bytes per verification compare
     .set LAST_UNIT, -UNIT_BYTES     # index from which one unit covers the rest
 
-    .set IA32_3_GROUP_BYTES, 8      # four pairs per bound test
-    .set IA32_3_LAST_PAIR, 6        # first byte of a group's fourth pair
-    .set IA32_4_GROUP_BYTES, 4      # two pairs per bound test
-    .set IA32_4_LAST_PAIR, 2        # first byte of a group's second pair
 
 /* Entry checks and setup, identical for both routines. Every check returns
    0 through \return_zero before any character is read. */
@@ -70,38 +66,51 @@
     mov dl, [rdi]                   # ch
 .endm
 
-/* PosEx_Tarq_IA32_3: the first pair alone, then groups of four pairs while
-   a group's fourth pair begins at or before byte N, then single pairs.
-   A hit on the first byte of a pair and one on the second byte have their
-   own verification loop, rax staying on the pair's first byte; only the
-   second-byte loop applies the terminator test. After a failed first-byte
-   hit the second byte of the same pair comes next; the scan then goes on
-   with the following pair. */
-.macro TARQ_IA32_3
+/* PosEx_Tarq_IA32_3 and PosEx_Tarq_IA32_4 from one body. Both examine the
+   first pair alone, then groups of `pairs` pairs while a group's last pair
+   begins at or before byte N, then single pairs.
+
+   two_loops = 1 (IA32_3, four pairs a group): a hit on the first byte of a
+   pair and one on the second byte have their own verification loop, rax
+   staying on the pair's first byte; only the second-byte loop applies the
+   terminator test. After a failed first-byte hit the second byte of the
+   same pair comes next; the scan then goes on with the following pair.
+
+   two_loops = 0 (IA32_4, two pairs a group): a hit on the first byte of a
+   pair is taken as the second byte of the pair one byte earlier (rax steps
+   back by one), so one verification loop, with the terminator test, serves
+   every hit. After a failed verification the pairs are formed afresh from
+   the byte after the hit.
+
+   Every hunt jumps to .Lhit_pairK_first or .Lhit_pairK_second for a hit on
+   the first or second byte of pair K of the current group; the hit code
+   moves rax to the pair the verification expects. */
+.macro TARQ_PAIR_HUNT pairs, two_loops
     TARQ_ENTRY_AND_SETUP .Lreturn_zero\@
 
     # The first pair (q, q + 1) by itself.
     cmp [rax], dl
-    je .Lverify_first\@
+    je .Lhit_pair0_first\@
     cmp [rax + 1], dl
-    je .Lverify_second\@
+    je .Lhit_pair0_second\@
 
-    # Groups of four pairs from the next pair on; failed hits come back here.
+    # Groups of pairs from the next pair on; failed hits come back here.
 .Lnext_pair\@:
     add rax, PAIR_BYTES
-    lea r11, [rax + IA32_3_LAST_PAIR]
+    lea r11, [rax + PAIR_BYTES * (\pairs - 1)]
     cmp r11, rcx
-    jae .Lsingle_pair_test\@        # the fourth pair would begin beyond byte N
+    jae .Lsingle_pair_test\@        # the group's last pair would begin beyond byte N
 
 .Lhunt_group\@:
     cmp [rax], dl
-    je .Lverify_first\@
+    je .Lhit_pair0_first\@
     cmp [rax + 1], dl
-    je .Lverify_second\@
+    je .Lhit_pair0_second\@
     cmp [rax + 2], dl
     je .Lhit_pair1_first\@
     cmp [rax + 3], dl
     je .Lhit_pair1_second\@
+.if \pairs == 4
     cmp [rax + 4], dl
     je .Lhit_pair2_first\@
     cmp [rax + 5], dl
@@ -110,8 +119,9 @@
     je .Lhit_pair3_first\@
     cmp [rax + 7], dl
     je .Lhit_pair3_second\@
-    add rax, IA32_3_GROUP_BYTES
-    lea r11, [rax + IA32_3_LAST_PAIR]
+.endif
+    add rax, PAIR_BYTES * \pairs
+    lea r11, [rax + PAIR_BYTES * (\pairs - 1)]
     cmp r11, rcx
     jb .Lhunt_group\@
 
@@ -121,14 +131,15 @@
     jae .Lreturn_zero\@
 .Lhunt_single_pair\@:
     cmp [rax], dl
-    je .Lverify_first\@
+    je .Lhit_pair0_first\@
     cmp [rax + 1], dl
-    je .Lverify_second\@
+    je .Lhit_pair0_second\@
     add rax, PAIR_BYTES
     cmp rax, rcx
     jb .Lhunt_single_pair\@
     jmp .Lreturn_zero\@
 
+.if \two_loops
     # Hit on the first byte of pair k of a group: move rax to that pair
     # (each label adds one more pair on its way down).
 .Lhit_pair3_first\@:
@@ -137,9 +148,9 @@
     add rax, PAIR_BYTES
 .Lhit_pair1_first\@:
     add rax, PAIR_BYTES
+.Lhit_pair0_first\@:
 
     # Verify the candidate ending at h = rax, two 16-bit units per step.
-.Lverify_first\@:
     mov r10, r9
     test r10, r10
     jz .Lreturn_position\@          # L = 1: the hit is the whole match
@@ -160,7 +171,7 @@
 .Lfirst_failed\@:
     cmp [rax + 1], dl
     jne .Lnext_pair\@
-    jmp .Lverify_second\@
+    jmp .Lhit_pair0_second\@
 
     # Hit on the second byte of pair k of a group: move rax to that pair.
 .Lhit_pair3_second\@:
@@ -169,10 +180,20 @@
     add rax, PAIR_BYTES
 .Lhit_pair1_second\@:
     add rax, PAIR_BYTES
+.else
+    # Set rax to one byte before the hit, so that h = rax + 1:
+    # pair 1 second byte +2, pair 1 first byte +1, pair 0 first byte -1.
+.Lhit_pair1_second\@:
+    add rax, 1
+.Lhit_pair1_first\@:
+    add rax, 2
+.Lhit_pair0_first\@:
+    sub rax, 1
+.endif
 
-    # Verify the candidate ending at h = rax + 1; a failure goes on with
-    # the following pair.
-.Lverify_second\@:
+    # Verify the candidate ending at h = rax + 1, two 16-bit units per
+    # step; a failure goes on with the pairs from h + 1 = rax + 2.
+.Lhit_pair0_second\@:
     mov r10, r9
     test r10, r10
     jz .Lsecond_matched\@           # L = 1: the hit is the whole match
@@ -200,93 +221,12 @@
     ret
 .endm
 
-/* PosEx_Tarq_IA32_4: the first pair alone, then groups of two pairs while
-   a group's second pair begins at or before byte N, then single pairs.
-   A hit on the first byte of a pair is taken as the second byte of the
-   pair one byte earlier (rax steps back by one), so one verification loop,
-   with the terminator test, serves every hit. After a failed verification
-   the pairs are formed afresh from the byte after the hit. */
+.macro TARQ_IA32_3
+    TARQ_PAIR_HUNT 4, 1
+.endm
+
 .macro TARQ_IA32_4
-    TARQ_ENTRY_AND_SETUP .Lreturn_zero\@
-
-    # The first pair (q, q + 1) by itself.
-    cmp [rax], dl
-    je .Lhit_pair0_first\@
-    cmp [rax + 1], dl
-    je .Lverify\@
-
-    # Groups of two pairs from the next pair on; failed hits come back here.
-.Lnext_pair\@:
-    add rax, PAIR_BYTES
-    lea r11, [rax + IA32_4_LAST_PAIR]
-    cmp r11, rcx
-    jae .Lsingle_pair_test\@        # the second pair would begin beyond byte N
-
-.Lhunt_group\@:
-    cmp [rax], dl
-    je .Lhit_pair0_first\@
-    cmp [rax + 1], dl
-    je .Lverify\@
-    cmp [rax + 2], dl
-    je .Lhit_pair1_first\@
-    cmp [rax + 3], dl
-    je .Lhit_pair1_second\@
-    add rax, IA32_4_GROUP_BYTES
-    lea r11, [rax + IA32_4_LAST_PAIR]
-    cmp r11, rcx
-    jb .Lhunt_group\@
-
-    # The remaining pairs one at a time, while the first byte is within S.
-.Lsingle_pair_test\@:
-    cmp rax, rcx
-    jae .Lreturn_zero\@
-.Lhunt_single_pair\@:
-    cmp [rax], dl
-    je .Lhit_pair0_first\@
-    cmp [rax + 1], dl
-    je .Lverify\@
-    add rax, PAIR_BYTES
-    cmp rax, rcx
-    jb .Lhunt_single_pair\@
-    jmp .Lreturn_zero\@
-
-    # Set rax to one byte before the hit, so that h = rax + 1:
-    # pair 1 second byte +2, pair 1 first byte +1, pair 0 first byte -1.
-.Lhit_pair1_second\@:
-    add rax, 1
-.Lhit_pair1_first\@:
-    add rax, 2
-.Lhit_pair0_first\@:
-    sub rax, 1
-
-    # Verify the candidate ending at h = rax + 1, two 16-bit units per
-    # step; a failure re-forms the pairs from h + 1 = rax + 2.
-.Lverify\@:
-    mov r10, r9
-    test r10, r10
-    jz .Lmatched\@                  # L = 1: the hit is the whole match
-.Lverify_units\@:
-    movzx r11d, word ptr [rdi + r10]
-    cmp r11w, [rax + r10 + 1]
-    jne .Lnext_pair\@
-    cmp r10, LAST_UNIT
-    jge .Lmatched\@                 # this unit reached byte L - 1
-    movzx r11d, word ptr [rdi + r10 + UNIT_BYTES]
-    cmp r11w, [rax + r10 + UNIT_BYTES + 1]
-    jne .Lnext_pair\@
-    add r10, 2 * UNIT_BYTES
-    js .Lverify_units\@
-.Lmatched\@:
-    add rax, 1                      # rax = h
-    cmp rax, rcx
-    jae .Lreturn_zero\@             # the match would end on the terminator
-
-.Lreturn_position\@:
-    lea eax, [rax + rsi + 1]        # h - L + 1
-    ret
-.Lreturn_zero\@:
-    xor eax, eax
-    ret
+    TARQ_PAIR_HUNT 2, 0
 .endm
 
 PLACED_COPIES TARQ_IA32_3, PosEx_Tarq_IA32_3
