@@ -2,6 +2,8 @@
 // after another, sorted by total as the window sorts its report.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -42,7 +44,19 @@ struct TBenchOptions {
   std::optional<std::string> baseline;  // an entry name; default: the table's reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
+  bool clockGiven = false;
 };
+
+// A seed as typed: decimal digits only, at most 2^64 - 1 (a sign or a larger
+// number would otherwise be wrapped or clamped into another seed).
+uint64_t ParseSeed(const std::string& text) {
+  uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end || !std::isdigit(static_cast<unsigned char>(text[0])))
+    throw CLI::ValidationError("--seed", "'" + text + "' is no seed: a whole number from 0 to 18446744073709551615");
+  return seed;
+}
 
 struct TBenchResult {
   nlohmann::ordered_json index;  // the place in the table; null for a loaded candidate
@@ -50,6 +64,7 @@ struct TBenchResult {
   char alignmentDigit;
   TBenchmarkScores scores;
   std::string note;              // why the entry failed or was skipped
+  std::optional<TCodeIdentity> code;  // a loaded candidate's library and symbol
 };
 
 // The results in the order of the window's report after Benchmark All:
@@ -78,11 +93,15 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
 // (TimeBracketedInChild), which the --timeout bounds.
 TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
                                    std::chrono::milliseconds timeout, TPosExFunction baseline,
-                                   const TPairedPasses& passes) {
+                                   const TPairedPasses& passes, const TCodeIdentity& code) {
   TRepeatedEntry entry;
+  entry.code = code;
   entry.name = candidate.name;
   entry.alignmentDigit = probe.alignmentDigit;
   if (!probe.skipReason.empty()) entry.skipReason = probe.skipReason;
+  // A candidate that answers wrongly is not timed, so it is never ranked.
+  else if (std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, timeout))
+    entry.failure = std::move(*wrong);
   entry.timeBracketed = [candidate, timeout, baseline, passes](bool) {
     external::TBracketedExternalTiming timing =
         external::TimeBracketedInChild(candidate, baseline, passes.slice, passes.slices, timeout);
@@ -129,7 +148,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   for (std::size_t i = 0; i < externals.candidates.size(); ++i)
     entries.push_back(
         LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout, baseline.function,
-                            repeated.passes));
+                            repeated.passes, CodeIdentityOf(externals, i)));
   entries.push_back(BaselineSelfEntry(baseline, repeated.passes));
   const TTimeOnce timeBaseline = BuiltInRepeatedEntry(baseline, 0, repeated.passes).timeOnce;
   TRoundsDone done;
@@ -152,6 +171,9 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
 
 int RunBench(const TCliContext& context, const TBenchOptions& options) {
   const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  if (options.repetitions == 1 && !options.precision && (options.seed || options.clockGiven))
+    throw UsageError(std::string(options.seed ? "--seed" : "--clock") +
+                     " orders or times repeated runs only: give --repetitions above 1 (or --precision)");
   if (options.cumulative && !options.external.candidates.empty())
     throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
   if (options.cumulative && !selection.wholeTable)
@@ -178,20 +200,23 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
         TBenchmarkScores scores = BenchmarkCandidate(entry);
         std::string note = scores.failureReason;
         results.push_back(
-            {selection.indices[i], entry.name, AlignmentDigit(entry.function), std::move(scores), std::move(note)});
+            {selection.indices[i], entry.name, AlignmentDigit(entry.function), std::move(scores), std::move(note), {}});
       }
     }
     externalResults = BenchmarkExternals(externals, options.progress);
   });
   // Loaded candidates are sorted in with the others; one that declined to
-  // run has no scores for the sort and is listed last.
+  // run or answered wrongly has no scores for the sort and is listed last.
   std::vector<TBenchResult> skipped;
   for (std::size_t i = 0; i < externalResults.size(); ++i) {
     const external::TExternalBenchmark& result = externalResults[i];
     TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores,
-                     result.failureReason.empty() ? result.scores.failureReason : result.failureReason};
+                     result.failureReason.empty() ? result.scores.failureReason : result.failureReason,
+                     CodeIdentityOf(externals, i)};
     if (!result.skipReason.empty()) {
       row.note = "skipped: " + result.skipReason;
+      skipped.push_back(std::move(row));
+    } else if (result.scores.reportLine.empty()) {
       skipped.push_back(std::move(row));
     } else {
       results.push_back(std::move(row));
@@ -223,6 +248,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     row["failed"] = result.scores.failed;
     row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
     row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
+    AddCodeIdentity(row, result.code);
     table.AddRow(std::move(row), result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
     if (scored) reportLines.push_back(result.scores.reportLine);
@@ -283,18 +309,21 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->check(CLI::Range(1.0, 86400.0))
       ->type_name("SECONDS");
   command
-      ->add_option("--seed", options->seed,
-                   "Seed of the shuffled orders (printed with the results; default: a fresh one)")
+      ->add_option_function<std::string>(
+          "--seed", [options](const std::string& text) { options->seed = ParseSeed(text); },
+          "Seed of the shuffled orders, 0 to 18446744073709551615 (printed with the results; default: a fresh "
+          "one); needs --repetitions above 1")
       ->type_name("SEED");
   command
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
             options->clock = name == "wall" ? TBenchClock::bcWall : TBenchClock::bcThread;
+            options->clockGiven = true;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "
-          "JSON holds both")
+          "JSON holds both. Needs --repetitions above 1")
       ->check(CLI::IsMember({"thread", "wall"}))
       ->type_name("CLOCK");
   command->callback(

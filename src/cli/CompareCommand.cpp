@@ -4,7 +4,9 @@
 // where files differ in program version, kind of figure or entries.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <iostream>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
+#include "platform/PrintableText.h"
 #include "stats/Regressions.h"
 #include "stats/ResultComparison.h"
 
@@ -22,6 +25,19 @@ namespace {
 
 using nlohmann::ordered_json;
 
+
+// The file name that stands for standard input.
+constexpr char STANDARD_INPUT[] = "-";
+
+std::string ReadStandardInput() {
+  std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) throw SystemError("Cannot read standard input");
+  return bytes;
+}
+
+// The text table shows this many bytes of a name: every row is as wide as
+// its widest cell.
+constexpr std::size_t NAME_SHOWN = 60;
 
 struct TCompareOptions {
   std::vector<std::string> files;
@@ -100,10 +116,14 @@ bool NoteRegressions(const stats::TComparison& comparison, double limit, TResult
 int RunCompare(const TCompareOptions& options) {
   if (options.files.size() < 2) throw UsageError("compare needs at least two result files");
   CheckOutputFile(options.output);
+  if (std::count(options.files.begin(), options.files.end(), STANDARD_INPUT) > 1)
+    throw UsageError("compare reads standard input ('-') once only");
   std::vector<stats::TResultFile> files;
   for (const std::string& name : options.files) {
     try {
-      files.push_back(stats::ResultFileFromJson(name, platform::ReadFileContents(name)));
+      files.push_back(name == STANDARD_INPUT
+                          ? stats::ResultFileFromJson("standard input", ReadStandardInput())
+                          : stats::ResultFileFromJson(name, platform::ReadFileContents(name)));
     } catch (const std::exception& error) {
       throw SystemError(error.what());
     }
@@ -112,7 +132,8 @@ int RunCompare(const TCompareOptions& options) {
 
   TResultTable table;
   table.kind = "comparison";
-  table.columns.push_back({"/name", "name", "name"});
+  table.columns.push_back({"/name", "name", ""});
+  table.columns.push_back({"/text/name", "", "name"});
   for (std::size_t f = 0; f < comparison.files.size(); ++f) {
     const std::string at = "/files/" + std::to_string(f);
     const std::string csv = "file" + std::to_string(f + 1) + "_";
@@ -134,6 +155,7 @@ int RunCompare(const TCompareOptions& options) {
   for (const stats::TComparedRow& row : comparison.rows) {
     ordered_json json;
     json["name"] = row.name;
+    json["text"] = {{"name", platform::PrintableText(row.name, NAME_SHOWN)}};
     json["summary"] = false;
     json["files"] = ordered_json::array();
     for (const auto& cell : row.cells) json["files"].push_back(CellJson(cell));
@@ -141,6 +163,7 @@ int RunCompare(const TCompareOptions& options) {
   }
   ordered_json summary;
   summary["name"] = "geometric mean";
+  summary["text"] = {{"name", "geometric mean"}};
   summary["summary"] = true;
   summary["files"] = ordered_json::array();
   for (const stats::TSummaryCell& cell : comparison.summary) summary["files"].push_back(SummaryJson(cell));
@@ -178,7 +201,9 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
                  "entry each file's figure and its ratio to the first file with a 95% interval, and the "
                  "geometric mean of the ratios. Files of other program versions or with entries missing on one "
                  "side give notes, not errors");
-  command->add_option("files", options->files, "Two or more result files; the first is the base of the ratios")
+  command->add_option("files", options->files,
+                      "Two or more result files; the first is the base of the ratios; '-' reads one from "
+                      "standard input")
       ->required()
       ->type_name("FILE.json");
   command

@@ -19,6 +19,13 @@ void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
   command
       .add_option("--timeout", options.timeoutSeconds,
                   "Seconds each --candidate may take before it is stopped and counted as Failed")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            // NaN passes every comparison of a range check.
+            return std::isnan(std::strtod(text.c_str(), nullptr)) ? "'" + text + "' is no number of seconds"
+                                                                   : std::string();
+          },
+          "", "NUMBER"))
       ->check(CLI::Range(0.001, 86400.0))
       ->type_name("SECONDS")
       ->capture_default_str();
@@ -45,6 +52,11 @@ TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const st
       if (external::IsUsageError(error.Kind())) throw UsageError(error.what());
       throw SystemError(error.what());
     }
+    try {
+      run.libraries.push_back(external::IdentifyLibrary(candidate.source.path));
+    } catch (const std::exception& error) {
+      throw SystemError(error.what());
+    }
   }
   return run;
 }
@@ -69,11 +81,25 @@ std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun&
                                                              const TProgressOptions& progressOptions) {
   TProgress progress(progressOptions, "benchmarking candidate");
   std::vector<external::TExternalBenchmark> benchmarks;
-  for (const external::TExternalCandidate& candidate : run.candidates) {
+  for (std::size_t i = 0; i < run.candidates.size(); ++i) {
+    const external::TExternalCandidate& candidate = run.candidates[i];
     progress.Show(benchmarks.size(), run.candidates.size(), candidate.name);
-    benchmarks.push_back(external::BenchmarkInChild(candidate, run.timeout));
+    external::TExternalBenchmark benchmark = external::BenchmarkInChild(candidate, run.timeout);
+    // A candidate whose run went well is checked for its answers: a wrong
+    // one loses its scores. One that failed keeps the reason of its failure.
+    const bool scored = benchmark.skipReason.empty() && !benchmark.scores.failed;
+    if (std::optional<std::string> wrong = scored ? external::WrongAnswerInChild(candidate, run.timeout) : std::nullopt) {
+      benchmark.failureReason = std::move(*wrong);
+      benchmark.scores = {};
+      benchmark.scores.failed = true;
+    }
+    benchmarks.push_back(std::move(benchmark));
   }
   return benchmarks;
+}
+
+TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate) {
+  return TCodeIdentity{run.libraries.at(candidate), run.candidates.at(candidate).source.symbol};
 }
 
 }  // namespace quarvel::cli

@@ -9,6 +9,7 @@
 
 #include "cli/Progress.h"
 #include "cli/Selection.h"
+#include "cli/CodeIdentity.h"
 #include "external/IsolatedRuns.h"
 
 namespace CLI {
@@ -32,6 +33,7 @@ TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const T
 struct TExternalRun {
   std::vector<external::TExternalCandidate> candidates;
   std::vector<external::TProbe> probes;  // one per candidate: its alignment digit and skip reason
+  std::vector<external::TLibraryIdentity> libraries;  // one per candidate
   std::chrono::milliseconds timeout{0};
 };
 
@@ -45,7 +47,14 @@ TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const st
 std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun& run, uint32_t startRandomState,
                                                              const TProgressOptions& progress);
 
+// The benchmark of each candidate in turn. One whose benchmark went well
+// but whose answers on the benchmark table differ from the reference's is
+// failed, with "wrong result in pair N (...)" as its reason, and loses its
+// scores and report line.
 std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun& run,
                                                              const TProgressOptions& progress);
+
+// The library and symbol of candidate number Candidate of the run.
+TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate);
 
 }  // namespace quarvel::cli

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CodeIdentity.h"
 #include "cli/Progress.h"
 #include "harness/PrecisionBenchmark.h"
 #include "stats/PairedRatios.h"
@@ -51,6 +52,7 @@ struct TRepeatedEntry {
   // baseline's right before and right after each.
   std::vector<TPrecisionTiming> timings, baselineBefore, baselineAfter;
   std::optional<std::string> failure;
+  std::optional<TCodeIdentity> code;      // a loaded candidate's library and symbol
 };
 
 // The times per call of a timing by a clock.

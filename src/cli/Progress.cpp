@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "harness/ValidationTestTable.h"
 #include "platform/Terminal.h"
@@ -38,16 +40,30 @@ void TProgress::Show(std::size_t done, std::size_t total, const std::string& cur
   line += ", elapsed " + Duration(elapsed);
   if (done > 0 && done < total) line += ", remaining about " + Duration(elapsed / done * (total - done));
   // Back to the line's start and clear it, so the line is rewritten in place.
-  std::fprintf(stderr, "\r\033[K%s", line.c_str());
+  ClearLine();
+  std::fprintf(stderr, "%s", line.c_str());
   std::fflush(stderr);
+  shownWidth_ = line.size();
   shown_ = true;
 }
 
 void TProgress::Finish() {
   if (!shown_) return;
-  std::fprintf(stderr, "\r\033[K");
+  ClearLine();
   std::fflush(stderr);
   shown_ = false;
+}
+
+void TProgress::ClearLine() {
+  // A terminal that knows no control sequences ("dumb") gets the old line
+  // overwritten with spaces instead.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb") {
+    if (shown_) std::fprintf(stderr, "\r%s", std::string(shownWidth_, ' ').c_str());
+    std::fprintf(stderr, "\r");
+  } else {
+    std::fprintf(stderr, "\r\033[K");
+  }
 }
 
 std::string ValidationTestProgress(const std::string& name, int test) {

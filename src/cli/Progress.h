@@ -38,7 +38,10 @@ class TProgress {
 
  private:
   bool enabled_;
+  void ClearLine();
+
   bool shown_ = false;
+  std::size_t shownWidth_ = 0;
   std::string activity_;
   std::chrono::steady_clock::time_point start_;
 };

@@ -236,6 +236,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
           {"sub1", Fixed(summary.sub1.median, 3)},
           {"sub2", Fixed(summary.sub2.median, 3)}};
     }
+    AddCodeIdentity(row, result.code);
     table.AddRow(std::move(row), std::move(notes));
   };
   for (std::size_t position : ranking.order) addRow(rankedResult[position]);
@@ -262,9 +263,12 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   std::size_t shared = 0;
   for (std::size_t i = 0; i < entryCount; ++i)
     if (firstGroup[i] > 0 && firstGroup[i] != lastGroup[i]) ++shared;
+  const auto counted = [](std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
   table.summary.push_back(
-      std::to_string(ranking.groupCount) + " rank groups for " + std::to_string(rankedResult.size()) +
-      " entries from " + std::to_string(ranking.comparisons) + " paired comparisons (Holm-corrected, 95 % for all "
+      counted(ranking.groupCount, "rank group", "rank groups") + " for " +
+      counted(rankedResult.size(), "entry", "entries") + " from " + std::to_string(ranking.comparisons) + " paired comparisons (Holm-corrected, 95 % for all "
       "together): entries of one group are indistinguishable on this machine, entries that share no group were told "
       "apart; a rank such as 2-3 marks an entry that cannot be told from either group (" + std::to_string(shared) +
       " entries)");

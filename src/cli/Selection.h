@@ -16,9 +16,10 @@ namespace quarvel::cli {
 struct TSelectionOptions {
   std::vector<std::string> patterns;  // names or globs; none: every entry
   bool all = false;
+  std::vector<std::string> excludes;  // names or globs left out of the selection
 };
 
-// Registers the positional SELECTION and --all on a subcommand.
+// Registers the positional SELECTION, --all and --exclude on a subcommand.
 void AddSelectionOptions(CLI::App& command, TSelectionOptions& options);
 
 struct TSelection {
@@ -27,8 +28,9 @@ struct TSelection {
   bool wholeTable = false;                   // every entry of the table
 };
 
-// The selected entries. Raises UsageError naming a pattern that matches no
-// entry, or --all given together with names.
+// The selected entries less the excluded ones. Raises UsageError naming a
+// pattern or an exclusion that matches no entry, or --all given together
+// with names.
 TSelection SelectEntries(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& options);
 
 }  // namespace quarvel::cli

@@ -64,7 +64,8 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
   CLI::App app{"Validates and benchmarks the PosEx candidates from a terminal, with results on standard output "
                "as text, JSON or CSV.",
                PROGRAM_NAME};
-  app.set_version_flag("--version", GetFormattedVersion());
+  app.set_version_flag("--version", std::string(PROGRAM_NAME) + " " + GetFormattedVersion(),
+                       "Print the program's name and version and exit");
   bool parseOnly = false;
   app.add_flag("--parse-only", parseOnly,
                "Check the command line and end without running anything: exit code 0 when it is valid, "

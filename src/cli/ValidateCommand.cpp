@@ -16,6 +16,9 @@
 namespace quarvel::cli {
 namespace {
 
+// Far above any machine's processors; a bound the message can name.
+constexpr unsigned MAX_JOBS = 4096;
+
 struct TValidateOptions {
   TSelectionOptions selection;
   TOutputOptions output;
@@ -50,7 +53,9 @@ std::string ResultText(const std::optional<int32_t>& value) { return value ? std
 // input and both results.
 std::vector<std::string> FailureNotes(const TValidationFailure& failure) {
   std::vector<std::string> notes;
-  notes.push_back("test " + std::to_string(failure.test) + ": " + failure.reason);
+  const std::string test = "test " + std::to_string(failure.test);
+  // "timed out in test 15" names its test already.
+  notes.push_back(failure.reason.ends_with(" in " + test) ? failure.reason : test + ": " + failure.reason);
   if (failure.message.empty()) return notes;
   notes.push_back("pattern: " + PrintableBytes(failure.pattern));
   notes.push_back("text:    " + PrintableBytes(failure.text));
@@ -159,7 +164,7 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
                       "Entries validated at once on worker threads (default: the processors this program may "
                       "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
                       "run in parallel: they would disturb each other's timings")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Range(1u, MAX_JOBS))
       ->type_name("N");
   AddCumulativeOption(*command, options->cumulative, "validation");
   AddExternalCandidateOptions(*command, options->external);

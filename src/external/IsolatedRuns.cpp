@@ -15,6 +15,7 @@
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
 #include "external/TimingClaims.h"
+#include "harness/BenchmarkAnswers.h"
 #include "harness/BenchmarkData.h"
 #include "harness/BenchmarkMeasurement.h"
 #include "harness/CandidateUnderTest.h"
@@ -87,6 +88,11 @@ bool ReadLoadReport(const TMessage& message, TLoadReport& report) {
 
 // A child that died while the library was being loaded.
 TLoadError CrashWhileLoading(const TCandidateLibrary& source, const TChildEnd& end) {
+  // A library that is merely slow to load has not crashed: say so.
+  if (end.kind == TChildEnd::TKind::TimedOut)
+    return TLoadError(TLoadErrorKind::CrashedWhileLoading,
+                      "candidate " + Quoted(source.path) +
+                          " timed out while loading: the library's start-up code did not finish within --timeout");
   return TLoadError(TLoadErrorKind::CrashedWhileLoading,
                     "candidate " + Quoted(source.path) + " crashed while loading: " + DescribeEnd(end) +
                         " in the library's start-up code");
@@ -574,6 +580,40 @@ TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidat
     timing.entry.failure = EndedBadly(candidate.source, report, end, "in the benchmark");
   }
   return timing;
+}
+
+std::optional<std::string> WrongAnswerInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  std::optional<std::optional<TWrongAnswer>> result;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        if (function == nullptr) return;
+        const std::optional<TWrongAnswer> wrong = FirstWrongBenchmarkAnswer(function);
+        TPayloadWriter writer;
+        writer.Bool(wrong.has_value());
+        if (wrong) writer.U32(static_cast<uint32_t>(wrong->pair)).I32(wrong->offset).I32(wrong->expected).I32(wrong->returned);
+        channel.Send(TMessageType::Result, writer.Payload());
+      },
+      timeout, [&](const TMessage& message) {
+        if (ReadLoadReport(message, report)) return;
+        TPayloadReader reader = OnlyResult(message, result.has_value());
+        std::optional<TWrongAnswer> wrong;
+        if (reader.Bool()) {
+          wrong = TWrongAnswer{reader.U32(), 0, 0, 0};
+          wrong->offset = reader.I32();
+          wrong->expected = reader.I32();
+          wrong->returned = reader.I32();
+        }
+        reader.End();
+        if (wrong && (wrong->pair == 0 || wrong->pair > BenchmarkPairCount()))
+          throw TProtocolError("the candidate's process named a pair the table does not have");
+        result = wrong;
+      });
+  // A child that ended badly or declined has no verdict here: the benchmark
+  // reports what happens to it.
+  if (!result || !*result || end.kind != TChildEnd::TKind::Finished) return std::nullopt;
+  return WrongAnswerText(**result);
 }
 
 }  // namespace quarvel::external

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,5 +75,11 @@ struct TBracketedExternalTiming {
 TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidate, TPosExFunction baseline,
                                               const TPrecisionPasses& slice, unsigned slices,
                                               std::chrono::milliseconds timeout);
+
+// The candidate's answers on the benchmark table against the reference's,
+// in a child: "wrong result in pair N (...)" for the first that differs,
+// nothing when all agree or when the child ended without a verdict (the
+// benchmark run then meets the same end and reports it).
+std::optional<std::string> WrongAnswerInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
 
 }  // namespace quarvel::external

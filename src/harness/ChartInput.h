@@ -20,7 +20,11 @@ class ChartInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The chart data of a file's bytes; raises ChartInputError.
+// The table holds 21 algorithms; a file with hundreds is no result file.
+inline constexpr std::size_t MAX_CHART_ALGORITHMS = 200;
+
+// The chart data of a file's bytes; raises ChartInputError, also for a
+// score out of range and for more than MAX_CHART_ALGORITHMS algorithms.
 TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator);
 
 }  // namespace quarvel

@@ -1,5 +1,7 @@
 #include "stats/ResultComparison.h"
 
+#include "platform/PrintableText.h"
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -9,10 +11,13 @@ namespace {
 
 // Lists at most this many names in a note, then says how many more.
 constexpr std::size_t NAMES_IN_NOTE = 5;
+// Each name in a note is cut to this many bytes.
+constexpr std::size_t NAME_IN_NOTE = 60;
 
 std::string NameList(const std::vector<std::string>& names) {
   std::string list;
-  for (std::size_t i = 0; i < names.size() && i < NAMES_IN_NOTE; ++i) list += (i == 0 ? "" : ", ") + names[i];
+  for (std::size_t i = 0; i < names.size() && i < NAMES_IN_NOTE; ++i)
+    list += (i == 0 ? "" : ", ") + platform::PrintableText(names[i], NAME_IN_NOTE);
   if (names.size() > NAMES_IN_NOTE) list += " and " + std::to_string(names.size() - NAMES_IN_NOTE) + " more";
   return list;
 }
@@ -23,10 +28,20 @@ const char* KindText(TFigureKind kind) {
   return kind == TFigureKind::fkTimePerCall ? "time per call of repeated runs" : "the single-run score";
 }
 
-std::map<std::string, const TResultEntry*> ByName(const TResultFile& file) {
-  std::map<std::string, const TResultEntry*> byName;
-  for (const TResultEntry& entry : file.entries) byName.emplace(entry.name, &entry);
-  return byName;
+// Built-in entries are the same code under the same name; a loaded
+// candidate is its library's contents and its symbol, whatever it was named.
+std::string MatchKey(const TResultEntry& entry) {
+  if (entry.librarySha256.empty()) return "name\n" + entry.name;
+  return "code\n" + entry.librarySha256 + "\n" + entry.symbol;
+}
+
+// The digits of a hash that tell two libraries apart in a row name.
+constexpr std::size_t SHORT_HASH = 12;
+
+std::map<std::string, const TResultEntry*> ByKey(const TResultFile& file) {
+  std::map<std::string, const TResultEntry*> byKey;
+  for (const TResultEntry& entry : file.entries) byKey.emplace(MatchKey(entry), &entry);
+  return byKey;
 }
 
 std::optional<TInterval> RatioInterval(const TResultEntry& entry, const TResultEntry& base) {
@@ -56,36 +71,58 @@ TComparison CompareResults(std::vector<TResultFile> files) {
   comparison.files = std::move(files);
   if (comparison.files.empty()) return comparison;
   const TResultFile& base = comparison.files.front();
-  std::vector<std::map<std::string, const TResultEntry*>> byName;
-  for (const TResultFile& file : comparison.files) byName.push_back(ByName(file));
+  std::vector<std::map<std::string, const TResultEntry*>> byKey;
+  for (const TResultFile& file : comparison.files) byKey.push_back(ByKey(file));
 
   // Rows: the first file's entries, then each later file's new ones.
-  std::set<std::string> named;
+  std::vector<std::string> rowKeys;
+  std::set<std::string> keyed;
+  std::map<std::string, std::set<std::string>> keysOfName;
   for (const TResultFile& file : comparison.files)
     for (const TResultEntry& entry : file.entries)
-      if (named.insert(entry.name).second) comparison.rows.push_back({entry.name, {}});
+      if (keyed.insert(MatchKey(entry)).second) {
+        rowKeys.push_back(MatchKey(entry));
+        comparison.rows.push_back({entry.name, {}});
+        keysOfName[entry.name].insert(rowKeys.back());
+      }
+  // One name on different code: the rows are told apart by the hash, and
+  // the note says why they are not compared.
+  for (std::size_t r = 0; r < comparison.rows.size(); ++r) {
+    TComparedRow& row = comparison.rows[r];
+    if (keysOfName[row.name].size() < 2) continue;
+    const std::string& key = rowKeys[r];
+    if (key.starts_with("code\n")) row.name += " (code " + key.substr(5, SHORT_HASH) + ")";
+  }
+  for (const auto& [name, keys] : keysOfName)
+    if (keys.size() > 1)
+      comparison.notes.push_back(platform::PrintableText(name, NAME_IN_NOTE) + " names " + std::to_string(keys.size()) +
+                                 " different pieces of code (the libraries' contents differ): "
+                                 "each has a row of its own, and they are not compared with each other");
 
   for (std::size_t f = 1; f < comparison.files.size(); ++f) NoteDifferences(base, comparison.files[f], comparison);
 
   std::vector<std::vector<double>> logRatios(comparison.files.size()), logLows(comparison.files.size()),
       logHighs(comparison.files.size());
   std::vector<std::vector<std::string>> missing(comparison.files.size()), extra(comparison.files.size()),
-      failed(comparison.files.size());
-  for (TComparedRow& row : comparison.rows) {
-    const auto baseEntry = byName[0].find(row.name);
-    const TResultEntry* baseFigure =
-        baseEntry != byName[0].end() && !baseEntry->second->failed ? baseEntry->second : nullptr;
+      failed(comparison.files.size()), skipped(comparison.files.size());
+  for (std::size_t r = 0; r < comparison.rows.size(); ++r) {
+    TComparedRow& row = comparison.rows[r];
+    const auto baseEntry = byKey[0].find(rowKeys[r]);
+    const TResultEntry* baseFigure = baseEntry != byKey[0].end() && !baseEntry->second->failed &&
+                                             !baseEntry->second->skipped
+                                         ? baseEntry->second
+                                         : nullptr;
     for (std::size_t f = 0; f < comparison.files.size(); ++f) {
-      const auto found = byName[f].find(row.name);
-      if (found == byName[f].end()) {
-        if (baseEntry != byName[0].end()) missing[f].push_back(row.name);
+      const auto found = byKey[f].find(rowKeys[r]);
+      if (found == byKey[f].end()) {
+        if (baseEntry != byKey[0].end()) missing[f].push_back(row.name);
         row.cells.emplace_back();
         continue;
       }
-      if (f > 0 && baseEntry == byName[0].end()) extra[f].push_back(row.name);
+      if (f > 0 && baseEntry == byKey[0].end()) extra[f].push_back(row.name);
       const TResultEntry& entry = *found->second;
-      if (entry.failed) {
-        failed[f].push_back(row.name);
+      if (entry.failed || entry.skipped) {
+        (entry.failed ? failed : skipped)[f].push_back(row.name);
         row.cells.emplace_back();
         continue;
       }
@@ -127,6 +164,9 @@ TComparison CompareResults(std::vector<TResultFile> files) {
     if (!failed[f].empty())
       comparison.notes.push_back(label + ": the benchmark failed for " + EntryCount(failed[f].size()) + ": " +
                                  NameList(failed[f]));
+    if (!skipped[f].empty())
+      comparison.notes.push_back(label + ": no figure (skipped) for " + EntryCount(skipped[f].size()) + ": " +
+                                 NameList(skipped[f]));
   }
   return comparison;
 }

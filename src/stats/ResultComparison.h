@@ -22,8 +22,14 @@ enum class TFigureKind {
 struct TResultEntry {
   std::string name;
   bool failed = false;              // the benchmark faulted: no figure
+  std::optional<std::string> skipped;  // no figure, and why (a candidate that declined to run)
   double figure = 0;                // lower is faster
   std::optional<TInterval> interval;
+  // A loaded candidate: the content hash of its library and its symbol.
+  // Entries are paired by these when set, by name otherwise, so that
+  // different code under one name is never compared.
+  std::string librarySha256;
+  std::string symbol;
 };
 
 struct TResultFile {
@@ -43,7 +49,7 @@ struct TComparedCell {
 };
 
 struct TComparedRow {
-  std::string name;
+  std::string name;                 // the entry's name, with its code's hash where another row shares the name
   std::vector<std::optional<TComparedCell>> cells;  // one per file; empty when missing or failed
 };
 

@@ -285,6 +285,22 @@ TEST(CompareCommandTest, FailAboveFailsOnlyWhatIsSlowerBeyondTheLimitAndBeyondDo
   EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "-1"}), 2);
 }
 
+// A name of a megabyte is shown cut in the text table, so that no row is
+// padded to its width; the JSON keeps it whole.
+TEST(CompareCommandTest, AHugeNameIsCutInTheTextTable) {
+  TemporaryFolder folder;
+  const std::string name(1 << 20, 'n');
+  const std::string results = "{\"kind\": \"benchmark\", \"entries\": [{\"name\": \"PosEx_RTLFixed\", \"total\": 10}, "
+                              "{\"name\": \"" + name + "\", \"total\": 20}]}";
+  WriteBytes("a.json", results);
+  ASSERT_EQ(RunCli({"compare", "a.json", "a.json", "--output", "c.txt"}), 0);
+  const std::string text = ReadBytes("c.txt");
+  EXPECT_LT(text.size(), 4000u);
+  EXPECT_NE(text.find(std::string(60, 'n') + "..."), std::string::npos) << text.substr(0, 400);
+  ASSERT_EQ(RunCli({"compare", "a.json", "a.json", "--format", "json", "--output", "c.json"}), 0);
+  EXPECT_EQ(json::parse(ReadBytes("c.json"))["entries"][1]["name"], name);
+}
+
 TEST(CompareCommandTest, TooFewUnreadableOrForeignFilesAreRefused) {
   TemporaryFolder folder;
   WriteBytes("validation.json", "{\"kind\": \"validation\", \"entries\": []}");

@@ -131,6 +131,13 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"--parse-only", "list", "--colour"}, 2, "--colour"},
       {{"--parse-only", "frobnicate"}, 2, "unknown subcommand 'frobnicate'"},
       {{"--parse-only"}, 2, "subcommand is required"},
+      {{"list", "--exclude", "PosEx_Zzz*"}, 2, "--exclude: no entry matches 'PosEx_Zzz*'"},
+      {{"bench", "--timeout", "nan", "--candidate", "x.so"}, 2, "'nan' is no number of seconds"},
+      {{"bench", "--seed", "18446744073709551616", "--repetitions", "2", "PosEx_RTLFixed"}, 2, "is no seed"},
+      {{"bench", "--seed", "-1", "--repetitions", "2", "PosEx_RTLFixed"}, 2, "'-1' is no seed"},
+      {{"bench", "--seed", "5", "PosEx_RTLFixed"}, 2, "--seed orders or times repeated runs only"},
+      {{"bench", "--clock", "wall", "PosEx_RTLFixed"}, 2, "--clock orders or times repeated runs only"},
+      {{"compare", "-", "-"}, 2, "standard input ('-') once only"},
   };
   for (const Case& bad : cases) {
     std::string shown;
@@ -140,6 +147,7 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
     EXPECT_EQ(run.exitCode, bad.exitCode);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_LT(run.err.size(), 200u) << "a line a person reads";
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("quarvel-cli: ")) << run.err;
   }
@@ -167,6 +175,43 @@ TEST_F(TerminalProgramTest, ParseOnlyChecksTheCommandLineAndRunsNothing) {
     EXPECT_EQ(run.out + run.err, "");
   }
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{}) << "nothing written";
+}
+
+// What a user of other terminal programs expects: --version names the
+// program, --exclude narrows a selection, "-" reads standard input, and a
+// terminal that knows no control sequences gets none.
+TEST_F(TerminalProgramTest, VersionExcludeStandardInputAndADumbTerminal) {
+  const TProgramRun version = RunProgram(PROGRAM, {"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quarvel-cli 1.6.4\n");
+
+  const TProgramRun excluded = RunProgram(PROGRAM, {"list", "--format", "csv", "PosEx_Pirl_SSE2_1_?", "--exclude",
+                                             "*_b", "--exclude", "PosEx_Pirl_SSE2_1_d"});
+  ASSERT_EQ(excluded.exitCode, 0) << excluded.err;
+  const auto rows = ReadCsv(excluded.out);
+  ASSERT_EQ(rows.size(), 3u) << excluded.out;
+  EXPECT_EQ(rows[1][1], "PosEx_Pirl_SSE2_1_a");
+  EXPECT_EQ(rows[2][1], "PosEx_Pirl_SSE2_1_c");
+
+  const TProgramRun bench = RunProgram(PROGRAM, {"bench", "--quiet", "--format", "json", "PosEx_RTLFixed"});
+  ASSERT_EQ(bench.exitCode, 0) << bench.err;
+  WriteBytes("bench.json", bench.out);
+  const TProgramRun compared =
+      RunProgram(PROGRAM, {"compare", "bench.json", "-", "--format", "json"}, {.input = "bench.json"});
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  const nlohmann::json comparison = nlohmann::json::parse(compared.out);
+  EXPECT_EQ(comparison["context"]["compared_files"][1]["file"], "standard input");
+  EXPECT_DOUBLE_EQ(comparison["entries"][0]["files"][1]["ratio"].get<double>(), 1.0);
+
+  const char* const term = getenv("TERM");
+  const std::string savedTerm = term ? term : "";
+  setenv("TERM", "dumb", 1);
+  const TProgramRun dumb =
+      RunProgram(PROGRAM, {"validate", "--jobs", "1", "PosEx_Pirl_SSE2_1_a"}, {.errorsToTerminal = true});
+  if (term) setenv("TERM", savedTerm.c_str(), 1); else unsetenv("TERM");
+  ASSERT_EQ(dumb.exitCode, 0);
+  EXPECT_NE(dumb.err.find("validating entry 1 of 1"), std::string::npos) << dumb.err;
+  EXPECT_EQ(dumb.err.find('\033'), std::string::npos) << dumb.err;
 }
 
 TEST_F(TerminalProgramTest, OutputFileReplacesAnOldOneAndLeavesStandardOutputEmpty) {

@@ -100,6 +100,15 @@ void ExpectMisbehavioursEndFailedAndTheNextRuns(const std::string& program) {
   EXPECT_EQ(entries[7]["verdict"], "skipped: needs a processor from the future");
 }
 
+// The text form names a failed candidate's test once.
+TEST(CandidateProgram, AHangNamesItsTestOnceInTheTextForm) {
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--timeout", "1", "--candidate",
+                                            Fixture("loops_forever")});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.out.find("\n    timed out in test 1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("test 1: timed out"), std::string::npos) << run.out;
+}
+
 TEST(CandidateProgram, CrashesHangsAndExitsEndFailedWhileTheNextCandidateStillRuns) {
   ExpectMisbehavioursEndFailedAndTheNextRuns(QUARVEL_CLI);
 }
@@ -231,8 +240,11 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   std::ifstream file(record);
   int recorded = 0;
   for (pid_t pid; file >> pid;) ++recorded;
-  // One stray per process that called it: validate, bench, three repetitions.
-  EXPECT_EQ(recorded, 5);
+  // One stray per process that called it: validate, bench, three
+  // repetitions; the check of its answers before each of the two benches
+  // ends so soon that its stray may be ended before it records itself.
+  EXPECT_GE(recorded, 5);
+  EXPECT_LE(recorded, 7);
   EXPECT_EQ(LivingStrays(record), std::vector<pid_t>{});
   ::unlink(record.c_str());
 }
@@ -269,10 +281,73 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   EXPECT_EQ(timed[0]["note"], "left the SSE control word changed in the benchmark");
 }
 
+// A loaded candidate that answers wrongly on the benchmark table is fast for
+// a reason of its own: it is failed with the first wrong answer, never
+// scored or ranked, in the single and the repeated run alike.
+TEST(CandidateProgram, BenchFailsALoadedCandidateThatAnswersWrongly) {
+  const std::regex wrong("wrong result in pair [0-9]+ \\(offset [0-9]+: returned -?[0-9]+, expected -?[0-9]+\\)");
+  const TProgramRun single = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "PosEx_RTLFixed",
+                                               "--candidate", Fixture("skips_first_start"), "--candidate",
+                                               Example("naive")});
+  EXPECT_EQ(single.exitCode, 1) << single.err;
+  nlohmann::json entries = Entries(single);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries.back()["name"], "PosEx (skips_first_start.so)") << "listed after the scored entries";
+  EXPECT_TRUE(entries.back()["failed"].get<bool>());
+  EXPECT_TRUE(std::regex_match(entries.back()["note"].get<std::string>(), wrong)) << entries.back().dump();
+  for (const char* score : {"score1", "score2", "total", "report_line"})
+    EXPECT_TRUE(entries.back()[score].is_null()) << score;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(entries[i]["failed"].get<bool>()) << entries[i].dump();
+    EXPECT_GT(entries[i]["total"].get<double>(), 0) << entries[i].dump();
+  }
+
+  const TProgramRun repeated = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "2",
+                                                 "PosEx_RTLFixed", "--candidate", Fixture("skips_first_start")});
+  EXPECT_EQ(repeated.exitCode, 1) << repeated.err;
+  entries = Entries(repeated);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["name"], "PosEx_RTLFixed");
+  EXPECT_EQ(entries[0]["rank"], 1);
+  EXPECT_TRUE(entries[1]["failed"].get<bool>());
+  EXPECT_TRUE(entries[1]["rank"].is_null());
+  EXPECT_TRUE(std::regex_match(entries[1]["failure"].get<std::string>(), wrong)) << entries[1].dump();
+}
+
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
+}
+
+// Each loaded candidate's row names its library and the hash of the
+// library's contents, so that a comparison pairs the same code only: two
+// copies of one file share the hash, another library has its own.
+TEST(CandidateProgram, BenchRecordsEachLoadedCandidatesLibraryAndItsHash) {
+  std::ifstream naive(Example("naive"), std::ios::binary);
+  const std::string copy =
+      WriteFile("naive-copy.so", std::string(std::istreambuf_iterator<char>(naive), std::istreambuf_iterator<char>()));
+  for (const char* repetitions : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--repetitions ") + repetitions);
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", repetitions,
+                                              "PosEx_RTLFixed", "--candidate", Example("naive"), "--candidate", copy,
+                                              "--candidate", Example("avx2_first_last")});
+    ASSERT_NE(run.exitCode, 2) << run.err;
+    std::map<std::string, nlohmann::json> byName;
+    for (const nlohmann::json& entry : Entries(run)) byName[entry["name"]] = entry;
+    const nlohmann::json& builtIn = byName.at("PosEx_RTLFixed");
+    for (const char* field : {"library", "library_sha256", "symbol"}) EXPECT_TRUE(builtIn[field].is_null()) << field;
+    const nlohmann::json& first = byName.at("PosEx (naive.so)");
+    const nlohmann::json& second = byName.at("PosEx (naive-copy.so)");
+    const nlohmann::json& other = byName.at("PosEx (avx2_first_last.so)");
+    EXPECT_TRUE(std::regex_match(first["library_sha256"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+    EXPECT_EQ(first["library_sha256"], second["library_sha256"]);
+    EXPECT_NE(first["library_sha256"], other["library_sha256"]);
+    EXPECT_EQ(first["symbol"], "PosEx");
+    EXPECT_TRUE(first["library"].get<std::string>().starts_with("/"));
+    EXPECT_TRUE(first["library"].get<std::string>().ends_with("/naive.so"));
+    EXPECT_EQ(second["library"], copy);
+  }
 }
 
 std::string ArmSharedObject() {
@@ -301,6 +376,8 @@ TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
       {{"--candidate", Fixture("misnamed") + ":PosEx_Fst"}, 2, "has no function 'PosEx_Fst'; close names: PosEx_Fast, PosEX"},
       {{"--candidate", Fixture("crashing_constructor")}, 3,
        "crashed while loading: killed by signal 11 in the library's start-up code"},
+      {{"--timeout", "0.5", "--candidate", Fixture("slow_constructor")}, 3,
+       "timed out while loading: the library's start-up code did not finish within --timeout"},
       // The good candidate first: nothing runs before every library loaded.
       {{"--candidate", Example("naive"), "--candidate", missing}, 3, "No such file or directory"},
       {{"--cumulative", "--all", "--candidate", Example("naive")}, 2, "leave out --candidate"},

@@ -117,6 +117,36 @@ TEST(ChartDataTest, ReadsTheLastBlockOfACumulativeFileOrAWholeReport) {
   }
 }
 
+// Files made to break the chart: each is refused with a message a terminal
+// shows safely, before anything is drawn.
+TEST(ChartDataTest, HostileFilesAreRefusedWithAnEscapedMessage) {
+  std::string manyAlgorithms;
+  for (int algorithm = 0; algorithm <= static_cast<int>(MAX_CHART_ALGORITHMS); ++algorithm)
+    manyAlgorithms += "algorithm" + std::to_string(algorithm) + "_a\t0\t1\t1\t2\n";
+  const struct {
+    std::string contents;
+    const char* message;
+  } cases[] = {
+      {"one_a\t0\t1\t1\t1e308\n", "Line 1 holds a score out of range (0 to 10^12): \"one_a\\x090\\x091\\x091\\x091e308\""},
+      {"one_a\t0\t-5\t1\t2\n", "Line 1 holds a score out of range"},
+      {std::string("\x7f" "ELF\x02\x01\x01\x1b[2J", 11), "Line 1 is no report line: \"\\x7fELF\\x02\\x01\\x01\\x1b[2J\""},
+      {std::string(1000, 'x') + "\n", "...\""},
+      {manyAlgorithms, "The file holds 201 algorithms; a chart shows at most 200"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadChartInput(c.contents, '.');
+      ADD_FAILURE() << c.message;
+    } catch (const ChartInputError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_LT(message.size(), 200u) << message;
+    }
+  }
+  manyAlgorithms.erase(manyAlgorithms.rfind("algorithm"));
+  EXPECT_EQ(ReadChartInput(manyAlgorithms, '.').Groups.size(), MAX_CHART_ALGORITHMS) << "the limit itself is drawn";
+}
+
 TEST(ChartDataTest, TheErrorNamesTheLine) {
   try {
     ReadChartInput("one_a\t0\t1\t1\t2\nbroken\n", '.');

@@ -116,5 +116,101 @@ TEST(ResultComparisonTest, FilesThatHoldNoResultsAreRefusedByName) {
   EXPECT_TRUE(CompareResults({}).rows.empty());
 }
 
+// Files changed by hand or by a fault: the message names the file, the entry
+// and the field, whatever the bytes; deep nesting is refused before parsing.
+TEST(ResultComparisonTest, HostileFilesGetAMessageNamingTheFileAndTheField) {
+  const std::string entry = "{\"name\": \"a\", \"time_per_call_ns\": {\"median\": 1";
+  const struct {
+    std::string json;
+    const char* message;
+  } BAD[] = {
+      {std::string(100000, '[') + std::string(100000, ']'), "it nests deeper than 64 levels"},
+      {"{\"entries\": [" + std::string(70, '[') + std::string(70, ']') + "]}", "it nests deeper than 64 levels"},
+      {"{\"entries\": [{\"name\": \"a\", \"failed\": \"yes\"}]}",
+       "entry 1 (a) field \"failed\" is not true or false"},
+      {"{\"entries\": [{\"name\": \"a\", \"total\": \"12\"}]}", "entry 1 (a) field \"total\" is not a number"},
+      {"{\"entries\": [{\"name\": \"a\", \"total\": -3}]}", "field \"total\" is not a figure of zero or more"},
+      {"{\"entries\": [{\"name\": \"a\", \"time_per_call_ns\": 7}]}",
+       "entry 1 (a) field \"time_per_call_ns\" is not an object"},
+      {"{\"entries\": [{\"name\": \"a\", \"time_per_call_ns\": {\"median\": [1]}}]}",
+       "entry 1 (a) \"time_per_call_ns\" field \"median\" is not a number"},
+      {"{\"entries\": [" + entry + ", \"interval_low\": true}}]}", "field \"interval_low\" is not a number"},
+      {"{\"entries\": [" + entry + "}}, {\"name\": \"b\\u0001\\u00ff\", \"note\": 5}]}",
+       "entry 2 (b\\x01\\xc3\\xbf) field \"note\" is not a string"},
+      {"{\"entries\": [" + entry + "}}, {\"name\": \"" + std::string(1000, 'n') + "\", \"total\": null}]}",
+       "entry nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn... has neither"},
+      {"{\"kind\": \"\\u0007bell\", \"entries\": []}", "it holds \"\\x07bell\" results"},
+  };
+  for (const auto& bad : BAD) {
+    const std::string shown = bad.json.substr(0, 120);
+    try {
+      ResultFileFromJson("x.json", bad.json);
+      ADD_FAILURE() << shown;
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(message.starts_with("\"x.json\" is not a result file of quarvel-cli bench: ")) << message;
+      EXPECT_NE(message.find(bad.message), std::string::npos) << message;
+      EXPECT_LT(message.size(), 300u) << "names are cut";
+    }
+  }
+}
+
+// A file the bench command wrote for a candidate that declined to run holds
+// it without a figure: compared files keep it as a row with a note.
+TEST(ResultComparisonTest, ASkippedCandidateIsANoteNotAnError) {
+  const std::string skipped =
+      "{\"kind\": \"benchmark\", \"entries\": ["
+      "{\"index\": 0, \"name\": \"PosEx_RTLFixed\", \"score1\": 100, \"score2\": 200, \"total\": 300, "
+      "\"failed\": false, \"note\": null},"
+      "{\"index\": null, \"name\": \"PosEx\", \"score1\": null, \"score2\": null, \"total\": null, "
+      "\"failed\": false, \"note\": \"skipped: needs AVX2\", \"report_line\": null}]}";
+  const TComparison comparison =
+      CompareResults({ResultFileFromJson("a.json", skipped), ResultFileFromJson("b.json", skipped)});
+  ASSERT_EQ(comparison.rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(*Row(comparison, "PosEx_RTLFixed").cells[1]->ratio, 1.0);
+  EXPECT_FALSE(Row(comparison, "PosEx").cells[0]);
+  EXPECT_FALSE(Row(comparison, "PosEx").cells[1]);
+  EXPECT_TRUE(HasNote(comparison, "b.json: no figure (skipped) for 1 entry: PosEx")) << comparison.notes.at(0);
+  EXPECT_EQ(comparison.summary[1].entries, 1u);
+}
+
+// A loaded candidate is its library's contents and its symbol: two libraries
+// under one name are two rows, never a ratio; one library under two names
+// (the name follows the file name where symbols clash) is one row.
+TEST(ResultComparisonTest, LoadedCandidatesArePairedByTheirCodeNotTheirName) {
+  const auto file = [](const std::string& label, const std::string& entries) {
+    return ResultFileFromJson(label, "{\"kind\": \"benchmark\", \"entries\": [" + entries + "]}");
+  };
+  const auto loaded = [](const std::string& name, const std::string& hash, double total) {
+    return "{\"name\": \"" + name + "\", \"total\": " + std::to_string(total) +
+           ", \"failed\": false, \"library\": \"/tmp/x.so\", \"library_sha256\": \"" + hash +
+           "\", \"symbol\": \"PosEx\"}";
+  };
+  const std::string mine(64, 'a'), theirs(64, 'b');
+  const TComparison clash = CompareResults({file("a.json", loaded("PosEx", mine, 100)),
+                                            file("b.json", loaded("PosEx", theirs, 20))});
+  ASSERT_EQ(clash.rows.size(), 2u);
+  EXPECT_EQ(clash.rows[0].name, "PosEx (code aaaaaaaaaaaa)");
+  EXPECT_EQ(clash.rows[1].name, "PosEx (code bbbbbbbbbbbb)");
+  for (const TComparedRow& row : clash.rows) EXPECT_FALSE(row.cells[1] && row.cells[1]->ratio) << row.name;
+  EXPECT_EQ(clash.summary[1].entries, 0u);
+  EXPECT_TRUE(HasNote(clash, "PosEx names 2 different pieces of code")) << clash.notes.at(0);
+
+  const TComparison renamed = CompareResults({file("a.json", loaded("PosEx", mine, 100)),
+                                              file("b.json", loaded("PosEx (mine.so)", mine, 50) + "," +
+                                                                 loaded("PosEx (theirs.so)", theirs, 20))});
+  ASSERT_EQ(renamed.rows.size(), 2u);
+  EXPECT_EQ(renamed.rows[0].name, "PosEx");
+  EXPECT_DOUBLE_EQ(*renamed.rows[0].cells[1]->ratio, 0.5);
+  EXPECT_EQ(renamed.rows[1].name, "PosEx (theirs.so)");
+  EXPECT_FALSE(renamed.rows[1].cells[1]->ratio);
+
+  // A built-in entry keeps its pairing by name.
+  const TComparison builtIn =
+      CompareResults({file("a.json", "{\"name\": \"PosEx_RTLFixed\", \"total\": 10}"),
+                      file("b.json", "{\"name\": \"PosEx_RTLFixed\", \"total\": 30}")});
+  EXPECT_DOUBLE_EQ(*builtIn.rows.at(0).cells[1]->ratio, 3.0);
+}
+
 }  // namespace
 }  // namespace quarvel::stats

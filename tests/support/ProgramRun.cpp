@@ -21,7 +21,8 @@ namespace {
     unsetenv("QT_QPA_PLATFORM");
   }
   const int none = open("/dev/null", O_RDWR);
-  dup2(none, STDIN_FILENO);
+  const int input = open(start.input.c_str(), O_RDONLY);
+  dup2(input < 0 ? none : input, STDIN_FILENO);
   dup2(out < 0 ? none : out, STDOUT_FILENO);
   dup2(err < 0 ? none : err, STDERR_FILENO);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -1,5 +1,5 @@
 // A built program run as a script or a user runs it: arguments in, no
-// standard input, standard output and standard error captured, an exit
+// standard input (or a file's), standard output and standard error captured, an exit
 // code. The one way the end-to-end tests start a program.
 #pragma once
 
@@ -19,6 +19,7 @@ struct TProgramRun {
 struct TProgramStart {
   bool errorsToTerminal = false;  // standard error is a pseudo-terminal (progress shows on one)
   bool withoutDisplay = false;    // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+  std::string input = "/dev/null";  // the file standard input reads
 };
 
 // Runs program in the current folder to its end.

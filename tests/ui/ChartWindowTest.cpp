@@ -125,6 +125,15 @@ TEST_F(ChartWindowTest, RedrawsOfRepeatedRunsSurviveLaterLayoutChanges) {
   EXPECT_EQ(chart.Data().BenchmarkRuns, 8);
 }
 
+// A label is laid out in time that grows with the square of its length:
+// a name from a hostile file is cut.
+TEST(ChartLabelTest, LabelsDropThePrefixAndAreCut) {
+  EXPECT_EQ(ui::AlgorithmLabel("PosEx_Nolt_IA32_60"), "Nolt_IA32_60");
+  const QString cut = ui::AlgorithmLabel("PosEx_" + std::string(100000, 'x'));
+  EXPECT_EQ(cut.size(), 40);
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+}
+
 TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {
   Start();
   for (const char* line : REPORT) window->ReportAppend(line);

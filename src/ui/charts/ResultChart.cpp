@@ -18,6 +18,7 @@ namespace {
 // Told apart by colour-blind readers too.
 constexpr QRgb SLOT_COLOURS[ALIGNMENT_SLOTS] = {0x0072B2, 0xE69F00, 0x009E73, 0xCC79A7};
 constexpr char PREFIX[] = "PosEx_";
+constexpr std::size_t LONGEST_LABEL = 40;
 constexpr double VALUE_HEADROOM = 1.05;
 constexpr int LABEL_ANGLE = -60;
 constexpr qreal WHISKER_CAP = 3;
@@ -146,8 +147,11 @@ QColor AlignmentColour(int slot) { return QColor(SLOT_COLOURS[slot]); }
 QColor SecondScoreColour(int slot) { return AlignmentColour(slot).lighter(150); }
 
 QString AlgorithmLabel(const std::string& algorithm) {
-  const std::string_view name = algorithm;
-  return FromBytes(std::string(name.starts_with(PREFIX) ? name.substr(sizeof PREFIX - 1) : name));
+  std::string_view name = algorithm;
+  if (name.starts_with(PREFIX)) name.remove_prefix(sizeof PREFIX - 1);
+  // Qt's label layout grows with the square of a label's length.
+  if (name.size() > LONGEST_LABEL) return FromBytes(std::string(name.substr(0, LONGEST_LABEL - 1))) + QChar(0x2026);
+  return FromBytes(std::string(name));
 }
 
 void ShowChartData(QChart& chart, const TChartData& data, TChartView view) {

@@ -24,7 +24,8 @@ QColor AlignmentColour(int slot);
 // The lighter shade of a slot's colour for the second sub-score.
 QColor SecondScoreColour(int slot);
 
-// The label of an algorithm on the category axis (without "PosEx_").
+// The label of an algorithm on the category axis (without "PosEx_"), cut
+// to 40 characters.
 QString AlgorithmLabel(const std::string& algorithm);
 
 // Replaces everything on Chart with Data in View.

@@ -1,0 +1,22 @@
+// What a loaded candidate's results are tied to: its library's file and the
+// SHA-256 hash of the file's contents. Names are given by the user and by
+// the symbol; the hash says whether two runs timed the same code.
+#pragma once
+
+#include <string>
+
+namespace quarvel::external {
+
+struct TLibraryIdentity {
+  std::string path;    // absolute, symbolic links resolved
+  std::string sha256;  // lower-case hexadecimal
+};
+
+// Reads the file; raises std::runtime_error "Cannot open file ..." when it
+// cannot be read.
+TLibraryIdentity IdentifyLibrary(const std::string& path);
+
+// The SHA-256 hash of Bytes in lower-case hexadecimal.
+std::string Sha256Hex(const std::string& bytes);
+
+}  // namespace quarvel::external
