@@ -2,8 +2,12 @@
 # Takes docs/quarvel-window.png: the window on a virtual X screen after the
 # benchmarks of the four placement copies of three algorithms, the first
 # copy of two of them twice, so that both spread displays show their grades;
-# then docs/quarvel-chart.png, the chart window of that report. Installs the
-# screen, the input driver and the image tools when missing.
+# then docs/quarvel-chart.png, the chart window of that report. With
+# --chart-runs instead: docs/chart-benchmark-all.png and
+# docs/chart-bench-test.png, the chart window after Benchmark All (one run
+# per copy, the whole table), then after a Clear and a Bench Test (eleven or
+# twelve runs per copy); that takes some minutes. Installs the screen, the
+# input driver and the image tools when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,12 +18,17 @@ if [[ "${1:-}" != --on-virtual-screen ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cd "$work"
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$root/scripts/screenshot.sh" --on-virtual-screen \
+  if [[ "${1:-}" == --chart-runs ]]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$root/scripts/screenshot.sh" --on-virtual-screen chart-runs \
+      "$root/docs/chart-benchmark-all.png" "$root/docs/chart-bench-test.png"
+  fi
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$root/scripts/screenshot.sh" --on-virtual-screen window \
     "$root/docs/quarvel-window.png" "$root/docs/quarvel-chart.png"
 fi
 
-picture=$2
-chart_picture=$3
+mode=$2
+picture=$3
+chart_picture=$4
 "$root/build/bin/quarvel" &
 program=$!
 trap 'kill "$program" 2>/dev/null || true' EXIT
@@ -27,6 +36,43 @@ window=$(xdotool search --sync --name "^Quarvel for Tarnwick")
 sleep 1
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+
+capture() {                        # window, picture
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+  echo "Wrote $2"
+}
+
+if [[ $mode == chart-runs ]]; then
+  # A run has ended when the program has used no processor time for two
+  # seconds (the window then only waits for input).
+  wait_until_idle() {
+    local before after
+    sleep 5
+    while :; do
+      before=$(awk '{print $14 + $15}' "/proc/$program/stat")
+      sleep 2
+      after=$(awk '{print $14 + $15}' "/proc/$program/stat")
+      (( after - before < 5 )) && return
+    done
+  }
+  click 796 536                    # Benchmark All
+  wait_until_idle
+  click 99 27                      # Show Chart
+  chart=$(xdotool search --sync --name "^Benchmark Chart")
+  # Large enough for the whole table's 21 groups.
+  xdotool windowmove "$chart" 0 0 windowsize "$chart" 1400 1000
+  sleep 3
+  capture "$chart" "$picture"
+  xdotool windowraise "$window"
+  click 493 532                    # Clear
+  click 932 460                    # Bench Test
+  wait_until_idle
+  xdotool windowraise "$chart"
+  sleep 3
+  capture "$chart" "$chart_picture"
+  exit 0
+fi
 
 # Where an entry stands follows from the table: entry 0 is the reference,
 # then four copies per row of CandidateGroups.def; the radio group fills its
@@ -64,11 +110,6 @@ for group in PosEx_Pirl_SSE_1 PosEx_Pirl_SSE2_1; do
   for copy in 0 0 1 2 3; do benchmark $(( first + copy )); done
 done
 
-capture() {                        # window, picture
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
-  echo "Wrote $2"
-}
 capture "$window" "$picture"
 
 click 99 27                        # Show Chart

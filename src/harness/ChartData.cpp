@@ -8,6 +8,28 @@
 namespace quarvel {
 namespace {
 
+// Linear interpolation between the sorted values around rank q (n - 1).
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double rank = q * static_cast<double>(values.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(rank);
+  if (below + 1 >= values.size()) return values.back();
+  return values[below] + (rank - static_cast<double>(below)) * (values[below + 1] - values[below]);
+}
+
+// The smallest Figure of the copies that ran; 0 when none did.
+template <class Copies>
+double SmallestOver(const Copies& copies, double (TChartCopy::*figure)() const) {
+  double smallest = 0;
+  bool found = false;
+  for (const std::optional<TChartCopy>& copy : copies)
+    if (copy && (!found || ((*copy).*figure)() < smallest)) {
+      smallest = ((*copy).*figure)();
+      found = true;
+    }
+  return smallest;
+}
+
 template <class Score>
 std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, Score score) {
   std::vector<double> values;
@@ -36,16 +58,12 @@ double TChartCopy::SlowestTotal() const {
   return *std::max_element(totals.begin(), totals.end());
 }
 
-double TChartGroup::FastestTotal() const {
-  double fastest = 0;
-  bool found = false;
-  for (const std::optional<TChartCopy>& copy : Copies)
-    if (copy && (!found || copy->FastestTotal() < fastest)) {
-      fastest = copy->FastestTotal();
-      found = true;
-    }
-  return fastest;
-}
+double TChartCopy::LowerQuartileTotal() const { return Quantile(ScoresOf(Runs, &TBenchmarkRun::Total), 0.25); }
+double TChartCopy::UpperQuartileTotal() const { return Quantile(ScoresOf(Runs, &TBenchmarkRun::Total), 0.75); }
+
+double TChartGroup::BestMedianTotal() const { return SmallestOver(Copies, &TChartCopy::MedianTotal); }
+
+double TChartGroup::FastestTotal() const { return SmallestOver(Copies, &TChartCopy::FastestTotal); }
 
 bool TChartData::HasRepeatedRuns() const {
   for (const TChartGroup& group : Groups)
@@ -61,8 +79,8 @@ std::string_view AlgorithmOf(std::string_view Name) {
   return Name;
 }
 
-// Groups come in the order their first lines appear; the stable sort by
-// fastest run then keeps that order among equals.
+// Groups come in the order their first lines appear; the stable sort by the
+// best median (the bar drawn) then keeps that order among equals.
 TChartData BuildChartData(const std::vector<std::string>& Lines, char DecimalSeparator) {
   TChartData data;
   std::map<std::string, std::size_t, std::less<>> groupIndex;
@@ -85,7 +103,7 @@ TChartData BuildChartData(const std::vector<std::string>& Lines, char DecimalSep
     ++data.BenchmarkRuns;
   }
   std::stable_sort(data.Groups.begin(), data.Groups.end(),
-                   [](const TChartGroup& a, const TChartGroup& b) { return a.FastestTotal() < b.FastestTotal(); });
+                   [](const TChartGroup& a, const TChartGroup& b) { return a.BestMedianTotal() < b.BestMedianTotal(); });
   return data;
 }
 

@@ -29,6 +29,10 @@ struct TChartCopy {
   double MedianSubBench2() const;
   double FastestTotal() const;     // smallest total: the fastest run
   double SlowestTotal() const;
+  // The quartiles of the totals, interpolated between neighbouring runs:
+  // the middle half of the runs lies between them.
+  double LowerQuartileTotal() const;
+  double UpperQuartileTotal() const;
 };
 
 // One algorithm: its name without the copy suffix "_a" to "_d".
@@ -36,10 +40,13 @@ struct TChartGroup {
   std::string Algorithm;
   std::array<std::optional<TChartCopy>, ALIGNMENT_SLOTS> Copies;
   double FastestTotal() const;
+  // The lowest median total among the copies: what the chart draws.
+  double BestMedianTotal() const;
 };
 
 struct TChartData {
-  std::vector<TChartGroup> Groups;  // fastest algorithm first
+  std::vector<TChartGroup> Groups;  // lowest best median total first
+  std::string Source;               // where the lines come from (block, date, processor); may be empty
   int BenchmarkRuns = 0;            // drawn runs
   int FailedRuns = 0;
   bool Empty() const { return Groups.empty(); }

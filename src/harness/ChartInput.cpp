@@ -11,6 +11,7 @@ constexpr std::size_t SHOWN_BYTES = 60;
 // Far above any benchmark's score (a failed run scores 9999), and small
 // enough that the value axis and its headroom stay finite.
 constexpr double LARGEST_SCORE = 1e12;
+constexpr std::string_view CPU_MARK = "CPU :";
 
 // The first header line of a block: "[date time] Running "program" ...".
 bool IsHeaderLine1(std::string_view line) {
@@ -19,25 +20,79 @@ bool IsHeaderLine1(std::string_view line) {
 
 bool IsHeaderLine2(std::string_view line) { return line.starts_with("OS: "); }
 
+// One block of a cumulative file: its lines, and when and where it ran.
+struct TBlock {
+  std::size_t first = 0;  // the first report line
+  std::size_t end = 0;    // past the last
+  std::string when;       // the date and time of its first header line
+  std::string processor;  // the CPU text of its second
+};
+
+std::vector<TBlock> BlocksOf(const std::vector<std::string>& lines) {
+  std::vector<TBlock> blocks;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (!IsHeaderLine1(lines[line])) continue;
+    TBlock block;
+    block.when = lines[line].substr(1, lines[line].find(']') - 1);
+    block.first = line + 1;
+    if (block.first < lines.size() && IsHeaderLine2(lines[block.first])) {
+      const std::string& header2 = lines[block.first];
+      if (const std::size_t cpu = header2.find(CPU_MARK); cpu != std::string::npos) {
+        block.processor = header2.substr(cpu + CPU_MARK.size());
+        if (block.processor.size() >= 3 && block.processor.front() == '"') {
+          block.processor = block.processor.substr(1);
+          block.processor = block.processor.substr(0, block.processor.rfind('"'));
+        }
+      }
+      ++block.first;
+    }
+    block.end = block.first;
+    while (block.end < lines.size() && !lines[block.end].empty() && !IsHeaderLine1(lines[block.end])) ++block.end;
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// Where the chart's lines come from, for its subtitle.
+std::string SourceOf(const std::vector<TBlock>& chosen, std::size_t number, std::size_t count) {
+  std::string source = chosen.size() > 1 ? "all " + std::to_string(count) + " blocks, " + chosen.front().when +
+                                               " to " + chosen.back().when
+                                         : "block " + std::to_string(number) + " of " + std::to_string(count) +
+                                               ", " + chosen.front().when;
+  if (!chosen.back().processor.empty()) source += ", CPU " + chosen.back().processor;
+  return platform::PrintableText(source, SHOWN_BYTES * 3);
+}
+
 }  // namespace
 
-TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator) {
+TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator, const TBlockChoice& Block) {
   const std::vector<std::string> lines = SplitTextLines(Contents);
-  std::size_t first = 0;
-  for (std::size_t line = lines.size(); line > 0; --line)
-    if (IsHeaderLine1(lines[line - 1])) {
-      first = line;
-      break;
-    }
-  if (first > 0 && first < lines.size() && IsHeaderLine2(lines[first])) ++first;
+  const std::vector<TBlock> blocks = BlocksOf(lines);
+
+  // The lines to draw: the chosen blocks, or a saved report's non-empty lines.
+  std::vector<std::size_t> drawn;
+  std::string source;
+  if (blocks.empty()) {
+    if (Block.Number > 1)
+      throw ChartInputError("The file is a saved report, one block: --block " + std::to_string(Block.Number) +
+                            " names none");
+    for (std::size_t line = 0; line < lines.size(); ++line)
+      if (!lines[line].empty()) drawn.push_back(line);
+  } else {
+    if (Block.Number > blocks.size())
+      throw ChartInputError("The file holds " + std::to_string(blocks.size()) + " blocks: --block " +
+                            std::to_string(Block.Number) + " names none");
+    const std::size_t number = Block.Number == 0 ? blocks.size() : Block.Number;
+    const std::vector<TBlock> chosen =
+        Block.All ? blocks : std::vector<TBlock>{blocks[number - 1]};
+    for (const TBlock& block : chosen)
+      for (std::size_t line = block.first; line < block.end; ++line) drawn.push_back(line);
+    source = SourceOf(chosen, number, blocks.size());
+  }
 
   std::vector<std::string> block;
-  for (std::size_t line = first; line < lines.size(); ++line) {
+  for (const std::size_t line : drawn) {
     const std::string& text = lines[line];
-    if (text.empty()) {
-      if (first > 0) break;  // the end of the last block
-      continue;
-    }
     const std::string where = "Line " + std::to_string(line + 1);
     const std::optional<TBenchmarkLine> benchmark = ParseBenchmarkLine(text, DecimalSeparator);
     if (!benchmark && !IsValidationLine(text))
@@ -54,8 +109,11 @@ TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator) {
     throw ChartInputError("The file holds " + std::to_string(data.Groups.size()) +
                           " algorithms; a chart shows at most " + std::to_string(MAX_CHART_ALGORITHMS));
   if (data.Empty())
-    throw ChartInputError(first > 0 ? "The last block holds no benchmark results"
-                                    : "The file holds no benchmark results");
+    throw ChartInputError(blocks.empty() ? "The file holds no benchmark results"
+                          : Block.All    ? "The file's blocks hold no benchmark results"
+                          : Block.Number == 0 ? "The last block holds no benchmark results"
+                                              : "Block " + std::to_string(Block.Number) + " holds no benchmark results");
+  data.Source = std::move(source);
   return data;
 }
 

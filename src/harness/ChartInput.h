@@ -1,7 +1,7 @@
-// The lines a chart is drawn from when it is read from a file: the last
-// block of a cumulative benchmark file (the lines after its last pair of
-// header lines, up to the empty line that closes the block), or the whole of
-// a saved report.
+// The lines a chart is drawn from when it is read from a file: a block of a
+// cumulative benchmark file (the lines after a pair of header lines, up to
+// the empty line that closes the block; the last one unless told), all its
+// blocks, or the whole of a saved report.
 #pragma once
 
 #include <stdexcept>
@@ -23,8 +23,16 @@ class ChartInputError : public std::runtime_error {
 // The table holds 21 algorithms; a file with hundreds is no result file.
 inline constexpr std::size_t MAX_CHART_ALGORITHMS = 200;
 
-// The chart data of a file's bytes; raises ChartInputError, also for a
-// score out of range and for more than MAX_CHART_ALGORITHMS algorithms.
-TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator);
+// Which blocks of a cumulative file a chart shows.
+struct TBlockChoice {
+  bool All = false;        // every block, their runs together
+  std::size_t Number = 0;  // 1-based; 0: the last block
+};
+
+// The chart data of a file's bytes, its Source naming the block, its date
+// and processor; raises ChartInputError, also for a block the file does
+// not hold, a score out of range and more than MAX_CHART_ALGORITHMS
+// algorithms.
+TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator, const TBlockChoice& Block = {});
 
 }  // namespace quarvel

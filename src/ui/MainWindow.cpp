@@ -114,11 +114,12 @@ void MainWindow::BuildBands() {
 void MainWindow::BuildSelection() {
   showErrorDialogCheckBox_ = new QCheckBox(CHECK_BOX_NAME, this);
   showErrorDialogCheckBox_->setObjectName(CHECK_BOX_NAME);
-  // The caption is wider than the box in the form's font; the tooltip shows
-  // it too.
+  // The caption is wider than the box at any legible size: it is set at the
+  // form's size in the report's condensed face, which shows the most of it,
+  // and the box cuts the rest; the tooltip shows it whole.
   showErrorDialogCheckBox_->setToolTip(CHECK_BOX_NAME);
   Place(*showErrorDialogCheckBox_, CHECK_BOX_PLACE);
-  FitText(*showErrorDialogCheckBox_);
+  showErrorDialogCheckBox_->setFont(ReportFont());
 
   radioGroup_ = new RadioGroup(RADIO_GROUP_CAPTION, CandidateNames(), RADIO_GROUP_COLUMNS, this);
   radioGroup_->setObjectName(RADIO_GROUP_NAME);

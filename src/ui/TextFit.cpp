@@ -76,6 +76,5 @@ void FitText(QLineEdit& edit) {
   if (font != edit.font()) edit.setFont(font);
 }
 
-void FitText(QCheckBox& box) { box.setFont(FittingFont(box.text(), TextWidthOf(box))); }
 
 }  // namespace quarvel::ui

@@ -1,6 +1,6 @@
-// Texts kept inside their controls: a text too wide for a text box or the
-// check box in the form's font is set in the report's condensed face, at
-// the largest size that fits. The controls keep their places and sizes.
+// Texts kept inside their controls: a text too wide for a text box in the
+// form's font is set in the report's condensed face, at the largest size
+// that fits. The controls keep their places and sizes.
 #pragma once
 
 #include <QFont>
@@ -23,6 +23,5 @@ int TextWidthOf(const QCheckBox& box);
 
 // Sets the control's font for its current text.
 void FitText(QLineEdit& edit);
-void FitText(QCheckBox& box);
 
 }  // namespace quarvel::ui

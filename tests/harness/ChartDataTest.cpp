@@ -76,6 +76,29 @@ TEST(ChartDataTest, GroupsCopiesByAlgorithmAndAlignment) {
   EXPECT_DOUBLE_EQ(data.Groups[1].FastestTotal(), 390);
 }
 
+// The chart ranks what it draws: the lowest median, not a lucky fastest
+// run; its whisker spans the middle half of the runs, not one outlier.
+TEST(ChartDataTest, GroupsAreOrderedByTheMedianDrawnAndWhiskersSpanTheMiddleHalf) {
+  const TChartData data = BuildChartData({"lucky_a\t0\t1\t1\t100", "lucky_a\t0\t1\t1\t900", "lucky_a\t0\t1\t1\t900",
+                                          "steady_a\t0\t1\t1\t300", "steady_a\t0\t1\t1\t320"},
+                                         '.');
+  ASSERT_EQ(data.Groups.size(), 2u);
+  EXPECT_EQ(data.Groups[0].Algorithm, "steady");
+  EXPECT_DOUBLE_EQ(data.Groups[0].BestMedianTotal(), 310);
+  EXPECT_DOUBLE_EQ(data.Groups[1].BestMedianTotal(), 900);
+
+  const TChartData spread = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t200", "n_a\t0\t1\t1\t300",
+                                            "n_a\t0\t1\t1\t400", "n_a\t0\t1\t1\t100000"},
+                                           '.');
+  const TChartCopy& copy = *spread.Groups.at(0).Copies[0];
+  EXPECT_DOUBLE_EQ(copy.LowerQuartileTotal(), 200);
+  EXPECT_DOUBLE_EQ(copy.UpperQuartileTotal(), 400) << "the outlier does not stretch the whisker";
+  const TChartData twoRuns = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t200"}, '.');
+  const TChartCopy& two = *twoRuns.Groups.at(0).Copies[0];
+  EXPECT_DOUBLE_EQ(two.LowerQuartileTotal(), 125);
+  EXPECT_DOUBLE_EQ(two.UpperQuartileTotal(), 175);
+}
+
 TEST(ChartDataTest, MedianOfAnEvenNumberOfRuns) {
   const TChartData data = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t300", "n_a\t0\t1\t1\t200",
                                           "n_a\t0\t1\t1\t900"},
@@ -145,6 +168,26 @@ TEST(ChartDataTest, HostileFilesAreRefusedWithAnEscapedMessage) {
   }
   manyAlgorithms.erase(manyAlgorithms.rfind("algorithm"));
   EXPECT_EQ(ReadChartInput(manyAlgorithms, '.').Groups.size(), MAX_CHART_ALGORITHMS) << "the limit itself is drawn";
+}
+
+// --block N or all: any block of a cumulative file, or all of them, and the
+// subtitle's source names which, when and where.
+TEST(ChartDataTest, ChoosesABlockOrAllAndNamesTheSource) {
+  const std::string first = std::string(HEADER1) + HEADER2 + "old_a\t0\t1\t1\t2\r\n\r\n";
+  const std::string second = "[22.12.2026 11:30:00] Running \"quarvel\" benchmark version 1.6.4.0 with compiler "
+                             "settings: \"x\".\r\n" + std::string(HEADER2) + "new_a\t0\t1\t1\t2\r\n\r\n";
+  const std::string file = first + second;
+  const TChartData last = ReadChartInput(file, '.');
+  EXPECT_EQ(last.Groups.at(0).Algorithm, "new");
+  EXPECT_EQ(last.Source, "block 2 of 2, 22.12.2026 11:30:00, CPU x / y");
+  const TChartData one = ReadChartInput(file, '.', {false, 1});
+  EXPECT_EQ(one.Groups.at(0).Algorithm, "old");
+  EXPECT_EQ(one.Source, "block 1 of 2, 21.12.2026 10:00:00, CPU x / y");
+  const TChartData all = ReadChartInput(file, '.', {true, 0});
+  EXPECT_EQ(all.Groups.size(), 2u);
+  EXPECT_EQ(all.Source, "all 2 blocks, 21.12.2026 10:00:00 to 22.12.2026 11:30:00, CPU x / y");
+  EXPECT_THROW(ReadChartInput(file, '.', {false, 3}), ChartInputError);
+  EXPECT_TRUE(ReadChartInput("one_a\t0\t1\t1\t2\r\n", '.').Source.empty()) << "a saved report has no header";
 }
 
 TEST(ChartDataTest, TheErrorNamesTheLine) {

@@ -3,7 +3,9 @@
 // changes, and saved as PNG and SVG.
 #include <gtest/gtest.h>
 
-#include <QBarSeries>
+#include <QBarCategoryAxis>
+#include <QHorizontalBarSeries>
+#include <QValueAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QFile>
@@ -42,13 +44,15 @@ class ChartWindowTest : public WindowTest {
     return *chart;
   }
 
-  static QBarSeries& Bars(const ui::ChartWindow& chart) {
-    return *dynamic_cast<QBarSeries*>(chart.Chart().series().at(0));
+  static QAbstractBarSeries& Bars(const ui::ChartWindow& chart) {
+    return *dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0));
   }
 
-  // The bar of Slot in Category, 0 when there is none.
-  static double Bar(const ui::ChartWindow& chart, int slot, int category) {
-    return Bars(chart).barSets().at(slot)->at(category);
+  // The bar of Slot in the Rank-th group (0: the fastest, drawn on top and
+  // so given last), 0 when there is none.
+  static double Bar(const ui::ChartWindow& chart, int slot, int rank) {
+    const QBarSet& set = *Bars(chart).barSets().at(slot);
+    return set.at(static_cast<int>(set.count()) - 1 - rank);
   }
 };
 
@@ -60,7 +64,7 @@ TEST_F(ChartWindowTest, ButtonOpensTheChartOfTheReportsBenchmarkLines) {
   EXPECT_EQ(chart.Data().BenchmarkRuns, 8);
   EXPECT_EQ(chart.Data().FailedRuns, 1);
 
-  const QBarSeries& bars = Bars(chart);
+  const QAbstractBarSeries& bars = Bars(chart);
   ASSERT_EQ(bars.count(), 4) << "one set per alignment digit";
   for (int slot = 0; slot < 4; ++slot) {
     EXPECT_EQ(bars.barSets().at(slot)->color(), ui::AlignmentColour(slot)) << slot;
@@ -83,9 +87,44 @@ TEST_F(ChartWindowTest, ButtonOpensTheChartOfTheReportsBenchmarkLines) {
 
   chart.SetView(ui::TChartView::SubScores);
   ASSERT_EQ(Bars(chart).count(), 8) << "two sub-scores per alignment digit";
-  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(2)->at(0), 150);  // SubBench1 of Vell _b
-  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(3)->at(0), 160);  // SubBench2 of Vell _b
+  // Vell, the fastest of the two groups, is given last (drawn on top).
+  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(2)->at(1), 150);  // SubBench1 of Vell _b
+  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(3)->at(1), 160);  // SubBench2 of Vell _b
   EXPECT_EQ(Bars(chart).barSets().at(3)->color(), ui::SecondScoreColour(1));
+}
+
+// Drawn for choosing: horizontal bars with whole names on the left, the
+// fastest on top, a score axis that says which way is better, a tooltip per
+// bar, the spread as the middle half of the runs, and the reference's line.
+TEST_F(ChartWindowTest, ShowsWholeNamesTooltipsTheSpreadAndTheReference) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  window->ReportAppend("PosEx_RTLFixed\t0\t300\t300\t600");
+  ui::ChartWindow& chart = OpenChart();
+  ASSERT_NE(dynamic_cast<QHorizontalBarSeries*>(&Bars(chart)), nullptr);
+  QBarCategoryAxis* names = nullptr;
+  QValueAxis* scores = nullptr;
+  for (QAbstractAxis* axis : chart.Chart().axes()) {
+    if (auto* category = dynamic_cast<QBarCategoryAxis*>(axis)) names = category;
+    if (auto* value = dynamic_cast<QValueAxis*>(axis)) scores = value;
+  }
+  ASSERT_TRUE(names && scores);
+  EXPECT_EQ(names->alignment(), Qt::AlignLeft);
+  EXPECT_FALSE(names->truncateLabels()) << "whole names";
+  EXPECT_EQ(names->categories(), (QStringList{"RTLFixed", "Tarq_IA32_1", "Vell_IA32_6"}))
+      << "the fastest on top: horizontal bars grow upwards from the first category";
+  EXPECT_EQ(scores->titleText(), "score (lower is faster)");
+
+  const QString tip = ui::BarToolTip(chart.Data(), 1, 0);
+  EXPECT_TRUE(tip.contains("PosEx_Tarq_IA32_1_a")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("median total 400")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("range 390 to 430")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("3 runs")) << tip.toStdString();
+  EXPECT_TRUE(ui::BarToolTip(chart.Data(), 0, 0).isEmpty()) << "no copy a of Vell ran";
+
+  const QString title = chart.Chart().title();
+  EXPECT_TRUE(title.contains("interquartile range")) << title.toStdString();
+  EXPECT_TRUE(title.contains("dashed line: the reference")) << title.toStdString();
 }
 
 TEST_F(ChartWindowTest, FollowsTheReport) {
@@ -159,6 +198,14 @@ TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {
     if (reader.name() == QString("text")) texts.insert(reader.readElementText());
   }
   ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  const std::string svgText = platform::ReadFileContents(svg);
+  const QSize size = chart.Chart().size().toSize();
+  EXPECT_NE(svgText.find("<svg width=\"" + std::to_string(size.width()) + "px\" height=\"" +
+                         std::to_string(size.height()) + "px\""),
+            std::string::npos)
+      << svgText.substr(0, 300);
+  EXPECT_EQ(svgText.find("font-family=\"Sans Serif\""), std::string::npos) << "a family browsers know";
+  EXPECT_NE(svgText.find("sans-serif\""), std::string::npos);
   for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(fills.count(ui::AlignmentColour(slot).name())) << slot;
   EXPECT_TRUE(texts.count("Tarq_IA32_1")) << "category labels are text";
 

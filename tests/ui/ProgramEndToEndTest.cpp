@@ -249,6 +249,22 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_NE(svg.find(">Vell_IA32_6</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">Vell_IA32_6_a"), std::string::npos) << "only the last block is drawn";
+  EXPECT_NE(svg.find("block 2 of 2, 12/21/26 10:35:03, CPU x / y"), std::string::npos) << "the subtitle";
+
+  // Another block, another view and size.
+  EXPECT_EQ(run("cumulative.txt first.png --block 1 --view sub-scores --size 800x600").first, 0);
+  // A PNG gives its width and height as big-endian words from byte 16 on.
+  const std::string png = ReadBytes("first.png");
+  ASSERT_GT(png.size(), 24u);
+  const auto word = [&png](std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+    return value;
+  };
+  EXPECT_EQ(word(16), 800u);
+  EXPECT_EQ(word(20), 600u);
+  EXPECT_EQ(run("cumulative.txt all.svg --block all").first, 0);
+  EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
   const struct {
     const char* arguments;
@@ -259,6 +275,11 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
       {"broken.txt chart.png", "Line 2 is no report line"},
       {"cumulative.txt chart.bmp", "must end in .png or .svg"},
       {"cumulative.txt", "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg"},
+      {"cumulative.txt chart.png --block 3", "The file holds 2 blocks: --block 3 names none"},
+      {"cumulative.txt chart.png --block 0", "--block counts from 1"},
+      {"cumulative.txt chart.png --view pie", "--view is totals or sub-scores"},
+      {"cumulative.txt chart.png --size 10x10", "--size takes sides of 200 to 10000 pixels"},
+      {"cumulative.txt chart.png --colour red", "unknown option \"--colour\""},
   };
   for (const auto& row : refused) {
     const auto [exitCode, error] = run(row.arguments);

@@ -4,7 +4,9 @@
 #include <QChart>
 #include <QFile>
 #include <QGraphicsScene>
+#include <charconv>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,28 +22,86 @@ namespace {
 constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_BAD_INPUT = 2;
-constexpr QSizeF CHART_SIZE{1200, 700};
-constexpr char USAGE[] = "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg";
+constexpr int DEFAULT_WIDTH = 1200, DEFAULT_HEIGHT = 800;
+constexpr int SMALLEST_SIDE = 200, LARGEST_SIDE = 10000;
+constexpr char USAGE[] =
+    "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg [--block N|all] [--view totals|sub-scores] "
+    "[--size WIDTHxHEIGHT]";
 
 int Fail(int exitCode, const std::string& message) {
   std::cerr << "quarvel: " << message << '\n';
   return exitCode;
 }
 
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::size_t WholeNumber(std::string_view text, const std::string& what) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw UsageError(what + " takes a whole number, not \"" + std::string(text) + "\"");
+  return value;
+}
+
+struct TChartOptions {
+  std::string input, output;
+  TBlockChoice block;
+  TChartView view = TChartView::Totals;
+  QSizeF size{DEFAULT_WIDTH, DEFAULT_HEIGHT};
+};
+
+TChartOptions ParseOptions(int argc, char** argv) {
+  if (argc < 4) throw UsageError(USAGE);
+  TChartOptions options{argv[2], argv[3], {}, TChartView::Totals, {DEFAULT_WIDTH, DEFAULT_HEIGHT}};
+  for (int i = 4; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) throw UsageError(option + " needs a value\n" + USAGE);
+    const std::string value = argv[i + 1];
+    if (option == "--block") {
+      options.block = value == "all" ? TBlockChoice{true, 0} : TBlockChoice{false, WholeNumber(value, "--block")};
+      if (!options.block.All && options.block.Number == 0) throw UsageError("--block counts from 1");
+    } else if (option == "--view") {
+      if (value != "totals" && value != "sub-scores") throw UsageError("--view is totals or sub-scores");
+      options.view = value == "totals" ? TChartView::Totals : TChartView::SubScores;
+    } else if (option == "--size") {
+      const std::size_t x = value.find('x');
+      if (x == std::string::npos) throw UsageError("--size is WIDTHxHEIGHT in pixels, such as 1600x900");
+      const std::size_t width = WholeNumber(std::string_view(value).substr(0, x), "--size");
+      const std::size_t height = WholeNumber(std::string_view(value).substr(x + 1), "--size");
+      for (const std::size_t side : {width, height})
+        if (side < SMALLEST_SIDE || side > LARGEST_SIDE)
+          throw UsageError("--size takes sides of " + std::to_string(SMALLEST_SIDE) + " to " +
+                           std::to_string(LARGEST_SIDE) + " pixels");
+      options.size = QSizeF(static_cast<qreal>(width), static_cast<qreal>(height));
+    } else {
+      throw UsageError("unknown option \"" + option + "\"\n" + USAGE);
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 int RunChartCommand(int argc, char** argv) {
-  if (argc != 4) return Fail(EXIT_BAD_INPUT, USAGE);
-  const std::string input = argv[2];
-  const std::string output = argv[3];
-  if (!ImageFormatOf(QFile::decodeName(output.c_str())))
-    return Fail(EXIT_BAD_INPUT, "The chart file must end in .png or .svg: \"" + output + "\"\n" + USAGE);
+  TChartOptions options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const UsageError& error) {
+    return Fail(EXIT_BAD_INPUT, error.what());
+  }
+  if (!ImageFormatOf(QFile::decodeName(options.output.c_str())))
+    return Fail(EXIT_BAD_INPUT,
+                "The chart file must end in .png or .svg: \"" + options.output + "\"\n" + USAGE);
 
   TChartData data;
   try {
-    data = ReadChartInput(platform::ReadFileContents(input), platform::UserDecimalSeparator());
+    data = ReadChartInput(platform::ReadFileContents(options.input), platform::UserDecimalSeparator(),
+                          options.block);
   } catch (const ChartInputError& error) {
-    return Fail(EXIT_BAD_INPUT, "\"" + input + "\": " + error.what());
+    return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\": " + error.what());
   } catch (const std::runtime_error& error) {
     return Fail(EXIT_BAD_INPUT, error.what());
   }
@@ -53,10 +113,10 @@ int RunChartCommand(int argc, char** argv) {
   auto* chart = new QChart;
   scene.addItem(chart);
   chart->legend()->setAlignment(Qt::AlignTop);
-  chart->resize(CHART_SIZE);
-  ShowChartData(*chart, data, TChartView::Totals);
+  chart->resize(options.size);
+  ShowChartData(*chart, data, options.view);
   try {
-    SaveChart(*chart, QFile::decodeName(output.c_str()));
+    SaveChart(*chart, QFile::decodeName(options.output.c_str()));
   } catch (const std::runtime_error& error) {
     return Fail(EXIT_NOT_WRITTEN, error.what());
   }

@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <stdexcept>
 
@@ -21,6 +22,19 @@ void Paint(QChart& chart, QPaintDevice& device) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QRectF source = chart.sceneBoundingRect();
   chart.scene()->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+}
+
+// The generator gives the size in millimetres and Qt's own family names
+// ("Sans Serif"): browsers get pixels and a generic family to fall back on.
+QByteArray ForBrowsers(const QByteArray& svg, QSize size) {
+  QString text = QString::fromUtf8(svg);
+  static const QRegularExpression SIZE(R"(<svg width="[^"]*" height="[^"]*")");
+  text.replace(SIZE, QStringLiteral(R"(<svg width="%1px" height="%2px")").arg(size.width()).arg(size.height()));
+  text.replace(QStringLiteral(R"(font-family="Sans Serif")"),
+               QStringLiteral(R"(font-family="DejaVu Sans, Arial, Helvetica, sans-serif")"));
+  static const QRegularExpression FAMILY(R"re(font-family="([^",]*)")re");
+  text.replace(FAMILY, QStringLiteral(R"(font-family="\1, sans-serif")"));
+  return text.toUtf8();
 }
 
 }  // namespace
@@ -45,7 +59,7 @@ QByteArray RenderChart(QChart& chart, TImageFormat format) {
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle("PosEx Benchmark Results");
     Paint(chart, generator);
-    return svg;
+    return ForBrowsers(svg, size);
   }
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);

@@ -1,9 +1,12 @@
-// The chart of a report's benchmark results: one group of bars per
-// algorithm, fastest algorithm first, the copies side by side in the colour
-// of their alignment digit. The totals view draws each copy's median total
-// and, where a copy ran more than once, a whisker from its fastest to its
-// slowest run with the fastest run marked; the sub-score view draws the
-// medians of the two workloads' scores.
+// The chart of a report's benchmark results, drawn to choose a candidate:
+// one group of horizontal bars per algorithm with its full name on the
+// axis, the algorithm whose best copy has the lowest median first, the
+// copies side by side in the colour of their alignment digit. The totals
+// view draws each copy's median total, where a copy ran more than once the
+// middle half of its runs (the interquartile range) as a whisker, and a
+// line at the reference entry's median; the sub-score view draws the
+// medians of the two workloads' scores. A tooltip per bar gives the copy's
+// name, median, range and number of runs.
 #pragma once
 
 #include <QColor>
@@ -27,6 +30,13 @@ QColor SecondScoreColour(int slot);
 // The label of an algorithm on the category axis (without "PosEx_"), cut
 // to 40 characters.
 QString AlgorithmLabel(const std::string& algorithm);
+
+// The tooltip of the bar of Slot in Group: the copy's name, its median
+// total, the range of its runs and their number; empty where no copy ran.
+QString BarToolTip(const TChartData& data, std::size_t group, int slot);
+
+// The axis title of the scores.
+inline constexpr char SCORE_AXIS_TITLE[] = "score (lower is faster)";
 
 // Replaces everything on Chart with Data in View.
 void ShowChartData(QChart& chart, const TChartData& data, TChartView view);
