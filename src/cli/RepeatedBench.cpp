@@ -23,6 +23,9 @@ using nlohmann::ordered_json;
 constexpr uint32_t SLICE_PASS_DIVISOR = 1000;
 constexpr unsigned SLICES_PER_TIMING = 100;
 
+// The text form names at most this many pairs in a note; the JSON all.
+constexpr std::size_t PAIRS_IN_NOTE = 5;
+
 ordered_json SummaryJson(const stats::TSampleSummary& summary) {
   ordered_json json;
   json["median"] = summary.median;
@@ -278,10 +281,21 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                             std::to_string(rankedResult.size()) + " entries apart after correcting for " +
                             std::to_string(ranking.comparisons) + " comparisons; " + std::to_string(needed) +
                             " rounds can (--repetitions " + std::to_string(needed) + ")");
-  for (const auto& [a, b] : ranking.apartByOthers)
-    table.summary.push_back("note: " + results[rankedResult[a]].name + " and " + results[rankedResult[b]].name +
-                            " were not told apart, yet share no group: entries between them were told apart from "
-                            "one of the two");
+  // Every such pair in the JSON; the text names the first few.
+  ordered_json acrossGroups = ordered_json::array();
+  std::string pairs;
+  for (std::size_t p = 0; p < ranking.apartByOthers.size(); ++p) {
+    const std::string& a = results[rankedResult[ranking.apartByOthers[p].first]].name;
+    const std::string& b = results[rankedResult[ranking.apartByOthers[p].second]].name;
+    acrossGroups.push_back({a, b});
+    if (p < PAIRS_IN_NOTE) pairs += (p == 0 ? "" : ", ") + a + " and " + b;
+  }
+  if (ranking.apartByOthers.size() > PAIRS_IN_NOTE)
+    pairs += " and " + std::to_string(ranking.apartByOthers.size() - PAIRS_IN_NOTE) + " more";
+  if (!ranking.apartByOthers.empty())
+    table.summary.push_back("note: " + std::to_string(ranking.apartByOthers.size()) +
+                            " pairs were not told apart, yet share no group, because entries between them were told "
+                            "apart from one of the two: " + pairs);
   if (options.plan.precision) {
     const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
     if (shortOfPrecision.empty())
@@ -298,6 +312,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   table.context["baseline_self_ratio"] = selfRatio ? RatioJson(*selfRatio) : ordered_json(nullptr);
   table.context["rank_groups"] = ranking.groupCount;
   table.context["paired_comparisons"] = ranking.comparisons;
+  table.context["not_told_apart_across_groups"] = std::move(acrossGroups);
   table.context["precision"] = options.plan.precision ? ordered_json(*options.plan.precision) : ordered_json(nullptr);
   table.context["max_time_s"] = options.plan.precision ? ordered_json(options.plan.maxSeconds) : ordered_json(nullptr);
   table.context["precision_reached"] = options.plan.precision ? ordered_json(shortOfPrecision.empty()) : ordered_json(nullptr);

@@ -166,6 +166,7 @@ TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
   const json& self = context["baseline_self_ratio"];
   EXPECT_LE(self["interval_low"].get<double>(), self["median"].get<double>());
   EXPECT_EQ(context["paired_comparisons"], 1);
+  EXPECT_TRUE(context["not_told_apart_across_groups"].is_array());
   EXPECT_TRUE(context["precision"].is_null());
   ASSERT_EQ(results["entries"].size(), 2u) << "the A/A pair is no row of its own";
   for (const json& entry : results["entries"]) {
