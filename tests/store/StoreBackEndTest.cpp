@@ -68,6 +68,7 @@ class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
       return;
     }
     const std::optional<std::string> server = TestServerUrl();
+    if (!server && RequireTestServer()) FAIL() << "no PostgreSQL test server, and QUARVEL_REQUIRE_TEST_POSTGRES is set";
     if (!server)
       GTEST_SKIP() << "no PostgreSQL test server: set QUARVEL_TEST_POSTGRES to a postgresql:// URL, or install "
                       "Debian's postgresql package so that the suite's fixture starts one";

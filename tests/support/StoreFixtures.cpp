@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "store/PostgresConnection.h"
 
@@ -54,6 +53,11 @@ std::optional<std::string> TestServerUrl() {
   if (std::getline(file, url) && !url.empty()) return url;
 #endif
   return std::nullopt;
+}
+
+bool RequireTestServer() {
+  const char* required = std::getenv("QUARVEL_REQUIRE_TEST_POSTGRES");
+  return required && std::string(required) == "1";
 }
 
 TTestDatabase::TTestDatabase(const std::string& serverUrl) : serverUrl_(serverUrl) {

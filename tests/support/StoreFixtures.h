@@ -34,6 +34,9 @@ std::string ValidationFileName(const TFixtureMachine& machine);
 // The URL of a PostgreSQL server for tests: QUARVEL_TEST_POSTGRES, or the
 // one the test fixture started; nothing when neither is there.
 std::optional<std::string> TestServerUrl();
+// True when QUARVEL_REQUIRE_TEST_POSTGRES is 1 (scripts/test.sh): the server
+// tests then fail instead of skipping.
+bool RequireTestServer();
 
 // A new, empty database on the test server, dropped when the object goes.
 class TTestDatabase {

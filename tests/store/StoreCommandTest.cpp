@@ -1,0 +1,153 @@
+// quarvel-cli store run as a user runs it: files in, one line per file,
+// clear errors for bad files and bad stores, and the ranking's JSON shape.
+// The plain suite runs the plain program, the checked suite the checked one.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "support/TemporaryFolder.h"
+#include "support/ProgramRun.h"
+#include "support/StoreFixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+#ifdef QUARVEL_CHECKED_BUILD
+constexpr char PROGRAM[] = QUARVEL_CLI_CHECKED;
+#else
+constexpr char PROGRAM[] = QUARVEL_CLI;
+#endif
+
+const TFixtureMachine PENTIUM{"Blended_SSE2_Intel_F6_M15", "Pentium M (GenuineIntel, type 0, family 6, model D, "
+                                                           "stepping 8), 1600.0 MHz"};
+const TFixtureMachine ATHLON{"AMD_64X2", "AMD Athlon 64 X2 (AuthenticAMD, type 0, family 00F, model 2B, stepping 1), "
+                                         "2000.3 MHz, 2 CPU cores, 1 physical CPUs"};
+
+TProgramRun Store(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "store");
+  return RunProgram(PROGRAM, arguments);
+}
+
+class StoreCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(BenchmarkFileName(PENTIUM),
+               BenchmarkBlock(PENTIUM, "12/25/26 10:00:00", {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_a", 100}}) +
+                   BenchmarkBlock(PENTIUM, "12/26/26 10:00:00", {{"PosEx_RTLFixed", 320}, {"PosEx_Vell_IA32_6_a", 90}}));
+    WriteBytes(ValidationFileName(ATHLON),
+               ValidationBlock(ATHLON, "12/25/26 10:00:00", {{"PosEx_RTLFixed", "Passed"}, {"PosEx_Vell_IA32_6_a", "Failed"}}));
+    WriteBytes(BenchmarkFileName(ATHLON),
+               BenchmarkBlock(ATHLON, "12/25/26 10:05:00", {{"PosEx_RTLFixed", 200}, {"PosEx_Vell_IA32_6_a", 50}}));
+  }
+
+  TemporaryFolder folder_;
+};
+
+TEST_F(StoreCommand, ImportsGoodFilesAndNamesEachBadOneWithItsLine) {
+  const std::string truncated = BenchmarkBlock(ATHLON, "12/27/26 10:00:00", {{"PosEx_RTLFixed", 250}});
+  std::filesystem::create_directory("cut");
+  WriteBytes("cut/" + BenchmarkFileName(ATHLON), truncated.substr(0, truncated.size() - 2));
+  WriteBytes("binary.json", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  const TProgramRun run = Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), "cut/" + BenchmarkFileName(ATHLON),
+                                 "binary.json", "missing.txt", ".", ValidationFileName(ATHLON), BenchmarkFileName(ATHLON)});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.out.find(BenchmarkFileName(PENTIUM) + ": 2 runs added, 0 already stored"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(ValidationFileName(ATHLON) + ": 1 run added"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Imported into s.db: 4 runs added, 0 already stored, 4 files left out"), std::string::npos)
+      << run.out;
+  for (const std::string& expected :
+       {"cut/" + BenchmarkFileName(ATHLON) + ":3: the block that starts on line 1 has no closing empty line",
+        std::string("binary.json:2: byte 0x1A is no text"), std::string("Cannot open file \"missing.txt\""),
+        std::string("Cannot open file \".\". Is a directory")})
+    EXPECT_NE(run.err.find("quarvel-cli: " + expected), std::string::npos) << expected << "\n" << run.err;
+
+  const TProgramRun again = Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON)});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("0 runs added, 3 already stored, 0 files left out"), std::string::npos) << again.out;
+
+  const TProgramRun machines = Store({"machines", "--store", "s.db", "--format", "json"});
+  ASSERT_EQ(machines.exitCode, 0) << machines.err;
+  const auto listed = nlohmann::json::parse(machines.out);
+  ASSERT_EQ(listed["entries"].size(), 2u);
+  EXPECT_EQ(listed["entries"][0]["processor_class"], "AMD_64X2");
+  EXPECT_EQ(listed["entries"][0]["validation_runs"], 1);
+  EXPECT_EQ(listed["entries"][1]["benchmark_runs"], 2);
+}
+
+TEST_F(StoreCommand, RankingJsonHasEachClassWithItsEntries) {
+  ASSERT_EQ(Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), ValidationFileName(ATHLON),
+                   BenchmarkFileName(ATHLON)})
+                .exitCode,
+            0);
+  const TProgramRun run = Store({"rank", "--store", "s.db", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["kind"], "ranking");
+  ASSERT_EQ(document["classes"].size(), 2u);
+  const auto& amd = document["classes"][0];
+  EXPECT_EQ(amd["class"], "AMD_64X2");
+  EXPECT_EQ(amd["machines"], 1);
+  ASSERT_EQ(amd["entries"].size(), 2u);
+  EXPECT_EQ(amd["entries"][0]["name"], "PosEx_Vell_IA32_6_a");
+  EXPECT_EQ(amd["entries"][0]["rank"], 1);
+  EXPECT_EQ(amd["entries"][0]["machines"], 1);
+  EXPECT_EQ(amd["entries"][0]["geometric_mean_ratio"], 1.0);
+  EXPECT_EQ(amd["entries"][0]["failed_validation"], true);
+  EXPECT_EQ(amd["entries"][1]["geometric_mean_ratio"], 4.0);
+  EXPECT_EQ(amd["entries"][1]["failed_validation"], false);
+  // Medians 310 and 95 on the Pentium.
+  EXPECT_DOUBLE_EQ(document["classes"][1]["entries"][1]["geometric_mean_ratio"].get<double>(), 310.0 / 95.0);
+
+  const TProgramRun one = Store({"rank", "--store", "s.db", "--class", "AMD_64X2", "--format", "csv"});
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.out,
+            "class,rank,name,machines,geometric_mean_ratio,failed_validation_machines\r\n"
+            "AMD_64X2,1,PosEx_Vell_IA32_6_a,1,1,1\r\n"
+            "AMD_64X2,2,PosEx_RTLFixed,1,4,0\r\n");
+  const TProgramRun unknown = Store({"rank", "--store", "s.db", "--class", "Dothan"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("no benchmark figures of class \"Dothan\""), std::string::npos) << unknown.err;
+
+  const TProgramRun history = Store({"history", "--store", "s.db", "PosEx_RTLFixed", "--format", "csv"});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  EXPECT_NE(history.out.find("2026-12-25T10:00:00,\"Pentium M (GenuineIntel, type 0, family 6, model D, stepping 8)\","
+                             "Blended_SSE2_Intel_F6_M15,1.6.4,benchmark,0,,290,10,300,score,false"),
+            std::string::npos)
+      << history.out;
+}
+
+TEST_F(StoreCommand, BadStoresGiveAClearErrorAndStayAsTheyWere) {
+  const TProgramRun missing = Store({"rank", "--store", "none.db"});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_NE(missing.err.find("no results store at \"none.db\""), std::string::npos) << missing.err;
+  EXPECT_FALSE(Exists("none.db"));
+
+  WriteBytes("text.db", "not a database\n");
+  const TProgramRun text = Store({"import", "--store", "text.db", BenchmarkFileName(PENTIUM)});
+  EXPECT_EQ(text.exitCode, 3);
+  EXPECT_NE(text.err.find("results store \"text.db\": file is not a database"), std::string::npos) << text.err;
+  EXPECT_EQ(ReadBytes("text.db"), "not a database\n");
+
+  const TProgramRun server = Store({"machines", "--store", "postgresql://me:hunter2hunter2@127.0.0.1:1/store"});
+  EXPECT_EQ(server.exitCode, 3);
+  EXPECT_NE(server.err.find("cannot reach the results store postgresql://me:***@127.0.0.1:1/store"), std::string::npos)
+      << server.err;
+  EXPECT_EQ(server.err.find("hunter2"), std::string::npos) << server.err;
+}
+
+TEST_F(StoreCommand, ReportPageHoldsTheStoreAndNothingFromOutside) {
+  ASSERT_EQ(Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON)}).exitCode, 0);
+  const TProgramRun run = Store({"report", "--store", "s.db", "--html", "page.html"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string page = ReadBytes("page.html");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(page.find("\"class\":\"AMD_64X2\""), std::string::npos);
+  // Offline: nothing to fetch.
+  for (const char* fetch : {"src=", "href=", "<link", "@import", "url(", "fetch(", "XMLHttpRequest", "import("})
+    EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+}
+
+}  // namespace
+}  // namespace quarvel::testing

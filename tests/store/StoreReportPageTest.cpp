@@ -1,0 +1,90 @@
+// The report page in a real browser: headless Chromium loads it offline
+// with no console message, and its tables hold the rows the store holds.
+// Skips where Chromium is not installed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/TemporaryFolder.h"
+#include "store/CumulativeFileReader.h"
+#include "store/ReportPage.h"
+#include "store/StoreLocation.h"
+#include "support/ProgramRun.h"
+#include "support/StoreFixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+constexpr const char* CHROMIUM = "/usr/bin/chromium";
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
+// The page after its script ran, and what the browser said on the way.
+TProgramRun LoadInChromium(const std::string& page) {
+  const std::string profile = std::filesystem::current_path().string() + "/chromium-profile";
+  std::filesystem::create_directory(profile);
+  std::vector<std::string> arguments = {"120", CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+                                        "--disable-background-networking", "--disable-component-update",
+                                        "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
+                                        "--v=0", "--dump-dom"};
+  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  arguments.push_back("file://" + std::filesystem::absolute(page).string());
+  return RunProgram("/usr/bin/timeout", arguments);
+}
+
+TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
+  if (access(CHROMIUM, X_OK) != 0)
+    GTEST_SKIP() << "Chromium is not installed (Debian package chromium; scripts/deps.sh installs it with "
+                    "QUARVEL_GUI_TEST_TOOLS=1)";
+  TemporaryFolder folder;
+  const TFixtureMachine intel{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 (GenuineIntel, type 0, family 6, "
+                                                           "model F, stepping 6), 2394.1 MHz"};
+  const TFixtureMachine yonah{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E, "
+                                       "stepping 8), 1662.5 MHz"};
+  const TTotals totals = {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_a", 120}, {"PosEx_Vell_IA32_6_b", 125},
+                          {"PosEx_Vell_IA32_6_c", 118}, {"PosEx_Vell_IA32_6_d", 130}};
+  store::TResultsStore results(store::ConnectStore("s.db", store::TOpenMode::CreateIfMissing));
+  // A label that is markup must stay text on the page.
+  const std::string label = "lab </script><b id=\"injected\">bold</b>";
+  results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(intel), BenchmarkBlock(intel, "12/25/26 10:00:00", totals),
+                                               "1.6.4"),
+                     label);
+  TTotals fewer = totals;
+  fewer.pop_back();
+  results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(yonah), BenchmarkBlock(yonah, "12/25/26 10:00:00", fewer),
+                                               "1.6.4"),
+                     {});
+  results.ImportFile(store::ReadCumulativeFile(ValidationFileName(yonah),
+                                               ValidationBlock(yonah, "12/25/26 09:00:00",
+                                                               {{"PosEx_RTLFixed", "Passed"}, {"PosEx_Vell_IA32_6_b", "Failed"}}),
+                                               "1.6.4"),
+                     {});
+  nlohmann::ordered_json data =
+      store::CollectReportData(results, store::TClassBy::Processor, store::TFigureKind::Score, "s.db");
+  data["version"] = "1.6.4";
+  WriteBytes("page.html", store::BuildReportPage(data));
+
+  const TProgramRun browser = LoadInChromium("page.html");
+  ASSERT_EQ(browser.exitCode, 0) << browser.err;
+  const std::string& dom = browser.out;
+  EXPECT_NE(dom.find("data-rendered=\"true\""), std::string::npos) << "the page's script did not finish\n" << browser.err;
+  EXPECT_EQ(Occurrences(browser.err, ":CONSOLE"), 0u) << browser.err;
+  // Leaderboard rows: 5 entries on the Intel machine, 4 on the Yonah.
+  EXPECT_EQ(Occurrences(dom, "data-class=\"Blended_SSE2_Intel_F6_M15\""), 5u);
+  EXPECT_EQ(Occurrences(dom, "data-class=\"Yonah\""), 4u);
+  EXPECT_EQ(Occurrences(dom, "data-machine="), 2u);  // the machine table
+  EXPECT_NE(dom.find("PosEx_Vell_IA32_6_b</span>"), std::string::npos) << "the failed entry is not marked";
+  // The copies chart draws the first machine: a bar per entry it measured.
+  EXPECT_EQ(Occurrences(dom, "<rect "), 5u);
+  EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos) << "a label became markup";
+  EXPECT_NE(dom.find("lab &lt;/script&gt;&lt;b id=\"injected\"&gt;bold&lt;/b&gt;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvel::testing
