@@ -73,17 +73,20 @@ store::TFigureKind FigureKindOf(const std::string& figure) {
   return figure == "time" ? store::TFigureKind::TimePerCallNs : store::TFigureKind::Score;
 }
 
-// Writes the bytes to standard output or replaces the output file whole.
+// Writes the bytes to standard output or replaces the output file whole;
+// when the file cannot be written, they go to standard output instead, as
+// every command's results do.
 void Deliver(const std::string& bytes, const std::string& outputFile) {
-  if (outputFile.empty()) {
+  const auto writeOut = [&bytes] {
     std::cout << bytes << std::flush;
     if (!std::cout) throw SystemError("Cannot write to standard output");
-    return;
-  }
+  };
+  if (outputFile.empty()) return writeOut();
   try {
     platform::ReplaceFileContents(outputFile, bytes);
   } catch (const std::exception& error) {
-    throw SystemError(error.what());
+    writeOut();
+    throw SystemError(std::string(error.what()) + " (the results went to standard output instead)");
   }
 }
 
@@ -145,6 +148,7 @@ ordered_json RankedEntryJson(const store::TRankedEntry& entry) {
 }
 
 int RunRank(const TRankOptions& options) {
+  CheckOutputFile(options.output);
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   const std::vector<store::TClassRanking> rankings =
       store::RankClasses(results.Machines(), results.Figures(FigureKindOf(options.figure)), results.Verdicts(),
@@ -224,6 +228,7 @@ ordered_json MachineJson(const store::TStoredMachine& machine) {
 }
 
 int RunMachines(const TMachinesOptions& options) {
+  CheckOutputFile(options.output);
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   TResultTable table;
   table.kind = "machines";
@@ -242,6 +247,7 @@ int RunMachines(const TMachinesOptions& options) {
 }
 
 int RunHistory(const THistoryOptions& options) {
+  CheckOutputFile(options.output);
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   std::map<std::int64_t, store::TStoredMachine> machines;
   for (store::TStoredMachine& machine : results.Machines()) machines[machine.id] = std::move(machine);
@@ -285,6 +291,7 @@ int RunHistory(const THistoryOptions& options) {
 }
 
 int RunReport(const TReportOptions& options) {
+  CheckOutputFile({TOutputFormat::Text, options.htmlFile});
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   nlohmann::ordered_json data = store::CollectReportData(results, ClassByOf(options.by), FigureKindOf(options.figure),
                                                          store::MaskedLocation(options.Location()));

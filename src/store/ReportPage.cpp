@@ -34,6 +34,9 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.failed td { background: #fdecea; }
 tr.partial td { color: #777; }
 span.mark { color: #b3261e; font-weight: bold; }
+div.boards { display: flex; flex-wrap: wrap; gap: 1.2em; align-items: flex-start; }
+div.board { background: #fff; border: 1px solid #dde; padding: 0 0.6em 0.4em; }
+div.board div.rows { max-height: 26em; overflow-y: auto; }
 select { font-size: 0.95em; margin: 0.3em 0 0.6em; }
 svg text { font-family: "DejaVu Sans", sans-serif; font-size: 11px; fill: #333; }
 .legend span { display: inline-block; margin-right: 1.2em; font-size: 0.85em; }
@@ -122,8 +125,11 @@ function renderLeaderboard(container) {
     "machines (lower is faster). Entries not measured on every machine of the class have no rank. " +
     "Click a heading to sort.", "note"));
   if (data.leaderboards.length === 0) container.appendChild(element("p", "No benchmark figures of this kind.", "note"));
+  const boards = element("div", null, "boards");
+  container.appendChild(boards);
   for (const board of data.leaderboards) {
-    container.appendChild(element("h3", board.class + " (" + board.machines.length +
+    const card = element("div", null, "board");
+    card.appendChild(element("h3", board.class + " (" + board.machines.length +
       (board.machines.length === 1 ? " machine)" : " machines)")));
     const columns = [
       { title: "rank", value: e => e.rank, number: true },
@@ -137,7 +143,10 @@ function renderLeaderboard(container) {
       e => e.failed_validation_machines > 0 ? "failed" : (e.rank === null ? "partial" : ""),
       e => ({ entry: e.name, class: board.class }));
     table.className = "leaderboard";
-    container.appendChild(table);
+    const rows = element("div", null, "rows");
+    rows.appendChild(table);
+    card.appendChild(rows);
+    boards.appendChild(card);
   }
 }
 
