@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "harness/ChartData.h"
+#include "harness/ReportLine.h"
 #include "harness/TextLines.h"
 #include "store/ContentHash.h"
 #include "store/RunFacts.h"
@@ -117,13 +117,12 @@ std::optional<TImportedResult> ParseReportLine(const std::string& line) {
     return result;
   }
   if (IsValidationLine(line)) {
-    const std::size_t firstTab = line.find('\t');
-    const std::size_t lastTab = line.rfind('\t');
+    const std::vector<std::string_view> columns = ReportColumns(line);
     TImportedResult result;
-    result.entry = line.substr(0, firstTab);
-    result.alignmentDigit = line.substr(firstTab + 1, lastTab - firstTab - 1);
-    result.verdict = line.substr(lastTab + 1);
-    result.failed = result.verdict == "Failed";
+    result.entry = std::string(columns[0]);
+    result.alignmentDigit = std::string(columns[1]);
+    result.verdict = std::string(columns[2]);
+    result.failed = result.verdict == FAILED_VERDICT;
     return result;
   }
   return std::nullopt;
