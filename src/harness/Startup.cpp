@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "harness/MainForm.h"
+#include "harness/ReportHeaders.h"
 #include "sysinfo/TextFormat.h"
 
 namespace quarvel {
@@ -26,11 +27,6 @@ constexpr const char* CAPTION_FORMAT = "%s   (%s with %s) (%s : %s)";
 constexpr const char* VALIDATION_FILE_FORMAT = "%s_%s_Validation_%s.txt";
 constexpr const char* BENCHMARK_FILE_FORMAT = "%s_%s_Benchmark_%s.txt";
 constexpr const char* RESULTS_FILE_FORMAT = "%s_%s_Results_%s.txt";
-constexpr const char* VALIDATION_HEADER_FORMAT =
-    "[%s %s] Running \"%s\" validation version %s with compiler settings: \"%s\".";
-constexpr const char* BENCHMARK_HEADER_FORMAT =
-    "[%s %s] Running \"%s\" benchmark version %s with compiler settings: \"%s\".";
-constexpr const char* HEADER_LINE2_FORMAT = "OS: \"%s\". CPU :\"%s / %s\".";
 
 std::string HeaderLine1(IHarnessEnvironment& environment, const char* format) {
   const std::string date = environment.ShortDateText();

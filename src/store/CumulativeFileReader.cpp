@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "harness/ReportHeaders.h"
 #include "harness/ReportLine.h"
 #include "harness/TextLines.h"
 #include "store/ContentHash.h"
@@ -13,27 +14,12 @@ namespace {
 
 constexpr std::string_view CHALLENGE_PREFIX = "PosEx_";
 constexpr std::string_view FILE_SUFFIX = ".txt";
-constexpr std::string_view RUNNING = "] Running \"";
-constexpr std::string_view VERSION_WORD = " version ";
-constexpr std::string_view SETTINGS = " with compiler settings: \"";
-constexpr std::string_view LINE1_END = "\".";
-constexpr std::string_view OS_START = "OS: \"";
-constexpr std::string_view CPU_START = "\". CPU :\"";
-constexpr std::string_view DETAILS_SEPARATOR = " / ";
 // Scores are written with no decimals, so the separator never shows.
 constexpr char SCORE_DECIMAL_SEPARATOR = '.';
 
 struct TFileNameFacts {
   TRunKind kind;
   std::string processorClass;
-};
-
-struct THeaderLine1 {
-  std::string dateText;
-  std::string program;
-  TRunKind kind;
-  std::string version;
-  std::string settings;
 };
 
 [[noreturn]] void FailAt(const std::string& file, std::size_t line, const std::string& why) {
@@ -62,45 +48,17 @@ std::optional<TFileNameFacts> FileNameFacts(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<THeaderLine1> ParseHeaderLine1(std::string_view line) {
-  if (!line.starts_with('[') || !line.ends_with(LINE1_END)) return std::nullopt;
-  const std::size_t running = line.find(RUNNING);
-  const std::size_t settings = line.rfind(SETTINGS);
-  if (running == std::string_view::npos || settings == std::string_view::npos || settings < running) return std::nullopt;
-  const std::size_t version = line.rfind(VERSION_WORD, settings);
-  if (version == std::string_view::npos || version < running) return std::nullopt;
-  std::string_view programAndKind = line.substr(running + RUNNING.size(), version - running - RUNNING.size());
-  THeaderLine1 header;
-  if (programAndKind.ends_with("\" validation")) {
-    header.kind = TRunKind::Validation;
-    programAndKind.remove_suffix(std::string_view("\" validation").size());
-  } else if (programAndKind.ends_with("\" benchmark")) {
-    header.kind = TRunKind::Benchmark;
-    programAndKind.remove_suffix(std::string_view("\" benchmark").size());
-  } else {
-    return std::nullopt;
-  }
-  header.dateText = std::string(line.substr(1, running - 1));
-  header.program = std::string(programAndKind);
-  header.version = std::string(line.substr(version + VERSION_WORD.size(), settings - version - VERSION_WORD.size()));
-  const std::size_t settingsStart = settings + SETTINGS.size();
-  header.settings = std::string(line.substr(settingsStart, line.size() - LINE1_END.size() - settingsStart));
-  return header;
-}
-
-bool ParseHeaderLine2(std::string_view line, TImportedRun& run) {
-  if (!line.starts_with(OS_START) || !line.ends_with(LINE1_END)) return false;
-  const std::size_t cpu = line.rfind(CPU_START);
-  if (cpu == std::string_view::npos || cpu < OS_START.size()) return false;
-  run.os = std::string(line.substr(OS_START.size(), cpu - OS_START.size()));
-  const std::string_view cpuText =
-      line.substr(cpu + CPU_START.size(), line.size() - LINE1_END.size() - cpu - CPU_START.size());
-  const std::size_t details = cpuText.rfind(DETAILS_SEPARATOR);
-  if (details == std::string_view::npos) return false;
-  run.cpu = std::string(cpuText.substr(0, details));
-  run.cpuExtensions = std::string(cpuText.substr(details + DETAILS_SEPARATOR.size()));
+// The facts of the second header line into the run.
+bool ReadHeaderLine2(std::string_view line, TImportedRun& run) {
+  const std::optional<THeaderLine2> header = ParseHeaderLine2(line);
+  if (!header) return false;
+  run.os = header->OS;
+  run.cpu = header->CPU;
+  run.cpuExtensions = header->CPUDetails;
   return true;
 }
+
+TRunKind KindOf(const THeaderLine1& header) { return header.Validation ? TRunKind::Validation : TRunKind::Benchmark; }
 
 std::optional<TImportedResult> ParseReportLine(const std::string& line) {
   if (const std::optional<TBenchmarkLine> benchmark = ParseBenchmarkLine(line, SCORE_DECIMAL_SEPARATOR)) {
@@ -159,28 +117,28 @@ std::vector<TImportedRun> ReadCumulativeFile(const std::string& fileName, const 
     const std::size_t first = at;
     const std::optional<THeaderLine1> header = ParseHeaderLine1(lines[at]);
     if (!header) FailAt(fileName, at + 1, "expected the first header line of a block, found \"" + Shortened(lines[at]) + "\"");
-    if (header->kind != facts->kind)
+    if (KindOf(*header) != facts->kind)
       FailAt(fileName, at + 1,
-           std::string("a ") + RunKindName(header->kind) + " block in a " + RunKindName(facts->kind) + " file");
-    if (IsLaterVersion(header->version, readerVersion))
+           std::string("a ") + RunKindName(KindOf(*header)) + " block in a " + RunKindName(facts->kind) + " file");
+    if (IsLaterVersion(header->Version, readerVersion))
       FailAt(fileName, at + 1,
-           "written by version " + header->version + ", later than this program's " + readerVersion +
+           "written by version " + header->Version + ", later than this program's " + readerVersion +
                "; import it with that version or a later one");
 
     TImportedRun run;
-    run.kind = header->kind;
+    run.kind = KindOf(*header);
     run.sourceFile = fileName;
     run.blockNumber = static_cast<int>(runs.size()) + 1;
     run.firstLine = static_cast<int>(first) + 1;
-    run.program = header->program;
-    run.version = header->version;
-    run.compilerSettings = header->settings;
-    run.dateText = header->dateText;
-    run.runTime = IsoFromHeaderDate(header->dateText);
+    run.program = header->Program;
+    run.version = header->Version;
+    run.compilerSettings = header->CompilerSettings;
+    run.dateText = header->DateTime;
+    run.runTime = IsoFromHeaderDate(header->DateTime);
     run.processorClass = facts->processorClass;
     run.targetClass = TargetClassOf(facts->processorClass);
     ++at;
-    if (at == lines.size() || !ParseHeaderLine2(lines[at], run))
+    if (at == lines.size() || !ReadHeaderLine2(lines[at], run))
       FailAt(fileName, at + 1, "the second header line (OS: \"...\". CPU :\"... / ...\".) is missing or damaged");
     ++at;
     for (; at < lines.size() && !lines[at].empty(); ++at) {

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "harness/ReportHeaders.h"
 #include "store/ContentHash.h"
 #include "store/CumulativeFileReader.h"
 #include "store/JsonResultReader.h"
 #include "store/RunFacts.h"
 #include "store/StoreText.h"
 #include "support/StoreFixtures.h"
+#include "sysinfo/TextFormat.h"
 
 namespace quarvel::testing {
 namespace {
@@ -235,6 +237,44 @@ TEST(StoreReaders, ContentHashIsSha256) {
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(store::Sha256Hex(std::string(1000000, 'a')),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(StoreReaders, HeaderLinesReadBackAsTheyWereWritten) {
+  struct TCase {
+    const char* why;
+    bool validation;
+    std::vector<std::string_view> line1;  // date, time, program, version, settings
+    std::vector<std::string_view> line2;  // OS, CPU, details
+  } cases[] = {
+      {"plain texts", true, {"12/25/26", "18:23:01", "quarvel", "1.6.4", "R- Q- O+"},
+       {"Debian GNU/Linux 12", "AMD EPYC, 2596.1 MHz", "AMD MMX SSE SSE2 SSE3"}},
+      {"a program name with quotes and the word version", false,
+       {"2026-12-25", "06:23:01 PM", "my \"quarvel\" version 2", "1.6.4", "R+ Q+ O-"},
+       {"OS: \"x\". CPU :\"y\"", "Centaur (VIA) / C3, 800.0 MHz", "Centaur (VIA) MMX"}},
+      {"empty texts", true, {"", "", "", "", ""}, {"", "", ""}},
+  };
+  for (const TCase& c : cases) {
+    const std::string line1 = FillPlaceholders(c.validation ? VALIDATION_HEADER_FORMAT : BENCHMARK_HEADER_FORMAT,
+                                               {c.line1[0], c.line1[1], c.line1[2], c.line1[3], c.line1[4]});
+    const std::optional<THeaderLine1> first = ParseHeaderLine1(line1);
+    ASSERT_TRUE(first) << c.why << ": " << line1;
+    EXPECT_EQ(first->DateTime, std::string(c.line1[0]) + " " + std::string(c.line1[1])) << c.why;
+    EXPECT_EQ(first->Program, c.line1[2]) << c.why;
+    EXPECT_EQ(first->Validation, c.validation) << c.why;
+    EXPECT_EQ(first->Version, c.line1[3]) << c.why;
+    EXPECT_EQ(first->CompilerSettings, c.line1[4]) << c.why;
+    const std::string line2 = FillPlaceholders(HEADER_LINE2_FORMAT, {c.line2[0], c.line2[1], c.line2[2]});
+    const std::optional<THeaderLine2> second = ParseHeaderLine2(line2);
+    ASSERT_TRUE(second) << c.why << ": " << line2;
+    EXPECT_EQ(second->OS, c.line2[0]) << c.why;
+    EXPECT_EQ(second->CPU, c.line2[1]) << c.why;
+    EXPECT_EQ(second->CPUDetails, c.line2[2]) << c.why;
+  }
+  for (const char* notAHeader : {"PosEx_RTLFixed\t0\tPassed", "[12/25/26 18:23:01] Running \"q\" fuzzing version 1 with "
+                                 "compiler settings: \"x\".", "OS: \"x\". CPU :\"no details\".", ""}) {
+    EXPECT_FALSE(ParseHeaderLine1(notAHeader)) << notAHeader;
+    EXPECT_FALSE(ParseHeaderLine2(notAHeader)) << notAHeader;
+  }
 }
 
 }  // namespace
