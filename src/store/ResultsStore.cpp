@@ -22,6 +22,26 @@ TValue Optional(const std::optional<double>& value) { return value ? TValue(*val
 
 TValue TextOrNull(const std::string& text) { return text.empty() ? TValue() : TValue(text); }
 
+// Results go in with one statement per this many rows: a round trip to a
+// server per row would cost more than the rows themselves.
+constexpr std::size_t RESULTS_PER_STATEMENT = 64;
+constexpr std::size_t RESULT_COLUMNS_WRITTEN = 10;
+
+// "INSERT INTO results (...) VALUES (?1, ... ?10), (?11, ... ?20), ..." for
+// that many rows; the text depends on the count alone, never on a value.
+std::string InsertResultsStatement(std::size_t rows) {
+  std::string sql =
+      "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, figure, "
+      "failed) VALUES ";
+  for (std::size_t row = 0; row < rows; ++row) {
+    sql += row == 0 ? "(" : ", (";
+    for (std::size_t column = 1; column <= RESULT_COLUMNS_WRITTEN; ++column)
+      sql += (column == 1 ? "?" : ", ?") + std::to_string(row * RESULT_COLUMNS_WRITTEN + column);
+    sql += ")";
+  }
+  return sql;
+}
+
 std::string MachineKey(const TImportedRun& run, const std::string& label) {
   if (!label.empty()) return "label:" + label + "|" + run.processorClass;
   return "cpu:" + run.processorClass + "|" + CpuNameOf(run.cpu);
@@ -88,6 +108,24 @@ TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, 
   }
 }
 
+void TResultsStore::InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results) {
+  std::vector<TValue> parameters;
+  for (std::size_t first = 0; first < results.size(); first += RESULTS_PER_STATEMENT) {
+    const std::size_t rows = std::min(RESULTS_PER_STATEMENT, results.size() - first);
+    parameters.clear();
+    for (std::size_t i = first; i < first + rows; ++i) {
+      const TImportedResult& result = results[i];
+      parameters.insert(parameters.end(),
+                        {runId, static_cast<std::int64_t>(i + 1), result.entry, result.alignmentDigit,
+                         TextOrNull(result.verdict),
+                         result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
+                         Optional(result.score1), Optional(result.score2), Optional(result.figure),
+                         std::int64_t{result.failed ? 1 : 0}});
+    }
+    connection_->Query(InsertResultsStatement(rows), parameters);
+  }
+}
+
 TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label) {
   TWriteTransaction transaction(*connection_, false);
   const std::string importedAt = platform::LocalDateTimeIso8601();
@@ -118,16 +156,7 @@ TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, 
       ++outcome.knownRuns;
       continue;
     }
-    const std::int64_t runId = IntegerOf(inserted[0][0]);
-    std::int64_t position = 0;
-    for (const TImportedResult& result : run.results)
-      connection_->Query(
-          "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, "
-          "figure, failed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-          {runId, ++position, result.entry, result.alignmentDigit, TextOrNull(result.verdict),
-           result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
-           Optional(result.score1), Optional(result.score2), Optional(result.figure),
-           std::int64_t{result.failed ? 1 : 0}});
+    InsertResults(IntegerOf(inserted[0][0]), run.results);
     ++outcome.addedRuns;
   }
   transaction.Commit();

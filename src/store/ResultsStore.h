@@ -97,6 +97,7 @@ class TResultsStore {
  private:
   std::int64_t MachineId(const TImportedRun& run, const std::string& label);
   TImportOutcome ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label);
+  void InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results);
 
   std::unique_ptr<IStoreConnection> connection_;
 };
