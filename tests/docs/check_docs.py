@@ -285,8 +285,13 @@ def check_options(root, program, manual):
     faults = []
     top = help_text(program)
     known = {"(program)": options_of(top)}
-    for subcommand in subcommands_of(top):
-        known[subcommand] = options_of(help_text(program, subcommand))
+    # Subcommands of subcommands too ("store import"), as deep as they go.
+    waiting = [[name] for name in subcommands_of(top)]
+    while waiting:
+        path = waiting.pop(0)
+        output = help_text(program, *path)
+        known[" ".join(path)] = options_of(output)
+        waiting += [path + [name] for name in subcommands_of(output)]
     page = manual_text(manual)
     guides = ""
     for path in markdown_files(os.path.join(root, "docs")):
