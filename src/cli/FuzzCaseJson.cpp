@@ -18,6 +18,7 @@ ordered_json PlacementObject(const TStringPlacement& placement) {
   object["edge"] = fuzz::EdgeName(placement.edge);
   object["residue"] = placement.residue;
   object["terminator"] = placement.terminator;
+  object["ref_count"] = placement.refCount;
   return object;
 }
 
@@ -67,6 +68,8 @@ TStringPlacement PlacementFrom(const ordered_json& object, const std::string& wh
   placement.residue = static_cast<uint8_t>(WholeNumber(Field(object, "residue", where), where + "residue", 0, 63));
   placement.terminator =
       static_cast<uint8_t>(WholeNumber(Field(object, "terminator", where), where + "terminator", 0, 255));
+  placement.refCount =
+      static_cast<int32_t>(WholeNumber(Field(object, "ref_count", where), where + "ref_count", INT32_MIN, INT32_MAX));
   return placement;
 }
 

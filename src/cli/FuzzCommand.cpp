@@ -18,6 +18,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
+#include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
 #include "platform/FileContents.h"
@@ -69,6 +70,7 @@ std::string PlacementText(const fuzz::TStringPlacement& placement) {
   if (placement.form == fuzz::TStringForm::Null) return text;
   text += std::string(", ") + fuzz::EdgeName(placement.edge) + ", residue " + std::to_string(placement.residue);
   if (placement.form == fuzz::TStringForm::Counted) text += ", terminator " + Hex2(placement.terminator);
+  if (placement.refCount != -1) text += ", reference count " + std::to_string(placement.refCount);
   return text;
 }
 
@@ -89,10 +91,13 @@ std::vector<std::string> FailureNotes(const fuzz::TFuzzFailure& failure, uint64_
     notes.push_back("one pointer for both strings: " + PlacementText(c.textPlacement));
   else
     notes.push_back("pattern " + PlacementText(c.patternPlacement) + "; text " + PlacementText(c.textPlacement));
-  notes.push_back("shrunk from case " + std::to_string(failure.caseNumber) + " of seed " + std::to_string(seed) +
-                  " (pattern " + std::to_string(failure.generatedPatternLength) + ", text " +
-                  std::to_string(failure.generatedTextLength) + " bytes) in " +
-                  std::to_string(failure.shrinkAttempts) + " tries");
+  const std::string generated = "case " + std::to_string(failure.caseNumber) + " of seed " + std::to_string(seed);
+  if (failure.shrinkAttempts == 0)
+    notes.push_back(generated + ", as generated");
+  else
+    notes.push_back("shrunk from " + generated + " (lengths " + std::to_string(failure.generatedPatternLength) +
+                    " and " + std::to_string(failure.generatedTextLength) + ") in " +
+                    std::to_string(failure.shrinkAttempts) + " tries");
   return notes;
 }
 
@@ -209,8 +214,20 @@ fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSav
 
 int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
   const std::vector<TSavedCase> saved = ReadSavedCases(options.replay);
+  const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   const bool chosen = !options.selection.patterns.empty() || options.selection.all;
   std::vector<TFuzzResult> results;
+  if (!externals.candidates.empty()) {
+    // Every saved case on every loaded candidate, each in a child of its own.
+    std::vector<fuzz::TFuzzCase> cases;
+    for (const TSavedCase& c : saved) cases.push_back(c.fuzzCase);
+    for (const external::TExternalCandidate& candidate : externals.candidates) {
+      external::TExternalFuzz replayed =
+          external::ReplayInChild(candidate, CandidateEntry(0).function, cases, externals.timeout);
+      results.push_back({nullptr, candidate.name, replayed.alignmentDigit, replayed.skipReason,
+                         std::move(replayed.outcome)});
+    }
+  }
   if (chosen) {
     // Every saved case on every selected entry.
     std::vector<const TSavedCase*> all;
@@ -220,7 +237,7 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
       const TCandidateUnderTest& entry = selection.entries[i];
       results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {}, Replay(entry.function, all)});
     }
-  } else {
+  } else if (externals.candidates.empty()) {
     // Each case on the entry it was found on.
     for (const TSavedCase& c : saved) {
       if (c.name.empty()) throw UsageError("the saved case names no entry: give the entries to run it on");
@@ -250,6 +267,8 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
   CheckOutputFile(options.output);
   if (!options.replay.empty()) return RunReplay(context, options);
   const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  // Every candidate library is loaded once before anything runs.
+  const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   const unsigned jobs = options.jobs == 0 ? DefaultValidationJobs() : options.jobs;
 
@@ -268,16 +287,29 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
   };
 
   TProgress progress(options.progress, "fuzzing entry");
+  const std::size_t total = selection.entries.size() + externals.candidates.size();
   std::vector<TFuzzResult> results;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
     const TCandidateUnderTest& entry = selection.entries[i];
     fuzzOptions.limits = limitsFromNow();
     fuzzOptions.progress = [&](uint64_t checked) {
-      progress.Show(i, selection.entries.size(), entry.name + ", " + std::to_string(checked) + " cases");
+      progress.Show(i, total, entry.name + ", " + std::to_string(checked) + " cases");
     };
-    progress.Show(i, selection.entries.size(), entry.name);
+    progress.Show(i, total, entry.name);
     results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {},
                        fuzz::FuzzCandidate(entry.function, CandidateEntry(0).function, fuzzOptions)});
+  }
+  for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
+    const external::TExternalCandidate& candidate = externals.candidates[i];
+    fuzzOptions.limits = limitsFromNow();
+    fuzzOptions.progress = [&](uint64_t checked) {
+      progress.Show(selection.entries.size() + i, total,
+                    candidate.name + ", " + std::to_string(checked) + " cases");
+    };
+    progress.Show(selection.entries.size() + i, total, candidate.name);
+    external::TExternalFuzz fuzzed =
+        external::FuzzInChild(candidate, CandidateEntry(0).function, fuzzOptions, externals.timeout);
+    results.push_back({nullptr, candidate.name, fuzzed.alignmentDigit, fuzzed.skipReason, std::move(fuzzed.outcome)});
   }
   progress.Finish();
   const TResultTable table = ResultTable(results, seed, jobs);
@@ -313,9 +345,10 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
                       "Worker threads, each with pages of its own (default: the processors this program may run on)")
       ->check(CLI::PositiveNumber)
       ->type_name("N");
+  AddExternalCandidateOptions(*command, options->external);
   command->add_option("--replay", options->replay,
                       "Runs the failing cases of a saved fuzz result (--format json), or one failure object, "
-                      "again: on the entries it names, or on SELECTION")
+                      "again: on the entries it names, or on SELECTION and each --candidate")
       ->type_name("FILE.json");
   command->callback(
       [&context, options] { context.action = [&context, options] { return RunFuzz(context, *options); }; });

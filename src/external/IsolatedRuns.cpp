@@ -10,10 +10,9 @@
 
 #include "candidates/PosExRTLUnit.h"
 #include "candidates/SharedString.h"
+#include "external/CandidateChildReports.h"
 #include "external/CandidateLoader.h"
 #include "external/CheckedCall.h"
-#include "external/ChildProcess.h"
-#include "external/LoadError.h"
 #include "external/TimingClaims.h"
 #include "harness/BenchmarkAnswers.h"
 #include "harness/BenchmarkData.h"
@@ -28,75 +27,6 @@
 
 namespace quarvel::external {
 namespace {
-
-// What every child sends first: the candidate loaded (its alignment digit
-// and skip reason), or why it could not be. The candidate's function when it
-// may run here.
-TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source) {
-  TLoadedCandidate loaded;
-  try {
-    loaded = LoadCandidate(source);
-  } catch (const TLoadError& error) {
-    channel.Send(TMessageType::LoadFailed,
-                 TPayloadWriter().U32(static_cast<uint32_t>(error.Kind())).Bytes(error.what()).Payload());
-    return nullptr;
-  }
-  channel.Send(TMessageType::Loaded,
-               TPayloadWriter().U32(static_cast<uint8_t>(AlignmentDigit(loaded.function))).Bytes(loaded.skipReason).Payload());
-  return loaded.skipReason.empty() ? loaded.function : nullptr;
-}
-
-// The parent's view of the first report.
-struct TLoadReport {
-  bool loaded = false;
-  char alignmentDigit = '0';
-  std::string skipReason;
-  std::optional<TLoadError> error;
-};
-
-constexpr TLoadErrorKind LAST_LOAD_ERROR_KIND = TLoadErrorKind::CrashedWhileLoading;
-
-bool ReadLoadReport(const TMessage& message, TLoadReport& report) {
-  if (message.type == TMessageType::Loaded) {
-    if (report.loaded || report.error) throw TProtocolError("the candidate's process reported its loading twice");
-    TPayloadReader reader(message.payload);
-    const uint32_t digit = reader.U32();
-    report.skipReason = reader.Bytes();
-    reader.End();
-    const std::string digits = "0123456789ABCDEF";
-    if (digit > 0xFF || digits.find(static_cast<char>(digit)) == std::string::npos)
-      throw TProtocolError("the candidate's process sent a bad alignment digit");
-    report.alignmentDigit = static_cast<char>(digit);
-    report.loaded = true;
-    return true;
-  }
-  if (message.type == TMessageType::LoadFailed) {
-    if (report.loaded || report.error) throw TProtocolError("the candidate's process reported its loading twice");
-    TPayloadReader reader(message.payload);
-    const uint32_t kind = reader.U32();
-    std::string text = reader.Bytes();
-    reader.End();
-    if (kind > static_cast<uint32_t>(LAST_LOAD_ERROR_KIND))
-      throw TProtocolError("the candidate's process sent an unknown load error");
-    report.error.emplace(static_cast<TLoadErrorKind>(kind), text);
-    return true;
-  }
-  if (!report.loaded) throw TProtocolError("the candidate's process reported before loading");
-  return false;
-}
-
-
-// A child that died while the library was being loaded.
-TLoadError CrashWhileLoading(const TCandidateLibrary& source, const TChildEnd& end) {
-  // A library that is merely slow to load has not crashed: say so.
-  if (end.kind == TChildEnd::TKind::TimedOut)
-    return TLoadError(TLoadErrorKind::CrashedWhileLoading,
-                      "candidate " + Quoted(source.path) +
-                          " timed out while loading: the library's start-up code did not finish within --timeout");
-  return TLoadError(TLoadErrorKind::CrashedWhileLoading,
-                    "candidate " + Quoted(source.path) + " crashed while loading: " + DescribeEnd(end) +
-                        " in the library's start-up code");
-}
 
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -267,17 +197,6 @@ void NameBrokenCall(TValidationOutcome& outcome) {
   failure.message = FailureMessage(failure.test, pattern.Handle(), text.Handle(), broken->offset);
 }
 
-// What the parent writes for a loaded candidate that did not get to its
-// result: the load error, a crash while loading, or how the child ended.
-std::string EndedBadly(const TCandidateLibrary& source, const TLoadReport& report, const TChildEnd& end,
-                       const std::string& where) {
-  if (report.error) return report.error->what();
-  if (!report.loaded) return CrashWhileLoading(source, end).what();
-  // What the work raised says itself what went wrong ("changed rbp").
-  if (end.kind == TChildEnd::TKind::Failed) return end.detail + " " + where;
-  return DescribeEnd(end) + " " + where;
-}
-
 // The payload of a job's one result: any other report after the loading,
 // or a second result, breaks the protocol.
 TPayloadReader OnlyResult(const TMessage& message, bool resultSeen) {
@@ -287,10 +206,6 @@ TPayloadReader OnlyResult(const TMessage& message, bool resultSeen) {
 }
 
 bool IsScore(double value) { return std::isfinite(value) && value >= 0 && value == std::nearbyint(value); }
-
-bool Declined(const TLoadReport& report, const TChildEnd& end) {
-  return report.loaded && !report.skipReason.empty() && end.kind == TChildEnd::TKind::Finished;
-}
 
 void WriteTimes(TPayloadWriter& writer, const TPerCallTimes& times) {
   writer.Double(times.sub1).Double(times.sub2).Double(times.total);

@@ -18,11 +18,14 @@ constexpr std::size_t RESIDUE_SPAN = 64;
 // Room in front of a string placed Inside: its header and a whole residue
 // span, so nothing it may read comes near the guard page.
 constexpr std::size_t INSIDE_START = 2 * RESIDUE_SPAN;
+// The inaccessible reach around the slots: past the largest distance a
+// 32-bit index reaches, on either side. Address space only, no memory.
+constexpr std::size_t FAR_LEAD = (std::size_t{1} << 31) + (std::size_t{1} << 20);
+constexpr std::size_t FAR_TAIL = std::size_t{1} << 32;
 
 std::size_t PageSize() { return platform::ProtectedPages::PageSize(); }
 
-void WriteHeader(char* chars, int32_t length) {
-  const int32_t refCount = CONSTANT_REFCOUNT;
+void WriteHeader(char* chars, int32_t length, int32_t refCount) {
   std::memcpy(chars + REFCOUNT_FIELD_OFFSET, &refCount, sizeof refCount);
   std::memcpy(chars + LENGTH_FIELD_OFFSET, &length, sizeof length);
 }
@@ -49,13 +52,21 @@ TCaseArena::TCaseArena()
   const std::size_t dataBytes = DataBytes();
   if (::ftruncate(file.Get(), static_cast<off_t>(SLOTS * dataBytes)) != 0) platform::RaiseLastOSError("ftruncate");
 
-  const std::size_t slotBytes = dataBytes + 2 * PageSize();
-  void* reserved = ::mmap(nullptr, SLOTS * slotBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const std::size_t slotBytes = SlotBytes();
+  const int reserve = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  lead_ = FAR_LEAD;
+  tail_ = FAR_TAIL;
+  void* reserved = ::mmap(nullptr, lead_ + SLOTS * slotBytes + tail_, PROT_NONE, reserve, -1, 0);
+  if (reserved == MAP_FAILED) {
+    // Under a limit of the address space: the guard pages alone.
+    lead_ = tail_ = 0;
+    reserved = ::mmap(nullptr, SLOTS * slotBytes, PROT_NONE, reserve, -1, 0);
+  }
   if (reserved == MAP_FAILED) platform::RaiseLastOSError("mmap");
-  readable_ = static_cast<char*>(reserved);
+  readable_ = static_cast<char*>(reserved) + lead_;
   void* writable = ::mmap(nullptr, SLOTS * dataBytes, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
   if (writable == MAP_FAILED) {
-    ::munmap(readable_, SLOTS * slotBytes);
+    ::munmap(readable_ - lead_, lead_ + SLOTS * slotBytes + tail_);
     platform::RaiseLastOSError("mmap");
   }
   writable_ = static_cast<char*>(writable);
@@ -64,7 +75,7 @@ TCaseArena::TCaseArena()
                         file.Get(), static_cast<off_t>(slot * dataBytes));
     if (view == MAP_FAILED) {
       const int error = errno;
-      ::munmap(readable_, SLOTS * slotBytes);
+      ::munmap(readable_ - lead_, lead_ + SLOTS * slotBytes + tail_);
       ::munmap(writable_, SLOTS * dataBytes);
       platform::RaiseOSError(error, "mmap");
     }
@@ -72,14 +83,16 @@ TCaseArena::TCaseArena()
 }
 
 TCaseArena::~TCaseArena() {
-  ::munmap(readable_, SLOTS * (DataBytes() + 2 * PageSize()));
+  ::munmap(readable_ - lead_, lead_ + SLOTS * SlotBytes() + tail_);
   ::munmap(writable_, SLOTS * DataBytes());
 }
 
 std::size_t TCaseArena::DataBytes() const { return dataPages_ * PageSize(); }
 
+std::size_t TCaseArena::SlotBytes() const { return DataBytes() + 2 * PageSize(); }
+
 const char* TCaseArena::ReadableData(TSlot slot) const {
-  return readable_ + slot * (DataBytes() + 2 * PageSize()) + PageSize();
+  return readable_ + slot * SlotBytes() + PageSize();
 }
 
 char* TCaseArena::WritableData(TSlot slot) const { return writable_ + slot * DataBytes(); }
@@ -116,7 +129,7 @@ CountedString TCaseArena::PlaceString(TSlot slot, const std::string& chars, cons
     }
   }
   char* target = WritableData(slot) + at;
-  WriteHeader(target, static_cast<int32_t>(length));
+  WriteHeader(target, static_cast<int32_t>(length), placement.refCount);
   // A string with a length field of 0 still has its characters behind it,
   // as far as they fit in front of the inaccessible page.
   std::memcpy(target, chars.data(), std::min(chars.size(), end - at));
@@ -134,11 +147,15 @@ CountedString TCaseArena::PlaceString(TSlot slot, const std::string& chars, cons
 TFaultPlace TCaseArena::LocateFault(const void* address, bool write, const TPlacedCase& placed) const {
   using TArea = TFaultPlace::TArea;
   const auto where = reinterpret_cast<std::uintptr_t>(address);
-  const std::size_t slotBytes = DataBytes() + 2 * PageSize();
+  const std::size_t slotBytes = SlotBytes();
   const auto base = reinterpret_cast<std::uintptr_t>(readable_);
-  if (where < base || where >= base + SLOTS * slotBytes)
+  const std::uintptr_t slotsEnd = base + SLOTS * slotBytes;
+  if (where < base - lead_ || where >= slotsEnd + tail_)
     return {TArea::Elsewhere, std::string(write ? "wrote to" : "read at") + " an address outside both strings"};
-  const auto slot = static_cast<TSlot>((where - base) / slotBytes);
+  // The reach in front belongs to the first slot, the one behind to the last.
+  const auto slot = where < base       ? PATTERN_SLOT
+                    : where >= slotsEnd ? TEXT_SLOT
+                                        : static_cast<TSlot>((where - base) / slotBytes);
   const CountedString handle = slot == TEXT_SLOT ? placed.S : placed.SubStr;
   const char* name = slot == TEXT_SLOT || placed.SubStr == placed.S ? "S" : "SubStr";
   const auto data = reinterpret_cast<std::uintptr_t>(ReadableData(slot));

@@ -4,7 +4,10 @@
 // going unseen. In the read-only view each string's pages lie between two
 // inaccessible pages, so a read in front of a header or past the block of a
 // terminator faults when the string is placed against them. Mapped once per
-// worker: placing a case costs no system call.
+// worker: placing a case costs no system call. Two gigabytes in front of
+// the pattern and four behind the text are kept inaccessible as well, so an
+// index that wraps near the largest Offset faults wherever it lands, rather
+// than reading whatever happens to be mapped there.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +56,10 @@ class TCaseArena {
   const char* ReadableData(TSlot slot) const;
   char* WritableData(TSlot slot) const;
 
+  std::size_t SlotBytes() const;
+
   std::size_t dataPages_;
+  std::size_t lead_ = 0, tail_ = 0;  // the inaccessible reach in front of the slots and behind them
   char* readable_ = nullptr;  // SLOTS * (dataPages_ + 2) pages, a guard page on either side of each slot
   char* writable_ = nullptr;  // SLOTS * dataPages_ pages, the same memory
 };

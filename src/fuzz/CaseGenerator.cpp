@@ -153,6 +153,9 @@ TStringPlacement PickPlacement(TFuzzRandom& random, const std::string& pattern) 
                            : pick == 0                  ? static_cast<uint8_t>(pattern.front())
                                                         : static_cast<uint8_t>(pattern.back());
   }
+  // A constant string half the time, else a count as a heap string has.
+  const uint32_t count = random.Below(10);
+  placement.refCount = count < 5 ? -1 : count < 8 ? 1 : static_cast<int32_t>(2 + random.Below(1000));
   const uint32_t form = random.Below(50);
   placement.form = form == 0 ? TStringForm::Null : form < 3 ? TStringForm::ZeroLengthField : TStringForm::Counted;
   return placement;

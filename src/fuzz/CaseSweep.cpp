@@ -7,13 +7,16 @@
 
 namespace quarvel::fuzz {
 
-bool TCaseSweep::Chunk(unsigned worker, uint64_t n, uint64_t& first, uint64_t& count) const {
+bool TCaseSweep::Planned(unsigned worker, uint64_t n, uint64_t& first, uint64_t& count) const {
   first = (n * jobs_ + worker) * CASES_PER_CHUNK;
-  if (first >= FirstFailure()) return false;
   if (limits_.cases != 0 && first >= limits_.cases) return false;
-  if (std::chrono::steady_clock::now() >= limits_.deadline) return false;
   count = limits_.cases != 0 ? std::min(CASES_PER_CHUNK, limits_.cases - first) : CASES_PER_CHUNK;
   return true;
+}
+
+bool TCaseSweep::Chunk(unsigned worker, uint64_t n, uint64_t& first, uint64_t& count) const {
+  return Planned(worker, n, first, count) && first < FirstFailure() &&
+         std::chrono::steady_clock::now() < limits_.deadline;
 }
 
 void TCaseSweep::Failed(uint64_t index) {

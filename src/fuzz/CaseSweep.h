@@ -30,6 +30,9 @@ class TCaseSweep {
   // The first case number of worker's n-th chunk and the number of cases in
   // it; false when the worker has no more to do.
   bool Chunk(unsigned worker, uint64_t n, uint64_t& first, uint64_t& count) const;
+  // As Chunk, with no regard to the deadline or to a failure: the chunk the
+  // run holds under that number, if any.
+  bool Planned(unsigned worker, uint64_t n, uint64_t& first, uint64_t& count) const;
   // A failure at case number index: lowers the lowest known failure.
   void Failed(uint64_t index);
   uint64_t FirstFailure() const { return firstFailure_.load(std::memory_order_relaxed); }

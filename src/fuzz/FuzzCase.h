@@ -30,6 +30,9 @@ struct TStringPlacement {
   uint8_t residue = 0;  // the first character's address modulo 64
   uint8_t terminator = 0;  // the byte in the terminator position
   TStringForm form = TStringForm::Counted;
+  // The reference count in the header, which a candidate must not let
+  // decide anything: -1 marks a constant string.
+  int32_t refCount = -1;
 
   bool operator==(const TStringPlacement&) const = default;
 };

@@ -45,9 +45,20 @@ class TShrinkSearch {
         std::string& chars = inText ? shorter.text : shorter.pattern;
         chars.erase(at, run);
         const int64_t before = static_cast<int64_t>(at + std::min(run, Chars(inText).size() - at));
+        const int64_t removed = before - static_cast<int64_t>(at);
         if (inText && shorter.Offset > before && shorter.Offset < NEAR_LARGEST) {
           TFuzzCase moved = shorter;
-          moved.Offset -= static_cast<int32_t>(before - static_cast<int64_t>(at));
+          moved.Offset -= static_cast<int32_t>(removed);
+          if (Try(std::move(moved))) {
+            progress = true;
+            continue;
+          }
+        }
+        // Next to the largest Offset, a shorter pattern from a later Offset
+        // keeps the sum of the two, where such a failure lies.
+        if (!inText && shorter.Offset >= NEAR_LARGEST && shorter.Offset <= INT32_MAX - removed) {
+          TFuzzCase moved = shorter;
+          moved.Offset += static_cast<int32_t>(removed);
           if (Try(std::move(moved))) {
             progress = true;
             continue;
@@ -160,7 +171,13 @@ class TShrinkSearch {
       };
       tryChange([](TStringPlacement& p) { p.terminator = 0; });
       tryChange([](TStringPlacement& p) { p.form = TStringForm::Counted; });
-      tryChange([](TStringPlacement& p) { p = TStringPlacement{TEdge::Inside, 0, p.terminator, p.form}; });
+      tryChange([](TStringPlacement& p) { p.refCount = -1; });
+      tryChange([](TStringPlacement& p) { p = TStringPlacement{TEdge::Inside, 0, p.terminator, p.form, p.refCount}; });
+      // The terminator in the page's last block keeps a string against its
+      // inaccessible page whatever its length: shorter strings can follow.
+      tryChange([](TStringPlacement& p) {
+        if (p.edge == TEdge::BeforeGuard) p = TStringPlacement{TEdge::TightBeforeGuard, static_cast<uint8_t>(p.residue % 16), p.terminator, p.form, p.refCount};
+      });
       tryChange([](TStringPlacement& p) { p.residue = 0; });
       tryChange([](TStringPlacement& p) { p.residue = static_cast<uint8_t>(p.residue % 16); });
     }

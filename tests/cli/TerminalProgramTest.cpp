@@ -424,7 +424,7 @@ TEST_F(TerminalProgramTest, EverySubcommandHasItsHelp) {
   EXPECT_NE(bench.out.find("never in parallel"), std::string::npos) << bench.out;
   const TProgramRun fuzz = RunProgram(PROGRAM, {"fuzz", "--help"});
   EXPECT_EQ(fuzz.exitCode, 0);
-  for (const char* part : {"--time", "--cases", "--seed", "--jobs", "--replay", "--format"})
+  for (const char* part : {"--time", "--cases", "--seed", "--jobs", "--replay", "--candidate", "--timeout", "--format"})
     EXPECT_NE(fuzz.out.find(part), std::string::npos) << part;
   const TProgramRun list = RunProgram(PROGRAM, {"list", "--help"});
   EXPECT_EQ(list.exitCode, 0);

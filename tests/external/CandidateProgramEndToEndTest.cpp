@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -358,6 +359,81 @@ std::string ArmSharedObject() {
   header.e_type = ET_DYN;
   header.e_machine = EM_AARCH64;
   return WriteFile("arm-candidate.so", std::string(reinterpret_cast<const char*>(&header), sizeof header));
+}
+
+// The five faults of candidates that pass the battery, each as a small C
+// library: fuzz finds each, shrinks it, and names the check that caught it.
+TEST(CandidateProgram, FuzzFindsWhatTheBatteryMissesAndShrinksIt) {
+  struct TRow {
+    const char* fixture;
+    const char* check;
+    std::size_t longestText;
+  };
+  const TRow rows[] = {
+      {"wraps_near_largest_offset", "read outside the strings", 128},
+      {"misses_last_start_of_five", "wrong result", 32},
+      {"reads_past_terminator_block", "read outside the strings", 128},
+      {"writes_a_sentinel", "wrote to a string", 128},
+      {"clobbers_r14", "caller's state not kept", 128},
+  };
+  std::vector<std::string> arguments{"validate", "--format", "json"};
+  for (const TRow& row : rows) arguments.insert(arguments.end(), {"--candidate", Fixture(row.fixture)});
+  const TProgramRun battery = RunProgram(QUARVEL_CLI, arguments);
+  ASSERT_EQ(battery.exitCode, 0) << battery.out << battery.err;
+
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture(row.fixture), "--cases", "300000",
+                                              "--seed", "8", "--jobs", "2", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+    const nlohmann::json entry = Entries(run).at(0);
+    EXPECT_EQ(entry["verdict"], "Failed");
+    EXPECT_TRUE(entry["index"].is_null());
+    const nlohmann::json& failure = entry["failure"];
+    EXPECT_EQ(failure["check"], row.check) << failure["reason"];
+    EXPECT_LE(failure["pattern_hex"].get<std::string>().size() / 2, 48u);
+    EXPECT_LE(failure["text_hex"].get<std::string>().size() / 2, row.longestText);
+  }
+}
+
+TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
+  const TProgramRun examples = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Example("naive"), "--candidate",
+                                                 Example("avx2_first_last"), "--cases", "100000", "--format", "json"});
+  ASSERT_EQ(examples.exitCode, 0) << examples.out << examples.err;
+  for (const nlohmann::json& entry : Entries(examples)) {
+    const std::string verdict = entry["verdict"];
+    EXPECT_TRUE(verdict == "Passed" || verdict.starts_with("skipped: ")) << entry.dump();
+  }
+
+  const std::string saved = std::string(::testing::TempDir()) + "/fuzz-case-" + std::to_string(getpid()) + ".json";
+  const TProgramRun found = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("misses_last_start_of_five"),
+                                              "--cases", "300000", "--format", "json", "--output", saved});
+  ASSERT_EQ(found.exitCode, 1) << found.err;
+  const TProgramRun replayed = RunProgram(QUARVEL_CLI, {"fuzz", "--replay", saved, "--candidate",
+                                                 Fixture("misses_last_start_of_five"), "--candidate",
+                                                 Example("naive"), "--format", "json"});
+  std::remove(saved.c_str());
+  ASSERT_EQ(replayed.exitCode, 1) << replayed.out << replayed.err;
+  const nlohmann::json entries = Entries(replayed);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["verdict"], "Failed");
+  EXPECT_EQ(entries[0]["failure"]["check"], "wrong result");
+  EXPECT_EQ(entries[1]["verdict"], "Passed");
+}
+
+TEST(CandidateProgram, FuzzCountsACrashOrAHangAsAFailure) {
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("segfaults"), "--candidate",
+                                            Fixture("loops_forever"), "--candidate", Example("naive"), "--cases",
+                                            "20000", "--timeout", "2", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]["verdict"], "Failed");
+  EXPECT_EQ(entries[0]["failure"]["reason"], "killed by signal 11 on this case");
+  EXPECT_GT(entries[0]["failure"]["text_hex"].get<std::string>().size(), 200u) << "it crashes on texts over 100 bytes";
+  EXPECT_EQ(entries[1]["verdict"], "Failed");
+  EXPECT_EQ(entries[1]["failure"]["reason"], "timed out on this case");
+  EXPECT_EQ(entries[2]["verdict"], "Passed");
 }
 
 TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {

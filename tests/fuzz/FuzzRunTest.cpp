@@ -189,7 +189,7 @@ const TPlantedFault PLANTED_FAULTS[] = {
     {"counts the terminator as a character", CountsTheTerminator, TCheckKind::WrongResult},
     {"treats an Offset below 1 as 1", TreatsOffsetsBelowOneAsOne, TCheckKind::WrongResult},
     {"clamps an Offset past the end", ClampsOffsetsPastTheEnd, TCheckKind::WrongResult},
-    {"wraps next to the largest Offset", WrapsNearTheLargestOffset, TCheckKind::Fault},
+    {"wraps next to the largest Offset", WrapsNearTheLargestOffset, TCheckKind::ReadOutside},
     {"finds one pointer at Offset", OnePointerFoundAtOffset, TCheckKind::WrongResult},
     {"decides emptiness from the pointer", EmptinessFromThePointer, TCheckKind::WrongResult},
     {"reads the length of a null text", ReadsTheLengthOfANullText, TCheckKind::Fault},
@@ -253,6 +253,7 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
       {"skips over partial matches", SkipsOverPartialMatches, "aab", "aaab", 1},
       {"clamps an Offset past the end", ClampsOffsetsPastTheEnd, "a", "a", 2},
       {"counts the terminator as a character", CountsTheTerminator, "a", "b", 1},
+      {"wraps next to the largest Offset", WrapsNearTheLargestOffset, "aa", "a", INT32_MAX},
   };
   for (const TRow& row : rows) {
     const TFuzzOutcome outcome = Fuzz(row.candidate, ENOUGH_CASES);
