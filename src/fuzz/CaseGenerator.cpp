@@ -70,9 +70,18 @@ std::size_t PatternLength(TFuzzRandom& random) {
   return 49 + random.Below(252);
 }
 
+// Eight bytes from each draw: every byte value, or a letter picked by the
+// draw's byte scaled to the alphabet.
 void FillRandom(TFuzzRandom& random, const TAlphabet& alphabet, std::string& out, std::size_t length) {
   out.resize(length);
-  for (char& c : out) c = static_cast<char>(alphabet.Pick(random));
+  for (std::size_t at = 0; at < length; at += 8) {
+    uint64_t bits = random.Next();
+    const std::size_t end = std::min(length, at + 8);
+    for (std::size_t i = at; i < end; ++i, bits >>= 8) {
+      const auto byte = static_cast<uint32_t>(bits & 0xFF);
+      out[i] = static_cast<char>(alphabet.count == 0 ? byte : alphabet.letters[byte * alphabet.count >> 8]);
+    }
+  }
 }
 
 // A long text: a short random block repeated, so generating it costs little

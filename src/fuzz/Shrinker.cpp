@@ -64,6 +64,19 @@ class TShrinkSearch {
             continue;
           }
         }
+        // A string against the page after it keeps its end where it was:
+        // it starts that much later.
+        TStringPlacement& place = inText ? shorter.textPlacement : shorter.patternPlacement;
+        if (place.edge == TEdge::BeforeGuard || place.edge == TEdge::TightBeforeGuard) {
+          TFuzzCase sameEnd = shorter;
+          TStringPlacement& moved = inText ? sameEnd.textPlacement : sameEnd.patternPlacement;
+          moved.residue = static_cast<uint8_t>((moved.residue + removed) % 64);
+          if (sameEnd.samePointer) sameEnd.patternPlacement = sameEnd.textPlacement;
+          if (Try(std::move(sameEnd))) {
+            progress = true;
+            continue;
+          }
+        }
         if (Try(std::move(shorter))) {
           progress = true;
           continue;

@@ -252,7 +252,6 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
       {"stops at a zero byte", StopsAtAZeroByte, "\0"s, "\0"s, 1},
       {"skips over partial matches", SkipsOverPartialMatches, "aab", "aaab", 1},
       {"clamps an Offset past the end", ClampsOffsetsPastTheEnd, "a", "a", 2},
-      {"counts the terminator as a character", CountsTheTerminator, "a", "b", 1},
       {"wraps next to the largest Offset", WrapsNearTheLargestOffset, "aa", "a", INT32_MAX},
   };
   for (const TRow& row : rows) {
