@@ -41,50 +41,48 @@ class TShrinkSearch {
     bool progress = false;
     for (std::size_t run = std::max<std::size_t>(Chars(inText).size() / 2, 1); run > 0; run /= 2) {
       for (std::size_t at = 0; at < Chars(inText).size() && !Exhausted();) {
-        TFuzzCase shorter = best_;
-        std::string& chars = inText ? shorter.text : shorter.pattern;
-        chars.erase(at, run);
-        const int64_t before = static_cast<int64_t>(at + std::min(run, Chars(inText).size() - at));
-        const int64_t removed = before - static_cast<int64_t>(at);
-        if (inText && shorter.Offset > before && shorter.Offset < NEAR_LARGEST) {
-          TFuzzCase moved = shorter;
-          moved.Offset -= static_cast<int32_t>(removed);
-          if (Try(std::move(moved))) {
-            progress = true;
-            continue;
-          }
-        }
-        // Next to the largest Offset, a shorter pattern from a later Offset
-        // keeps the sum of the two, where such a failure lies.
-        if (!inText && shorter.Offset >= NEAR_LARGEST && shorter.Offset <= INT32_MAX - removed) {
-          TFuzzCase moved = shorter;
-          moved.Offset += static_cast<int32_t>(removed);
-          if (Try(std::move(moved))) {
-            progress = true;
-            continue;
-          }
-        }
-        // A string against the page after it keeps its end where it was:
-        // it starts that much later.
-        TStringPlacement& place = inText ? shorter.textPlacement : shorter.patternPlacement;
-        if (place.edge == TEdge::BeforeGuard || place.edge == TEdge::TightBeforeGuard) {
-          TFuzzCase sameEnd = shorter;
-          TStringPlacement& moved = inText ? sameEnd.textPlacement : sameEnd.patternPlacement;
-          moved.residue = static_cast<uint8_t>((moved.residue + removed) % 64);
-          if (sameEnd.samePointer) sameEnd.patternPlacement = sameEnd.textPlacement;
-          if (Try(std::move(sameEnd))) {
-            progress = true;
-            continue;
-          }
-        }
-        if (Try(std::move(shorter))) {
+        if (TryShorter(inText, at, run))
           progress = true;
-          continue;
-        }
-        at += run;
+        else
+          at += run;
       }
     }
     return progress;
+  }
+
+  // The case without run characters from at, in the forms that may keep it
+  // failing, the one that keeps most in place first: Offset on the same
+  // character (back with characters removed in front of it; on from next to
+  // the largest Offset, where the sum of Offset and the pattern's length is
+  // what fails), and a string against the page after it still ending where
+  // it did (it starts later by as much).
+  bool TryShorter(bool inText, std::size_t at, std::size_t run) {
+    TFuzzCase shorter = best_;
+    std::string& chars = inText ? shorter.text : shorter.pattern;
+    const std::size_t removed = std::min(run, chars.size() - at);
+    chars.erase(at, removed);
+    int32_t offset = shorter.Offset;
+    if (inText && shorter.Offset > static_cast<int64_t>(at + removed) && shorter.Offset < NEAR_LARGEST)
+      offset -= static_cast<int32_t>(removed);
+    if (!inText && shorter.Offset >= NEAR_LARGEST && shorter.Offset <= INT32_MAX - static_cast<int64_t>(removed))
+      offset += static_cast<int32_t>(removed);
+    const TStringPlacement& place = inText ? shorter.textPlacement : shorter.patternPlacement;
+    const bool againstPage = place.edge == TEdge::BeforeGuard || place.edge == TEdge::TightBeforeGuard;
+    for (const bool keepOffset : {true, false}) {
+      for (const bool keepEnd : {true, false}) {
+        if ((!keepOffset && !keepEnd) || (keepOffset && offset == shorter.Offset) || (keepEnd && !againstPage))
+          continue;
+        TFuzzCase variant = shorter;
+        if (keepOffset) variant.Offset = offset;
+        if (keepEnd) {
+          TStringPlacement& moved = inText ? variant.textPlacement : variant.patternPlacement;
+          moved.residue = static_cast<uint8_t>((moved.residue + removed) % 64);
+          if (variant.samePointer) variant.patternPlacement = variant.textPlacement;
+        }
+        if (Try(std::move(variant))) return true;
+      }
+    }
+    return Try(std::move(shorter));
   }
 
   // Removes one character from the pattern and one from the text together,

@@ -106,6 +106,8 @@ TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
 // problem, nothing on standard output, the right exit code, no file left.
 TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
   WriteBytes("a-file", "not a folder");
+  WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1})");
+  WriteBytes("no-placement.json", R"({"pattern_hex": "61", "text_hex": "61", "offset": 1})");
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -126,6 +128,8 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"fuzz", "--time", "1", "--cases", "5", "PosEx_RTLFixed"}, 2, "excludes"},
       {{"fuzz", "--replay", "no-such-case.json"}, 3, "no-such-case.json"},
       {{"fuzz", "--replay", "a-file"}, 2, "\"a-file\" is not JSON"},
+      {{"fuzz", "--replay", "bad-case.json"}, 2, "the saved case's \"pattern_hex\" is not hexadecimal"},
+      {{"fuzz", "--replay", "no-placement.json"}, 2, "the saved case has no \"placement\""},
       {{"fuzz", "--cases", "1", "--output", "no-such-folder/f.json", "PosEx_RTLFixed"}, 3, "no-such-folder/f.json"},
       {{"--parse-only", "bench", "--repetitions", "0"}, 2, "--repetitions"},
       {{"--parse-only", "list", "--colour"}, 2, "--colour"},
@@ -151,7 +155,8 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("quarvel-cli: ")) << run.err;
   }
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a-file"}) << "no output file, whole or partial";
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"a-file", "bad-case.json", "no-placement.json"}))
+      << "no output file, whole or partial";
   // The system's reason is named too.
   const TProgramRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
