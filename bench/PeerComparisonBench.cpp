@@ -22,7 +22,7 @@
 
 #include "bench/ExampleContestants.h"
 #include "bench/InterleavedRounds.h"
-#include "bench/PeerSearches.h"
+#include "harness/sweep/PeerSearches.h"
 #include "bench/PeerWorkloads.h"
 #include "candidates/CandidateTable.h"
 #include "candidates/PosExRTLUnit.h"
@@ -57,10 +57,10 @@ std::vector<TContestant> Contestants() {
   std::vector<TContestant> all{{"PosEx_RTLFixed", PosEx_RTLFixed, TContestantKind::Reference}};
   for (const TCandidateGroup& group : CandidateGroups())
     all.push_back({std::string(group.name) + "_a", group.copies[0], TContestantKind::Candidate});
-  for (const TPeer& peer : PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
+  for (const peers::TPeer& peer : peers::PEERS) all.push_back({peer.name, peer.function, TContestantKind::Peer});
   for (const TExampleContestant& example : LoadExampleContestants())
     all.push_back({example.name, example.function, TContestantKind::Example});
-  all.push_back({"empty candidate", EmptyCandidate, TContestantKind::Floor});
+  all.push_back({"empty candidate", peers::EmptyCandidate, TContestantKind::Floor});
   return all;
 }
 

@@ -17,6 +17,7 @@
 #include "cli/Progress.h"
 #include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
+#include "cli/SweepBench.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportSort.h"
@@ -45,6 +46,8 @@ struct TBenchOptions {
   std::optional<double> precision;
   std::optional<double> maxSeconds;
   bool clockGiven = false;
+  TSweepCommandOptions sweep;
+  bool repetitionsGiven = false;
 };
 
 // A seed as typed: decimal digits only, at most 2^64 - 1 (a sign or a larger
@@ -170,7 +173,11 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
 }
 
 int RunBench(const TCliContext& context, const TBenchOptions& options) {
-  const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
+  // A sweep of peers alone times no built-in entry, as --candidate alone does.
+  const bool peersAlone = options.sweep.sweep && !options.sweep.peers.empty() && options.selection.patterns.empty() &&
+                          !options.selection.all;
+  const TSelection selection =
+      peersAlone ? TSelection{} : SelectBuiltIns(context.table, options.selection, options.external);
   if (options.repetitions == 1 && !options.precision && (options.seed || options.clockGiven))
     throw UsageError(std::string(options.seed ? "--seed" : "--clock") +
                      " orders or times repeated runs only: give --repetitions above 1 (or --precision)");
@@ -183,6 +190,14 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Benchmark);
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
+  if (options.sweep.sweep) {
+    if (options.cumulative) throw UsageError("--cumulative keeps the two sub-benchmarks only; leave out --sweep");
+    if (options.baseline || options.precision)
+      throw UsageError("--baseline and --precision pair rounds of the sub-benchmarks; leave them out with --sweep");
+    return RunSweepBench(selection, externals, options.sweep,
+                         options.repetitionsGiven ? options.repetitions : SWEEP_REPETITIONS,
+                         options.seed ? *options.seed : stats::FreshSeed(), options.output, options.progress);
+  }
   if (options.maxSeconds && !options.precision) throw UsageError("--max-time bounds a run with --precision only");
   if (options.baseline && options.repetitions == 1 && !options.precision)
     throw UsageError("--baseline pairs repeated rounds: give --repetitions N (N > 1) or --precision");
@@ -275,8 +290,14 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);
+  AddSweepOptions(*command, options->sweep);
   command
-      ->add_option("--repetitions", options->repetitions,
+      ->add_option_function<unsigned>(
+          "--repetitions",
+          [options](unsigned n) {
+            options->repetitions = n;
+            options->repetitionsGiven = true;
+          },
                    "Time every entry in N rounds (default 1: the scores above). With N > 1 each round times "
                    "every entry once, in a fresh shuffled order, between two timings of the baseline (each "
                    "the median of 100 slices of a thousandth of the window's passes, after one unrecorded "
@@ -285,7 +306,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                    "of the median and a rank from paired comparisons; the noise floor of the run. A "
                    "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
                    "there; --timeout bounds each of those processes. With --precision: the least number of "
-                   "rounds")
+                   "rounds. With --sweep: the timed batches per cell (default 3)")
       ->check(CLI::Range(1u, 100000u))
       ->type_name("N");
   command

@@ -116,7 +116,7 @@ std::string WriteJson(const TResultTable& table, const ordered_json& context) {
   document["kind"] = table.kind;
   document["context"] = context;
   for (const auto& [key, value] : table.context.items()) document["context"][key] = value;
-  document["entries"] = table.rows;
+  document["entries"] = table.jsonEntries.empty() ? table.rows : table.jsonEntries;
   return document.dump(2) + '\n';
 }
 

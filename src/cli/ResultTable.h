@@ -26,6 +26,10 @@ struct TResultTable {
   std::vector<std::vector<std::string>> notes;
   // Lines shown in the text form after the table (a summary).
   std::vector<std::string> summary;
+  // The JSON form's entries where they are not the rows: a result whose
+  // text and CSV forms show one line per cell of each entry (a size sweep)
+  // keeps its cells inside each entry here. Empty: the rows are the entries.
+  std::vector<nlohmann::ordered_json> jsonEntries;
   // Members added to the JSON context object (how the results were measured).
   nlohmann::ordered_json context = nlohmann::ordered_json::object();
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,9 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"validate", "--jobs", "0", "PosEx_RTLFixed"}, 2, "--jobs"},
       {{"validate", "--cumulative", "PosEx_RTLFixed"}, 2, "--cumulative needs the whole table"},
       {{"list", "--all", "PosEx_RTLFixed"}, 2, "--all"},
+      {{"bench", "--sweep", "--min-size", "17", "--max-size", "63", "PosEx_RTLFixed"}, 2, "no text size of the sweep"},
+      {{"bench", "--sweep", "--max-size", "4G", "PosEx_RTLFixed"}, 2, "not a size: \"4G\""},
+      {{"bench", "--sweep", "--peer", "grep", "PosEx_RTLFixed"}, 2, "--peer"},
       {{"list", "--output", "no-such-folder/list.txt"}, 3, "no-such-folder/list.txt"},
       {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
       {{"fuzz", "--time", "1", "--cases", "5", "PosEx_RTLFixed"}, 2, "excludes"},
@@ -344,6 +348,63 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"PosEx_Pirl_SSE2_1_a", "PosEx_Vell_IA32_6_a"}));
   EXPECT_LE(entries[0]["total"].get<double>(), entries[1]["total"].get<double>());
+}
+
+TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidth) {
+  const std::vector<std::string> arguments = {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002", "--cold-memory", "1M",
+                                              "--repetitions", "2", "--peer", "memmem", "PosEx_Pirl_SSE2_1_a"};
+  std::vector<std::string> json = arguments;
+  json.insert(json.end(), {"--format", "json"});
+  const TProgramRun run = RunProgram(PROGRAM, json);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["kind"], "sweep");
+  EXPECT_EQ(document["context"]["sweep"]["sizes_bytes"], (nlohmann::json{16, 64}));
+  EXPECT_EQ(document["context"]["sweep"]["cold_bytes"], 1 << 20);
+  const nlohmann::json& entries = document["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  const struct {
+    const char* name;
+    const char* role;
+  } expected[] = {{"read bandwidth", "read_bandwidth"}, {"PosEx_Pirl_SSE2_1_a", "entry"}, {"glibc memmem", "peer"}};
+  const std::set<std::string> kinds = {"first_absent", "from_text", "at_end"};
+  const std::set<std::string> states = {"warm", "cold", "untrained"};
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const nlohmann::json& entry = entries[e];
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    EXPECT_TRUE(entry["name"].get<std::string>().starts_with(expected[e].name));
+    EXPECT_EQ(entry["role"], expected[e].role);
+    EXPECT_FALSE(entry["failed"]);
+    ASSERT_EQ(entry["rows"].size(), 2 * kinds.size() * states.size());
+    for (const nlohmann::json& row : entry["rows"]) {
+      EXPECT_TRUE(row["size_bytes"] == 16 || row["size_bytes"] == 64);
+      EXPECT_TRUE(kinds.contains(row["kind"].get<std::string>()));
+      EXPECT_TRUE(states.contains(row["state"].get<std::string>()));
+      const nlohmann::json& rate = row["gigabytes_per_second"];
+      EXPECT_GT(rate["median"].get<double>(), 0);
+      EXPECT_LE(rate["interval_low"].get<double>(), rate["median"].get<double>());
+      EXPECT_GE(rate["interval_high"].get<double>(), rate["median"].get<double>());
+      EXPECT_GT(row["ns_per_call"]["median"].get<double>(), 0);
+      EXPECT_EQ(row["share_of_read_bandwidth"].is_null(), e == 0);
+    }
+  }
+  std::vector<std::string> csv = arguments;
+  csv.insert(csv.end(), {"--format", "csv"});
+  const TProgramRun table = RunProgram(PROGRAM, csv);
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  // A header and one line per contestant and cell.
+  EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 1 + 3 * 18);
+  EXPECT_TRUE(table.out.starts_with("name,role,size_bytes,kind,state,gigabytes_per_second,")) << table.out;
+
+  // Peers alone: no built-in entry is swept.
+  const TProgramRun peers =
+      RunProgram(PROGRAM, {"bench", "--sweep", "--max-size", "16", "--batch", "0.0002", "--cold-memory", "1M", "--peer",
+                          "all", "--format", "json"});
+  ASSERT_EQ(peers.exitCode, 0) << peers.err;
+  const nlohmann::json peerDocument = nlohmann::json::parse(peers.out);
+  std::vector<std::string> roles;
+  for (const nlohmann::json& entry : peerDocument["entries"]) roles.push_back(entry["role"]);
+  EXPECT_EQ(roles, (std::vector<std::string>{"read_bandwidth", "peer", "peer", "peer"}));
 }
 
 // Progress goes to standard error only when it is a terminal, and not with

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QComboBox>
 #include <QHorizontalBarSeries>
+#include <QLineSeries>
 #include <QValueAxis>
 #include <QBarSet>
 #include <QChart>
@@ -19,6 +22,7 @@
 
 #include "WindowFixture.h"
 #include "platform/FileContents.h"
+#include "support/SweepResults.h"
 #include "ui/charts/ChartWindow.h"
 #include "ui/charts/ResultChart.h"
 
@@ -171,6 +175,47 @@ TEST(ChartLabelTest, LabelsDropThePrefixAndAreCut) {
   const QString cut = ui::AlgorithmLabel("PosEx_" + std::string(100000, 'x'));
   EXPECT_EQ(cut.size(), 40);
   EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+}
+
+TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlone) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  ui::ChartWindow& chart = OpenChart();
+  platform::ReplaceFileContents(
+      "sweep.json", SweepResultsJson({{"read bandwidth (AVX2 loads)", "read_bandwidth",
+                                       {{16, "first_absent", "warm", 6}, {64, "first_absent", "warm", 20}}},
+                                      {"glibc memmem", "peer", {{16, "first_absent", "warm", 2}}}}));
+  platform::ReplaceFileContents("not-a-sweep.json", R"({"kind": "benchmark", "entries": []})");
+
+  // Before a file is opened, the view says how to get one.
+  Find<QComboBox>("ChartViewBox").setCurrentIndex(2);
+  EXPECT_TRUE(chart.SweepShown());
+  EXPECT_TRUE(chart.Chart().series().isEmpty());
+  EXPECT_TRUE(chart.Chart().title().contains("Open Sweep"));
+
+  EXPECT_THROW(chart.OpenSweep("not-a-sweep.json"), std::runtime_error);
+  chart.OpenSweep("sweep.json");
+  ASSERT_EQ(chart.Chart().series().size(), 2);
+  const auto* ceiling = dynamic_cast<QLineSeries*>(chart.Chart().series().at(0));
+  ASSERT_NE(ceiling, nullptr);
+  EXPECT_EQ(ceiling->name(), "read bandwidth (AVX2 loads)");
+  EXPECT_EQ(ceiling->count(), 2);
+  EXPECT_EQ(ceiling->pen().style(), Qt::DashLine);
+
+  // A state the file holds no figures for says so; the report's new lines
+  // leave the sweep on screen.
+  Find<QComboBox>("SweepStateBox").setCurrentIndex(1);
+  EXPECT_TRUE(chart.Chart().series().isEmpty());
+  EXPECT_TRUE(chart.Chart().title().contains("cold"));
+  window->ReportAppend("PosEx_Vell_IA32_6_a\t0\t150\t160\t310");
+  chart.Redraw();
+  EXPECT_TRUE(chart.SweepShown());
+
+  // Back to the bars, drawn from the report as before.
+  chart.SetView(ui::TChartView::Totals);
+  EXPECT_FALSE(chart.SweepShown());
+  EXPECT_NE(dynamic_cast<QBarSeries*>(chart.Chart().series().at(0)), nullptr);
+  EXPECT_FALSE(Find<QComboBox>("SweepKindBox").isVisible());
 }
 
 TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {

@@ -20,6 +20,7 @@
 #include "harness/HarnessEnvironment.h"
 #include "harness/TextLines.h"
 #include "support/ProgramRun.h"
+#include "support/SweepResults.h"
 #include "support/TemporaryFolder.h"
 #include "sysinfo/TarnwickCPUID.h"
 
@@ -226,6 +227,13 @@ TEST_F(ProgramEndToEndTest, AFileThatCannotBeExtendedEndsTheRunWithExitCode1AndT
   }
 }
 
+// Runs the program with --chart and the arguments: its exit code and what
+// it wrote on standard error.
+std::pair<int, std::string> RunChartSwitch(const std::string& arguments) {
+  const int status = std::system((std::string(PROGRAM) + " --chart " + arguments + " 2> error.txt").c_str());
+  return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("error.txt"));
+}
+
 // Neither program ends on an argument that is no batch switch.
 // "--chart" writes the chart of a result file without a window: exit code 0
 // and the file; 2 and a message on standard error for a wrong input.
@@ -236,14 +244,10 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
                                    "PosEx_Vell_IA32_6_b\t4\t150\t160\t310\r\nPosEx_RTLFixed\t0\t300\t300\t600\r\n\r\n");
   WriteBytes("validation.txt", "PosEx_RTLFixed\t0\tPassed\r\n");
   WriteBytes("broken.txt", "PosEx_RTLFixed\t0\t300\t300\t600\r\nthis is no report line\r\n");
-  auto run = [](const std::string& arguments) {
-    const int status = std::system((std::string(PROGRAM) + " --chart " + arguments + " 2> error.txt").c_str());
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("error.txt"));
-  };
 
-  EXPECT_EQ(run("cumulative.txt chart.png").first, 0);
+  EXPECT_EQ(RunChartSwitch("cumulative.txt chart.png").first, 0);
   EXPECT_EQ(ReadBytes("chart.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(run("cumulative.txt chart.svg").first, 0);
+  EXPECT_EQ(RunChartSwitch("cumulative.txt chart.svg").first, 0);
   const std::string svg = ReadBytes("chart.svg");
   EXPECT_NE(svg.find("<svg "), std::string::npos);
   EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
@@ -252,7 +256,7 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_NE(svg.find("block 2 of 2, 12/21/26 10:35:03, CPU x / y"), std::string::npos) << "the subtitle";
 
   // Another block, another view and size.
-  EXPECT_EQ(run("cumulative.txt first.png --block 1 --view sub-scores --size 800x600").first, 0);
+  EXPECT_EQ(RunChartSwitch("cumulative.txt first.png --block 1 --view sub-scores --size 800x600").first, 0);
   // A PNG gives its width and height as big-endian words from byte 16 on.
   const std::string png = ReadBytes("first.png");
   ASSERT_GT(png.size(), 24u);
@@ -263,7 +267,7 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   };
   EXPECT_EQ(word(16), 800u);
   EXPECT_EQ(word(20), 600u);
-  EXPECT_EQ(run("cumulative.txt all.svg --block all").first, 0);
+  EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
   const struct {
@@ -282,7 +286,33 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
       {"cumulative.txt chart.png --colour red", "unknown option \"--colour\""},
   };
   for (const auto& row : refused) {
-    const auto [exitCode, error] = run(row.arguments);
+    const auto [exitCode, error] = RunChartSwitch(row.arguments);
+    EXPECT_EQ(exitCode, 2) << row.arguments;
+    EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
+  }
+}
+
+// A size sweep's JSON draws its lines for a kind and state; a name of
+// neither, or a sweep without such figures, is refused with the reason.
+TEST_F(ProgramEndToEndTest, ChartSwitchDrawsASizeSweep) {
+  WriteBytes("sweep.json", SweepResultsJson({{"read bandwidth (AVX2 loads)", "read_bandwidth",
+                                               {{16, "at_end", "cold", 1}, {4096, "at_end", "cold", 17}}},
+                                              {"glibc memmem", "peer", {{4096, "at_end", "cold", 3}}}}));
+  EXPECT_EQ(RunChartSwitch("sweep.json sweep.svg at_end cold").first, 0);
+  const std::string svg = ReadBytes("sweep.svg");
+  for (const char* text : {">4 KiB</text>", ">16 B</text>", ">glibc memmem</text>", "at_end patterns, cold texts"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+
+  const struct {
+    const char* arguments;
+    const char* message;
+  } refused[] = {
+      {"sweep.json sweep.png", "no figures for first_absent texts in the warm state"},
+      {"sweep.json sweep.png at_end hot", "unknown state \"hot\""},
+      {"sweep.json sweep.png warm", "unknown pattern kind \"warm\""},
+  };
+  for (const auto& row : refused) {
+    const auto [exitCode, error] = RunChartSwitch(row.arguments);
     EXPECT_EQ(exitCode, 2) << row.arguments;
     EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
   }

@@ -9,12 +9,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "harness/ChartInput.h"
+#include "harness/sweep/SweepChartData.h"
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
 #include "ui/charts/ChartExport.h"
 #include "ui/charts/ResultChart.h"
+#include "ui/charts/SweepChart.h"
 
 namespace quarvel::ui {
 namespace {
@@ -26,7 +30,12 @@ constexpr int DEFAULT_WIDTH = 1200, DEFAULT_HEIGHT = 800;
 constexpr int SMALLEST_SIDE = 200, LARGEST_SIDE = 10000;
 constexpr char USAGE[] =
     "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg [--block N|all] [--view totals|sub-scores] "
+    "[--size WIDTHxHEIGHT]\n"
+    "       quarvel --chart SWEEP.json OUTPUT.png|svg [first_absent|from_text|at_end [warm|cold|untrained]] "
     "[--size WIDTHxHEIGHT]";
+// A sweep's kind and state follow the two file names, before any option.
+constexpr int FIRST_SWEEP_CHOICE = 4;
+constexpr int SWEEP_CHOICES = 2;
 
 int Fail(int exitCode, const std::string& message) {
   std::cerr << "quarvel: " << message << '\n';
@@ -51,12 +60,16 @@ struct TChartOptions {
   TBlockChoice block;
   TChartView view = TChartView::Totals;
   QSizeF size{DEFAULT_WIDTH, DEFAULT_HEIGHT};
+  std::vector<std::string> sweepChoices;  // a sweep's kind and state
 };
 
 TChartOptions ParseOptions(int argc, char** argv) {
   if (argc < 4) throw UsageError(USAGE);
-  TChartOptions options{argv[2], argv[3], {}, TChartView::Totals, {DEFAULT_WIDTH, DEFAULT_HEIGHT}};
-  for (int i = 4; i < argc; i += 2) {
+  TChartOptions options{argv[2], argv[3], {}, TChartView::Totals, {DEFAULT_WIDTH, DEFAULT_HEIGHT}, {}};
+  int first = FIRST_SWEEP_CHOICE;
+  while (first < argc && first < FIRST_SWEEP_CHOICE + SWEEP_CHOICES && std::string_view(argv[first]).substr(0, 2) != "--")
+    options.sweepChoices.emplace_back(argv[first++]);
+  for (int i = first; i < argc; i += 2) {
     const std::string option = argv[i];
     if (i + 1 >= argc) throw UsageError(option + " needs a value\n" + USAGE);
     const std::string value = argv[i + 1];
@@ -96,12 +109,28 @@ int RunChartCommand(int argc, char** argv) {
     return Fail(EXIT_BAD_INPUT,
                 "The chart file must end in .png or .svg: \"" + options.output + "\"\n" + USAGE);
 
+  // A size sweep's results draw its lines; anything else is read as
+  // benchmark report lines.
   TChartData data;
+  std::optional<sweep::TSweepChartData> sweepData;
   try {
-    data = ReadChartInput(platform::ReadFileContents(options.input), platform::UserDecimalSeparator(),
-                          options.block);
+    const std::string contents = platform::ReadFileContents(options.input);
+    if (sweep::IsSweepResults(contents)) {
+      const std::vector<std::string>& choices = options.sweepChoices;
+      const sweep::TPatternKind kind = !choices.empty() ? sweep::KindNamed(choices[0]) : sweep::TPatternKind::FirstAbsent;
+      const sweep::TTextState state = choices.size() > 1 ? sweep::StateNamed(choices[1]) : sweep::TTextState::Warm;
+      sweepData = sweep::ReadSweepChart(contents, kind, state);
+    } else {
+      if (!options.sweepChoices.empty())
+        return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\" is no size sweep: " + USAGE);
+      data = ReadChartInput(contents, platform::UserDecimalSeparator(), options.block);
+    }
   } catch (const ChartInputError& error) {
     return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\": " + error.what());
+  } catch (const sweep::SweepChartInputError& error) {
+    return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\": " + error.what());
+  } catch (const std::invalid_argument& error) {
+    return Fail(EXIT_BAD_INPUT, std::string(error.what()) + "\n" + USAGE);
   } catch (const std::runtime_error& error) {
     return Fail(EXIT_BAD_INPUT, error.what());
   }
@@ -114,7 +143,10 @@ int RunChartCommand(int argc, char** argv) {
   scene.addItem(chart);
   chart->legend()->setAlignment(Qt::AlignTop);
   chart->resize(options.size);
-  ShowChartData(*chart, data, options.view);
+  if (sweepData)
+    ShowSweepChart(*chart, *sweepData);
+  else
+    ShowChartData(*chart, data, options.view);
   try {
     SaveChart(*chart, QFile::decodeName(options.output.c_str()));
   } catch (const std::runtime_error& error) {

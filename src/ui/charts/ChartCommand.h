@@ -1,6 +1,8 @@
 // "quarvel --chart RESULTS_FILE OUTPUT.png|svg": the chart of a cumulative
 // benchmark file (its last block) or of a saved report, written without a
-// window.
+// window; for the JSON results of a size sweep, the GB/s of one pattern kind
+// and state (first_absent and warm unless two more arguments name others)
+// against the text size.
 #pragma once
 
 namespace quarvel::ui {

@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "platform/FileContents.h"
 #include "platform/UserLocale.h"
 #include "ui/charts/ChartExport.h"
+#include "ui/charts/SweepChart.h"
 
 namespace quarvel::ui {
 namespace {
@@ -20,6 +22,9 @@ namespace {
 constexpr int REDRAW_DELAY_MS = 250;
 constexpr QSize INITIAL_SIZE{1100, 650};
 constexpr char SAVE_FILTER[] = "PNG image (*.png);;SVG image (*.svg)";
+constexpr char SWEEP_FILTER[] = "Sweep results (*.json);;All files (*)";
+// The view box's entries: the two bar views, then the size sweep.
+constexpr int SWEEP_VIEW_INDEX = 2;
 
 }  // namespace
 
@@ -33,7 +38,16 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
 
   viewBox_ = new QComboBox(this);
   viewBox_->setObjectName("ChartViewBox");
-  viewBox_->addItems({"Totals", "Sub-scores"});
+  viewBox_->addItems({"Totals", "Sub-scores", "Size sweep"});
+  kindBox_ = new QComboBox(this);
+  kindBox_->setObjectName("SweepKindBox");
+  for (sweep::TPatternKind kind : sweep::PATTERN_KINDS) kindBox_->addItem(QString::fromStdString(sweep::KindName(kind)));
+  stateBox_ = new QComboBox(this);
+  stateBox_->setObjectName("SweepStateBox");
+  for (sweep::TTextState state : sweep::TEXT_STATES) stateBox_->addItem(QString::fromStdString(sweep::StateName(state)));
+  openSweepButton_ = new QPushButton("Open Sweep...", this);
+  openSweepButton_->setObjectName("OpenSweepButton");
+  for (QWidget* sweepTool : std::initializer_list<QWidget*>{kindBox_, stateBox_, openSweepButton_}) sweepTool->hide();
   auto* saveButton = new QPushButton("Save Chart...", this);
   saveButton->setObjectName("SaveChartButton");
   auto* chart = new QChart;
@@ -45,6 +59,9 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
   auto* tools = new QHBoxLayout;
   tools->addWidget(new QLabel("View:", this));
   tools->addWidget(viewBox_);
+  tools->addWidget(kindBox_);
+  tools->addWidget(stateBox_);
+  tools->addWidget(openSweepButton_);
   tools->addStretch();
   tools->addWidget(saveButton);
   auto* layout = new QVBoxLayout(this);
@@ -54,8 +71,17 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
   redrawTimer_.setSingleShot(true);
   redrawTimer_.setInterval(REDRAW_DELAY_MS);
   connect(&redrawTimer_, &QTimer::timeout, this, [this] { Redraw(); });
-  connect(viewBox_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { SetView(index == 0 ? TChartView::Totals : TChartView::SubScores); });
+  connect(viewBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index == SWEEP_VIEW_INDEX)
+      ShowSweep(sweepKind_, sweepState_);
+    else
+      SetView(index == 0 ? TChartView::Totals : TChartView::SubScores);
+  });
+  connect(kindBox_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ShowSweep(sweep::PATTERN_KINDS[index], sweepState_); });
+  connect(stateBox_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ShowSweep(sweepKind_, sweep::TEXT_STATES[index]); });
+  connect(openSweepButton_, &QPushButton::clicked, this, [this] { OpenSweepClicked(); });
   connect(saveButton, &QPushButton::clicked, this, [this] { SaveClicked(); });
 }
 
@@ -66,13 +92,55 @@ void ChartWindow::ReportChanged() {
 void ChartWindow::Redraw() {
   redrawTimer_.stop();
   data_ = BuildChartData(reportLines_(), platform::UserDecimalSeparator());
-  ShowChartData(Chart(), data_, view_);
+  // The sweep does not come from the report: its view stays as it is.
+  if (!sweepShown_) Draw();
 }
 
 void ChartWindow::SetView(TChartView view) {
   view_ = view;
+  sweepShown_ = false;
   viewBox_->setCurrentIndex(view == TChartView::Totals ? 0 : 1);
-  ShowChartData(Chart(), data_, view_);
+  Draw();
+}
+
+void ChartWindow::OpenSweep(const QString& fileName) {
+  std::string contents = platform::ReadFileContents(fileName.toStdString());
+  // Checked before anything shown is replaced.
+  sweep::ReadSweepChart(contents, sweepKind_, sweepState_);
+  sweepContents_ = std::move(contents);
+  ShowSweep(sweepKind_, sweepState_);
+}
+
+void ChartWindow::ShowSweep(sweep::TPatternKind kind, sweep::TTextState state) {
+  sweepShown_ = true;
+  sweepKind_ = kind;
+  sweepState_ = state;
+  viewBox_->setCurrentIndex(SWEEP_VIEW_INDEX);
+  kindBox_->setCurrentIndex(static_cast<int>(kind));
+  stateBox_->setCurrentIndex(static_cast<int>(state));
+  Draw();
+}
+
+void ChartWindow::Draw() {
+  for (QWidget* sweepTool : std::initializer_list<QWidget*>{kindBox_, stateBox_, openSweepButton_})
+    sweepTool->setVisible(sweepShown_);
+  if (!sweepShown_) {
+    ShowChartData(Chart(), data_, view_);
+    return;
+  }
+  if (sweepContents_.empty()) {
+    ClearChart(Chart());
+    Chart().setTitle("No size sweep opened: <b>Open Sweep...</b> reads the JSON results of "
+                     "<tt>quarvel-cli bench --sweep</tt>");
+    return;
+  }
+  try {
+    ShowSweepChart(Chart(), sweep::ReadSweepChart(sweepContents_, sweepKind_, sweepState_));
+  } catch (const sweep::SweepChartInputError& error) {
+    // A kind or state the file holds no figures for.
+    ClearChart(Chart());
+    Chart().setTitle(QString::fromStdString(error.what()).toHtmlEscaped());
+  }
 }
 
 void ChartWindow::SaveTo(const QString& fileName) { SaveChart(Chart(), fileName); }
@@ -82,6 +150,16 @@ QChart& ChartWindow::Chart() const { return *chartView_->chart(); }
 void ChartWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Redraw();
+}
+
+void ChartWindow::OpenSweepClicked() {
+  const QString fileName = QFileDialog::getOpenFileName(this, "Open Sweep", QString(), SWEEP_FILTER);
+  if (fileName.isEmpty()) return;
+  try {
+    OpenSweep(fileName);
+  } catch (const std::exception& error) {
+    QMessageBox::warning(this, "Open Sweep", QString::fromLocal8Bit(error.what()));
+  }
 }
 
 void ChartWindow::SaveClicked() {

@@ -1,7 +1,9 @@
 // The chart window of the main window's "Show Chart" tool button: the
 // report's benchmark results as bars, redrawn shortly after the report
 // changes (at most a few times a second while a run fills the report), with
-// a choice of view and a button that saves the chart as PNG or SVG.
+// a choice of view and a button that saves the chart as PNG or SVG. A
+// further view draws a size sweep read from the JSON results of
+// `quarvel-cli bench --sweep`, one pattern kind and state at a time.
 #pragma once
 
 #include <QTimer>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "harness/ChartData.h"
+#include "harness/sweep/SweepChartData.h"
 #include "ui/charts/ResultChart.h"
 
 class QComboBox;
+class QPushButton;
 
 QT_BEGIN_NAMESPACE
 class QChart;
@@ -32,6 +36,12 @@ class ChartWindow final : public QWidget {
   // Redraws now from the report's lines.
   void Redraw();
   void SetView(TChartView view);
+  // Reads a sweep's JSON results and shows them in the size-sweep view;
+  // raises std::runtime_error with the reason, keeping what was shown.
+  void OpenSweep(const QString& fileName);
+  // The size-sweep view of the kind and state.
+  void ShowSweep(sweep::TPatternKind kind, sweep::TTextState state);
+  bool SweepShown() const { return sweepShown_; }
   // Raises std::runtime_error with the reason.
   void SaveTo(const QString& fileName);
 
@@ -43,6 +53,9 @@ class ChartWindow final : public QWidget {
 
  private:
   void SaveClicked();
+  void OpenSweepClicked();
+  // Draws the current view.
+  void Draw();
 
   std::function<std::vector<std::string>()> reportLines_;
   TChartData data_;
@@ -50,6 +63,13 @@ class ChartWindow final : public QWidget {
   QTimer redrawTimer_;
   QChartView* chartView_ = nullptr;
   QComboBox* viewBox_ = nullptr;
+  bool sweepShown_ = false;
+  std::string sweepContents_;  // the sweep's JSON; empty: none opened yet
+  sweep::TPatternKind sweepKind_ = sweep::TPatternKind::FirstAbsent;
+  sweep::TTextState sweepState_ = sweep::TTextState::Warm;
+  QComboBox* kindBox_ = nullptr;
+  QComboBox* stateBox_ = nullptr;
+  QPushButton* openSweepButton_ = nullptr;
 };
 
 }  // namespace quarvel::ui

@@ -218,13 +218,17 @@ QString BarToolTip(const TChartData& data, std::size_t group, int slot) {
   return tip;
 }
 
-void ShowChartData(QChart& chart, const TChartData& data, TChartView view) {
+void ClearChart(QChart& chart) {
   RemoveOverlay(chart);
   chart.removeAllSeries();
   for (QAbstractAxis* axis : chart.axes()) {
     chart.removeAxis(axis);
     delete axis;
   }
+}
+
+void ShowChartData(QChart& chart, const TChartData& data, TChartView view) {
+  ClearChart(chart);
   chart.setTitle(TitleOf(data, view));
 
   double largest = 0;

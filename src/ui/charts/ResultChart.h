@@ -38,6 +38,9 @@ QString BarToolTip(const TChartData& data, std::size_t group, int slot);
 // The axis title of the scores.
 inline constexpr char SCORE_AXIS_TITLE[] = "score (lower is faster)";
 
+// Removes every series, axis and drawn item from Chart.
+void ClearChart(QChart& chart);
+
 // Replaces everything on Chart with Data in View.
 void ShowChartData(QChart& chart, const TChartData& data, TChartView view);
 

@@ -6,7 +6,7 @@
 
 #include "candidates/CountedString.h"
 
-namespace quarvel::bench {
+namespace quarvel::peers {
 
 int32_t PeerMemmem(CountedString SubStr, CountedString S, int32_t Offset);
 int32_t PeerStringViewFind(CountedString SubStr, CountedString S, int32_t Offset);
@@ -19,12 +19,13 @@ int32_t EmptyCandidate(CountedString SubStr, CountedString S, int32_t Offset);
 struct TPeer {
   const char* name;
   TPosExFunction function;
+  const char* key;  // how a command line names it
 };
 inline constexpr TPeer PEERS[] = {
-    {"glibc memmem", PeerMemmem},
-    {"std::string_view::find", PeerStringViewFind},
-    {"std::search + boyer_moore_horspool", PeerBoyerMooreHorspool},
-    {"naive byte loop", PeerNaiveLoop},
+    {"glibc memmem", PeerMemmem, "memmem"},
+    {"std::string_view::find", PeerStringViewFind, "string_view"},
+    {"std::search + boyer_moore_horspool", PeerBoyerMooreHorspool, "horspool"},
+    {"naive byte loop", PeerNaiveLoop, "naive"},
 };
 
-}  // namespace quarvel::bench
+}  // namespace quarvel::peers

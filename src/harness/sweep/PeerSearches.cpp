@@ -1,4 +1,4 @@
-#include "bench/PeerSearches.h"
+#include "harness/sweep/PeerSearches.h"
 
 #include <string.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-namespace quarvel::bench {
+namespace quarvel::peers {
 namespace {
 
 // The contract's checks; true when a search is needed. `first` is the
@@ -69,4 +69,4 @@ int32_t PeerNaiveLoop(CountedString SubStr, CountedString S, int32_t Offset) {
 
 int32_t EmptyCandidate(CountedString, CountedString, int32_t) { return 0; }
 
-}  // namespace quarvel::bench
+}  // namespace quarvel::peers

@@ -1,11 +1,11 @@
 // The peers are wrapped to the PosEx contract before anything is timed.
-#include "bench/PeerSearches.h"
+#include "harness/sweep/PeerSearches.h"
 
 #include <gtest/gtest.h>
 
 #include "support/ContractChecker.h"
 
-namespace quarvel::bench {
+namespace quarvel::peers {
 namespace {
 
 TEST(PeerSearches, EveryWrapperMeetsTheContract) {
@@ -18,4 +18,4 @@ TEST(PeerSearches, EveryWrapperMeetsTheContract) {
 }
 
 }  // namespace
-}  // namespace quarvel::bench
+}  // namespace quarvel::peers

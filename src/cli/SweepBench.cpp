@@ -1,0 +1,269 @@
+#include "cli/SweepBench.h"
+
+#include <CLI/CLI.hpp>
+
+#include <stdexcept>
+
+#include "cli/CliErrors.h"
+#include "cli/ExitCodes.h"
+#include "cli/ProgramText.h"
+#include "cli/RepeatedBench.h"
+#include "external/IsolatedSweep.h"
+#include "external/LoadError.h"
+#include "harness/sweep/PeerSearches.h"
+#include "harness/sweep/SweepRows.h"
+#include "harness/sweep/TextCopies.h"
+
+namespace quarvel::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+// Shares are shown from this size on: below it a call's fixed cost, not the
+// reading, decides the figure.
+constexpr std::size_t SHARE_SHOWN_FROM = 4096;
+
+std::vector<std::string> PeerKeys() {
+  std::vector<std::string> keys;
+  for (const peers::TPeer& peer : peers::PEERS) keys.push_back(peer.key);
+  keys.push_back("all");
+  return keys;
+}
+
+std::vector<sweep::TSweepContestant> ChosenPeers(const std::vector<std::string>& keys) {
+  std::vector<sweep::TSweepContestant> chosen;
+  for (const peers::TPeer& peer : peers::PEERS)
+    for (const std::string& key : keys)
+      if (key == peer.key || (key == "all" && std::string(peer.key) != "naive")) {
+        chosen.push_back({peer.name, peer.function, "peer"});
+        break;
+      }
+  return chosen;
+}
+
+ordered_json Summary(const stats::TSampleSummary& summary) {
+  return {{"median", summary.median},
+          {"interval_low", summary.interval.low},
+          {"interval_high", summary.interval.high},
+          {"interval_coverage", summary.interval.coverage},
+          {"minimum", summary.minimum},
+          {"maximum", summary.maximum}};
+}
+
+ordered_json Share(const stats::TRatioEstimate& share) {
+  return {{"median", share.median},
+          {"interval_low", share.interval.low},
+          {"interval_high", share.interval.high},
+          {"interval_coverage", share.interval.coverage},
+          {"rounds", share.rounds}};
+}
+
+ordered_json RowJson(const sweep::TSweepRow& row) {
+  ordered_json json;
+  json["size_bytes"] = row.facts.sizeBytes;
+  json["kind"] = sweep::KindName(row.facts.kind);
+  json["state"] = sweep::StateName(row.facts.state);
+  json["gigabytes_per_second"] = Summary(row.gigabytesPerSecond);
+  json["ns_per_call"] = Summary(row.nsPerCall);
+  json["share_of_read_bandwidth"] =
+      row.shareOfReadBandwidth ? Share(*row.shareOfReadBandwidth) : ordered_json(nullptr);
+  json["bytes_per_call"] = row.facts.bytesPerCall;
+  json["footprint_bytes"] = row.facts.footprintBytes;
+  return json;
+}
+
+ordered_json TextMembers(const sweep::TSweepRow& row) {
+  const bool shareShown = row.shareOfReadBandwidth && row.facts.sizeBytes >= SHARE_SHOWN_FROM;
+  return {{"size", sweep::SizeText(row.facts.sizeBytes)},
+          {"gbps", Fixed(row.gigabytesPerSecond.median, 2)},
+          {"interval", Fixed(row.gigabytesPerSecond.interval.low, 2) + " - " +
+                           Fixed(row.gigabytesPerSecond.interval.high, 2)},
+          {"ns", Fixed(row.nsPerCall.median, 1)},
+          {"share", shareShown ? Fixed(row.shareOfReadBandwidth->median * 100, 0) + " %" : std::string()}};
+}
+
+}  // namespace
+
+void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
+  command.add_flag("--sweep", options.sweep,
+                   "Time the entries over text sizes from 16 B to 16 MiB (each four times the last) instead of "
+                   "the two sub-benchmarks: patterns of 1 to 64 bytes whose first byte is absent "
+                   "(first_absent), copied from the text (from_text) or planted once at its end (at_end), each "
+                   "on a warm text, on cold copies spread over twice the last-level cache, and untrained (the "
+                   "pairs called in a random order). Beside them a plain vector read loop gives the machine's "
+                   "read bandwidth at each size and state, and every figure is also given as a share of it. "
+                   "--repetitions counts the timed batches per cell (default 3)");
+  command.add_option("--min-size", options.smallest, "With --sweep: the smallest text size (bytes, or with K/M)")
+      ->type_name("SIZE")
+      ->capture_default_str();
+  command.add_option("--max-size", options.largest, "With --sweep: the largest text size (bytes, or with K/M)")
+      ->type_name("SIZE")
+      ->capture_default_str();
+  command
+      .add_option("--peer", options.peers,
+                  "With --sweep: a library search timed beside the entries: memmem (glibc), string_view "
+                  "(std::string_view::find), horspool (std::boyer_moore_horspool_searcher), naive (a byte loop), "
+                  "or all (the first three). May be given several times; without SELECTION or --all, no built-in "
+                  "entry is swept")
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember(PeerKeys()))
+      ->type_name("PEER");
+  command
+      .add_option("--cold-memory", options.coldMemory,
+                  "With --sweep: the memory the cold state spreads each text's copies over (bytes, or with K/M; "
+                  "default twice the last-level cache)")
+      ->type_name("SIZE");
+  command.add_option("--batch", options.batchSeconds, "With --sweep: seconds one timed batch of calls lasts")
+      ->check(CLI::Range(0.0001, 10.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+}
+
+TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector<std::optional<std::size_t>>& indices,
+                              std::size_t lastLevelCacheBytes) {
+  TResultTable table;
+  table.kind = "sweep";
+  table.columns = {
+      {"/name", "name", "name"},
+      {"/role", "role", ""},
+      {"/size_bytes", "size_bytes", ""},
+      {"/text/size", "", "size", true},
+      {"/kind", "kind", "kind"},
+      {"/state", "state", "state"},
+      {"/text/gbps", "", "GB/s", true},
+      {"/text/interval", "", "interval", true},
+      {"/text/ns", "", "ns/call", true},
+      {"/text/share", "", "of read bw", true},
+      {"/gigabytes_per_second/median", "gigabytes_per_second", ""},
+      {"/gigabytes_per_second/interval_low", "gigabytes_per_second_interval_low", ""},
+      {"/gigabytes_per_second/interval_high", "gigabytes_per_second_interval_high", ""},
+      {"/ns_per_call/median", "ns_per_call", ""},
+      {"/share_of_read_bandwidth/median", "share_of_read_bandwidth", ""},
+      {"/share_of_read_bandwidth/interval_low", "share_interval_low", ""},
+      {"/share_of_read_bandwidth/interval_high", "share_interval_high", ""},
+      {"/bytes_per_call", "bytes_per_call", ""},
+  };
+  const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
+    ordered_json entry;
+    entry["name"] = contestant.contestant.name;
+    entry["role"] = contestant.contestant.role;
+    entry["index"] = index ? ordered_json(*index) : ordered_json(nullptr);
+    entry["failed"] = contestant.failure.has_value();
+    entry["failure"] = contestant.failure ? ordered_json(*contestant.failure) : ordered_json(nullptr);
+    ordered_json rows = ordered_json::array();
+    for (const sweep::TSweepRow& row : sweep::SweepRows(contestant, times.readLoop)) {
+      ordered_json json = RowJson(row);
+      rows.push_back(json);
+      json["name"] = contestant.contestant.name;
+      json["role"] = contestant.contestant.role;
+      json["text"] = TextMembers(row);
+      table.AddRow(std::move(json));
+    }
+    if (contestant.failure) {
+      ordered_json json = {{"name", contestant.contestant.name}, {"role", contestant.contestant.role}};
+      table.AddRow(std::move(json), {"failed: " + *contestant.failure});
+    }
+    entry["rows"] = std::move(rows);
+    table.jsonEntries.push_back(std::move(entry));
+  };
+  addEntry(times.readLoop, std::nullopt);
+  for (std::size_t i = 0; i < times.contestants.size(); ++i) addEntry(times.contestants[i], indices.at(i));
+
+  const sweep::TSweepOptions& options = times.options;
+  table.summary.push_back("GB/s: the bytes a search must look at (up to its match, else the whole text) per "
+                          "second, median of " + std::to_string(options.repetitions) +
+                          " timed batches with the interval of the median");
+  table.summary.push_back("of read bw: the share of the read loop's GB/s (" + times.readLoopLoads +
+                          " loads over the same texts in the same state, batch by batch), shown from " +
+                          sweep::SizeText(SHARE_SHOWN_FROM) + " on");
+  table.summary.push_back("cold: copies of each text spread over " + sweep::SizeText(options.coldBytes) +
+                          " or more (the last-level cache holds " + sweep::SizeText(lastLevelCacheBytes) + ")");
+  ordered_json sizes = ordered_json::array();
+  for (std::size_t size : options.sizes) sizes.push_back(size);
+  ordered_json lengths = ordered_json::array();
+  for (std::size_t length : sweep::PATTERN_LENGTHS) lengths.push_back(length);
+  table.context["sweep"] = {{"sizes_bytes", sizes},
+                            {"pattern_lengths", lengths},
+                            {"repetitions", options.repetitions},
+                            {"seed", options.seed},
+                            {"batch_seconds", options.batchSeconds},
+                            {"cold_bytes", options.coldBytes},
+                            {"last_level_cache_bytes", lastLevelCacheBytes},
+                            {"read_loop_loads", times.readLoopLoads}};
+  return table;
+}
+
+int RunSweepBench(const TSelection& selection, const TExternalRun& externals, const TSweepCommandOptions& options,
+                  unsigned repetitions, uint64_t seed, const TOutputOptions& output,
+                  const TProgressOptions& progressOptions) {
+  sweep::TSweepOptions sweepOptions;
+  try {
+    sweepOptions.sizes = sweep::SweepSizes(sweep::ParseSize(options.smallest), sweep::ParseSize(options.largest));
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+  const std::size_t cache = sweep::LastLevelCacheBytes();
+  sweepOptions.repetitions = repetitions;
+  sweepOptions.seed = seed;
+  sweepOptions.batchSeconds = options.batchSeconds;
+  try {
+    sweepOptions.coldBytes = options.coldMemory.empty() ? 2 * cache : sweep::ParseSize(options.coldMemory);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+
+  std::vector<sweep::TSweepContestant> contestants;
+  std::vector<std::optional<std::size_t>> indices;
+  for (std::size_t i = 0; i < selection.entries.size(); ++i) {
+    contestants.push_back({selection.entries[i].name, selection.entries[i].function, "entry"});
+    indices.push_back(selection.indices[i]);
+  }
+  for (sweep::TSweepContestant& peer : ChosenPeers(options.peers)) {
+    contestants.push_back(std::move(peer));
+    indices.push_back(std::nullopt);
+  }
+
+  // A loaded candidate that declined to run here is named, never timed.
+  std::vector<external::TExternalCandidate> loaded;
+  std::vector<std::string> skipped;
+  for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
+    if (!externals.probes[i].skipReason.empty()) {
+      skipped.push_back(externals.candidates[i].name + " skipped: " + externals.probes[i].skipReason);
+      continue;
+    }
+    loaded.push_back(externals.candidates[i]);
+    indices.push_back(std::nullopt);
+  }
+
+  sweep::TSweepTimes times;
+  const TWatchedRun run = RunPinnedAndWatched([&] {
+    TProgress progress(progressOptions, "sweeping");
+    const sweep::TSweepProgress showCell = [&](std::size_t done, std::size_t total, const std::string& cell) {
+      progress.Show(done, total, cell);
+    };
+    if (loaded.empty()) {
+      times = sweep::RunSizeSweep(contestants, sweepOptions, showCell);
+    } else {
+      // The loaded candidates' code runs only in the child; --timeout
+      // bounds each cell there.
+      const std::size_t cells = sweepOptions.sizes.size() * std::size(sweep::PATTERN_KINDS) * std::size(sweep::TEXT_STATES);
+      try {
+        times = external::SweepInChild(contestants, loaded, sweepOptions, externals.timeout * cells, showCell);
+      } catch (const external::TLoadError& error) {
+        throw SystemError(error.what());
+      } catch (const std::runtime_error& error) {
+        throw SystemError(error.what());
+      }
+    }
+    progress.Finish();
+  });
+  TResultTable table = SweepResultTable(times, indices, cache);
+  for (const std::string& line : skipped) table.summary.push_back(line);
+  AddNoiseWarnings(table, run);
+  DeliverResults(table, output);
+  for (const sweep::TSweepContestantTimes& contestant : times.contestants)
+    if (contestant.failure) return EXIT_VALIDATION_FAILED;
+  return EXIT_ALL_PASSED;
+}
+
+}  // namespace quarvel::cli

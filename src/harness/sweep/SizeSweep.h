@@ -1,0 +1,70 @@
+// The size sweep: every contestant, and the read loop beside them, timed on
+// every cell (size, pattern kind, state) with the same calls, in a fresh
+// random order of contestants per repetition. The caller pins the thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "candidates/CountedString.h"
+#include "harness/sweep/SweepPlan.h"
+
+namespace quarvel::sweep {
+
+struct TSweepContestant {
+  std::string name;
+  TPosExFunction function = nullptr;
+  std::string role;  // "entry", "peer", "candidate", "read_bandwidth"
+};
+
+struct TSweepOptions {
+  std::vector<std::size_t> sizes = SweepSizes();
+  unsigned repetitions = 3;
+  uint64_t seed = 1;  // the orders of the contestants; the texts are the same in every run
+  // Each timed batch of calls lasts about this long.
+  double batchSeconds = 0.02;
+  // The memory the cold state's searches touch before a text comes round
+  // again: twice the last-level cache.
+  std::size_t coldBytes = std::size_t{64} << 20;
+};
+
+// Which cell, as one contestant met it.
+struct TSweepCellFacts {
+  std::size_t sizeBytes = 0;
+  TPatternKind kind = TPatternKind::FirstAbsent;
+  TTextState state = TTextState::Warm;
+  double bytesPerCall = 0;         // the bytes each call had to look at
+  std::size_t footprintBytes = 0;  // the memory the cell's texts take
+};
+
+// One cell's timings of one contestant: nanoseconds per call, one sample
+// per repetition.
+struct TSweepCellTimes {
+  TSweepCellFacts facts;
+  std::vector<double> nsPerCall;
+};
+
+struct TSweepContestantTimes {
+  TSweepContestant contestant;
+  std::vector<TSweepCellTimes> cells;  // in sweep order, up to a failure
+  std::optional<std::string> failure;  // a fault or a wrong result: not timed any further
+};
+
+struct TSweepTimes {
+  TSweepContestantTimes readLoop;           // the ceiling: bytes are the whole text
+  std::vector<TSweepContestantTimes> contestants;
+  std::string readLoopLoads;                // "AVX2" or "SSE2"
+  TSweepOptions options;
+};
+
+// Hears of each cell as it begins.
+using TSweepProgress = std::function<void(std::size_t done, std::size_t total, const std::string& cell)>;
+
+TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
+                         const TSweepProgress& progress = {});
+
+}  // namespace quarvel::sweep

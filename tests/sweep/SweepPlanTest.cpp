@@ -1,0 +1,34 @@
+// The sweep's sizes and the sizes a command line may name.
+#include "harness/sweep/SweepPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace quarvel::sweep {
+namespace {
+
+TEST(SweepPlan, SizesRunFromSixteenBytesToSixteenMebibytesInStepsOfFour) {
+  const std::vector<std::size_t> sizes = SweepSizes();
+  ASSERT_EQ(sizes.front(), 16u);
+  ASSERT_EQ(sizes.back(), std::size_t{16} << 20);
+  for (std::size_t k = 1; k < sizes.size(); ++k) EXPECT_EQ(sizes[k], sizes[k - 1] * 4) << k;
+  EXPECT_EQ(SweepSizes(1000, 70000), (std::vector<std::size_t>{1024, 4096, 16384, 65536}));
+  EXPECT_THROW(SweepSizes(17, 63), std::invalid_argument);
+}
+
+TEST(SweepPlan, ParsesSizesAsAPersonWritesThem) {
+  const struct {
+    const char* text;
+    std::size_t bytes;
+  } cases[] = {{"16", 16}, {"64B", 64}, {"4K", 4096}, {"64KiB", 65536}, {"16M", 16u << 20}, {"1MiB", 1u << 20}};
+  for (const auto& c : cases) EXPECT_EQ(ParseSize(c.text), c.bytes) << c.text;
+  for (const char* bad : {"", "K", "4k", "4 KiB", "-4", "4G", "1234567890"})
+    EXPECT_THROW(ParseSize(bad), std::invalid_argument) << bad;
+  EXPECT_EQ(SizeText(16), "16 B");
+  EXPECT_EQ(SizeText(65536), "64 KiB");
+  EXPECT_EQ(SizeText(16u << 20), "16 MiB");
+}
+
+}  // namespace
+}  // namespace quarvel::sweep
