@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QComboBox>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
@@ -214,7 +214,7 @@ TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlo
   // Back to the bars, drawn from the report as before.
   chart.SetView(ui::TChartView::Totals);
   EXPECT_FALSE(chart.SweepShown());
-  EXPECT_NE(dynamic_cast<QBarSeries*>(chart.Chart().series().at(0)), nullptr);
+  EXPECT_NE(dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0)), nullptr);
   EXPECT_FALSE(Find<QComboBox>("SweepKindBox").isVisible());
 }
 
