@@ -6,10 +6,7 @@
 
 namespace quarvel {
 
-// "fault: signal 11 (SIGSEGV)": a processor fault inside the candidate.
-std::string FaultReason(int signal);
-
-// The reason for the exception error: a candidate's fault by FaultReason,
+// The reason for the exception error: a candidate's fault by platform::FaultReason,
 // any other exception by its message.
 std::string FailureReasonOf(std::exception_ptr error);
 
