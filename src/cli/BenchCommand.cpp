@@ -165,7 +165,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     });
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done);
-  AddNoiseWarnings(table, run);
+  AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
   for (const TRepeatedEntry& entry : entries)
     if (entry.failure) return EXIT_VALIDATION_FAILED;
@@ -269,7 +269,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     if (scored) reportLines.push_back(result.scores.reportLine);
   }
   table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
-  AddNoiseWarnings(table, run);
+  AddNoiseWarnings(table, run, options.output);
   DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }
@@ -283,8 +283,9 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                "and their total, lower is faster, sorted by total as the window sorts. Entries are benchmarked "
                "one after another on one thread, never in parallel: they would disturb each other's timings. "
                "The thread stays on one processor for the whole run, and what else the machine did (busy "
-               "processors, hypervisor steal, load, frequency governor, a debug build) is warned about on "
-               "standard error and in the JSON context. Exit code 1 when an entry faults");
+               "processors, hypervisor steal, load, frequency governor, a debug build) is warned about in the "
+               "results and on standard error, once on a terminal that shows both. Exit code 1 when an entry "
+               "faults");
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);

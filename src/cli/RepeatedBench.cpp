@@ -6,6 +6,7 @@
 
 #include "cli/ProgramText.h"
 #include "platform/PinnedThreads.h"
+#include "platform/Terminal.h"
 #include "stats/PairedRanks.h"
 #include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
@@ -331,12 +332,17 @@ TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
   return run;
 }
 
-void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run) {
+void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run, const TOutputOptions& output) {
   table.context["benchmark_processor"] = run.processor ? ordered_json(*run.processor) : ordered_json(nullptr);
+  // The text form's summary and the JSON context carry the warnings, the CSV
+  // form does not; results written to the terminal standard error also
+  // shows would show every warning twice.
+  const bool resultsShowThem = output.format != TOutputFormat::Csv && output.outputFile.empty() &&
+                               platform::OutputAndErrorsShareTerminal();
   ordered_json list = ordered_json::array();
   for (const stats::TNoiseWarning& warning : run.warnings) {
     list.push_back({{"kind", warning.kind}, {"message", warning.message}, {"size", warning.size}});
-    std::cerr << PROGRAM_NAME << ": warning: " << warning.message << '\n';
+    if (!resultsShowThem) std::cerr << PROGRAM_NAME << ": warning: " << warning.message << '\n';
     table.summary.push_back("warning: " + warning.message);
   }
   table.context["noise_warnings"] = std::move(list);

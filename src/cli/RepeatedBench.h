@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OutputFormat.h"
 #include "cli/PairedRounds.h"
 #include "cli/ResultTable.h"
 #include "harness/CandidateUnderTest.h"
@@ -62,8 +63,10 @@ struct TWatchedRun {
 // built afterwards counts every processor the program may use.
 TWatchedRun RunPinnedAndWatched(const std::function<void()>& work);
 
-// The run's context members and standard-error lines for the noise seen,
-// shared by the single and the repeated run.
-void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run);
+// The run's context members and summary lines for the noise seen, shared by
+// the single and the repeated run, and the same warnings on standard error
+// unless the results carrying them go to the terminal standard error shows
+// (output is where and in which form the results go).
+void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run, const TOutputOptions& output);
 
 }  // namespace quarvel::cli

@@ -350,6 +350,52 @@ TEST_F(TerminalProgramTest, BenchSortsByTotalAsTheWindowDoes) {
   EXPECT_LE(entries[0]["total"].get<double>(), entries[1]["total"].get<double>());
 }
 
+#ifdef QUARVEL_CHECKED_BUILD
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// The checked build always warns that it is one, so the warnings' way to the
+// person and into the results is seen without a noisy machine: once on the
+// terminal wherever standard output and --output go, and always in a result
+// form that carries warnings.
+TEST_F(TerminalProgramTest, NoiseWarningsShowOnceOnTheTerminalAndStayInTheResults) {
+  const std::string warning = "this is the checked build (address and undefined-behaviour sanitizers)";
+  enum TOut { Terminal, Pipe, File };
+  const struct {
+    const char* what;
+    TOut out;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"text on the terminal", Terminal, {}},
+      {"repeated run, text on the terminal", Terminal, {"--repetitions", "2"}},
+      {"json on the terminal", Terminal, {"--format", "json"}},
+      {"csv on the terminal", Terminal, {"--format", "csv"}},
+      {"text to a pipe", Pipe, {}},
+      {"text to a redirected file", File, {}},
+      {"--output beside a terminal", Terminal, {"--output", "results.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {"bench", "--quiet", "PosEx_Vell_IA32_6_a"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const TProgramRun run = RunProgram(PROGRAM, arguments,
+                                       {.errorsToTerminal = true,
+                                        .outputToErrorsTerminal = c.out == Terminal,
+                                        .outputFile = c.out == File ? "redirected.txt" : ""});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Occurrences(run.err, warning), 1u) << run.err;
+    // Results on the terminal are what the terminal showed above.
+    const bool toOutputFile = std::find(c.options.begin(), c.options.end(), "--output") != c.options.end();
+    if (c.out == Terminal && !toOutputFile) continue;
+    const std::string results = toOutputFile ? ReadBytes("results.txt") : c.out == File ? ReadBytes("redirected.txt") : run.out;
+    EXPECT_EQ(Occurrences(results, warning), 1u) << results;
+  }
+}
+#endif
+
 TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidth) {
   const std::vector<std::string> arguments = {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002", "--cold-memory", "1M",
                                               "--repetitions", "2", "--peer", "memmem", "PosEx_Pirl_SSE2_1_a"};

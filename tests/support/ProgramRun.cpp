@@ -22,6 +22,8 @@ namespace {
   }
   const int none = open("/dev/null", O_RDWR);
   const int input = open(start.input.c_str(), O_RDONLY);
+  if (!start.outputFile.empty()) out = open(start.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (start.outputToErrorsTerminal) out = err;
   dup2(input < 0 ? none : input, STDIN_FILENO);
   dup2(out < 0 ? none : out, STDOUT_FILENO);
   dup2(err < 0 ? none : err, STDERR_FILENO);

@@ -18,6 +18,10 @@ struct TProgramRun {
 
 struct TProgramStart {
   bool errorsToTerminal = false;  // standard error is a pseudo-terminal (progress shows on one)
+  // Standard output is that same pseudo-terminal, as in a person's shell:
+  // both streams arrive in err, in the order written.
+  bool outputToErrorsTerminal = false;
+  std::string outputFile{};  // non-empty: standard output is this file, created or emptied
   bool withoutDisplay = false;    // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
   std::string input = "/dev/null";  // the file standard input reads
 };
