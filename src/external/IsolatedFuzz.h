@@ -2,9 +2,12 @@
 // crash or a hang is a result. The child only calls the candidate, on each
 // worker's own pages with every check on, and hands back its answers; this
 // process generates the same cases, asks the reference, and decides. The
-// failing case is shrunk in a child, and the shrunk case run once more in a
-// fresh one before it is reported, so a verdict never rests on a child's
-// word alone.
+// failure reported is the lowest-numbered failing case, as for a built-in
+// entry: a child that crashed or hung is followed by one that finds the
+// case it ended on, and by one that answers what the run still needs below
+// it. The failing case is shrunk in a child, and the shrunk case run once
+// more in a fresh one before it is reported, so a verdict never rests on a
+// child's word alone.
 #pragma once
 
 #include <chrono>

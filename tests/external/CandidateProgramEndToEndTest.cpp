@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -419,6 +420,34 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   EXPECT_EQ(entries[0]["verdict"], "Failed");
   EXPECT_EQ(entries[0]["failure"]["check"], "wrong result");
   EXPECT_EQ(entries[1]["verdict"], "Passed");
+}
+
+// Failures spread over the cases (wrong results and crashes): the case
+// reported is the lowest-numbered failing one, the one a single job meets
+// first, however many workers answer at their own pace.
+TEST(CandidateProgram, FuzzReportsTheLowestFailingCaseForAnyNumberOfJobs) {
+  struct TRow {
+    const char* seed;
+    const char* check;
+  };
+  const TRow rows[] = {{"3", "fault"}, {"7", "wrong result"}, {"11", "wrong result"}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::string("seed ") + row.seed);
+    std::optional<nlohmann::json> single;
+    for (const char* jobs : {"1", "4", "8"}) {
+      const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("fails_now_and_then"), "--cases",
+                                                "100000", "--seed", row.seed, "--jobs", jobs, "--format", "json"});
+      ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+      const nlohmann::json failure = Entries(run).at(0)["failure"];
+      EXPECT_EQ(failure["check"], row.check) << jobs << " jobs: " << failure["reason"];
+      if (!single) {
+        single = failure;
+        continue;
+      }
+      for (const char* field : {"case", "reason", "offset", "pattern_hex", "text_hex", "placement"})
+        EXPECT_EQ(failure[field], (*single)[field]) << jobs << " jobs: " << field;
+    }
+  }
 }
 
 TEST(CandidateProgram, FuzzCountsACrashOrAHangAsAFailure) {
