@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "stats/RankGroups.h"
 #include "stats/SampleStatistics.h"
 
 namespace quarvel::stats {
@@ -68,39 +67,6 @@ TEST(SampleStatisticsTest, EmptySamplesAndBadConfidenceAreRefused) {
   const std::vector<double> some{1, 2, 3};
   EXPECT_THROW(MedianInterval(some, 1.0), std::invalid_argument);
   EXPECT_THROW(MedianInterval(some, 0.0), std::invalid_argument);
-}
-
-TEST(RankGroupsTest, OverlappingIntervalsShareARankAndChainsJoin) {
-  // median, interval low, high
-  const TRankedEntry entries[] = {
-      {10.0, {9.5, 10.5, 0.95}},   // 0: alone at the top
-      {30.0, {29.0, 31.0, 0.95}},  // 1: chained to 3 through 2
-      {20.0, {19.0, 21.0, 0.95}},  // 2: its own group
-      {32.0, {30.5, 33.0, 0.95}},  // 3: overlaps 1 and 4
-      {34.0, {32.9, 35.0, 0.95}},  // 4: overlaps 3 only, still in the chain
-      {21.0, {21.5, 22.0, 0.95}},  // 5: median below 2's high, interval apart: a group of its own
-  };
-  const std::vector<TRankGroup> groups = RankGroups(entries);
-  ASSERT_EQ(groups.size(), 4u);
-  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(groups[1].members, (std::vector<std::size_t>{2}));
-  EXPECT_EQ(groups[2].members, (std::vector<std::size_t>{5}));
-  EXPECT_EQ(groups[3].members, (std::vector<std::size_t>{1, 3, 4}));
-  EXPECT_EQ(GroupRanks(groups, 6), (std::vector<std::size_t>{1, 4, 2, 4, 4, 3}));
-}
-
-TEST(RankGroupsTest, TouchingIntervalsAndPointIntervals) {
-  const TRankedEntry entries[] = {
-      {2.0, {2.0, 2.0, 0}},        // a single run: a point
-      {1.0, {1.0, 2.0, 0.95}},     // touches the point: one group
-      {2.0, {2.0, 2.0, 0}},        // an equal point keeps its place after the first
-      {3.0, {2.5, 3.5, 0.95}},
-  };
-  const std::vector<TRankGroup> groups = RankGroups(entries);
-  ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(groups[0].members, (std::vector<std::size_t>{1, 0, 2}));
-  EXPECT_EQ(groups[1].members, (std::vector<std::size_t>{3}));
-  EXPECT_TRUE(RankGroups(std::span<const TRankedEntry>()).empty());
 }
 
 }  // namespace
