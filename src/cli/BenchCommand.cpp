@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
@@ -42,7 +43,7 @@ struct TBenchOptions {
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
   TBenchClock clock = TBenchClock::bcThread;
-  std::optional<std::string> baseline;  // an entry name; default: the table's reference, entry 0
+  std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
   bool clockGiven = false;
@@ -91,11 +92,23 @@ nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
   return scores.failed ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
-// One loaded candidate of a repeated run: each visit runs in a fresh child
-// process that times the baseline, the candidate and the baseline again
-// (TimeBracketedInChild), which the --timeout bounds.
+// Each visit of an entry in a fresh child process that times the baseline,
+// the entry and the baseline again (TimeBracketedInChild), which the
+// --timeout bounds.
+TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const external::TPairedFunction& baseline,
+                                std::chrono::milliseconds timeout, const TPairedPasses& passes) {
+  return [entry, baseline, timeout, passes](bool) {
+    external::TBracketedExternalTiming timing =
+        external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices, timeout);
+    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
+    return TBracketedTiming{timing.before, timing.entry, timing.after};
+  };
+}
+
+// One loaded candidate of a repeated run, timed next to the baseline in a
+// child of its own at each visit.
 TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
-                                   std::chrono::milliseconds timeout, TPosExFunction baseline,
+                                   std::chrono::milliseconds timeout, const external::TPairedFunction& baseline,
                                    const TPairedPasses& passes, const TCodeIdentity& code) {
   TRepeatedEntry entry;
   entry.code = code;
@@ -105,24 +118,51 @@ TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate
   // A candidate that answers wrongly is not timed, so it is never ranked.
   else if (std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, timeout))
     entry.failure = std::move(*wrong);
-  entry.timeBracketed = [candidate, timeout, baseline, passes](bool) {
-    external::TBracketedExternalTiming timing =
-        external::TimeBracketedInChild(candidate, baseline, passes.slice, passes.slices, timeout);
-    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
-    return TBracketedTiming{timing.before, timing.entry, timing.after};
-  };
+  entry.timeBracketed = BracketedInChild(candidate, baseline, timeout, passes);
   return entry;
 }
 
-// The entry of the table named by --baseline, or the reference.
-const TCandidateUnderTest& BaselineEntry(const std::vector<TCandidateUnderTest>& table,
-                                         const std::optional<std::string>& name) {
+// The baseline --baseline names: an entry of the table (by default the
+// reference) or a loaded candidate.
+struct TBaselineChoice {
+  std::string name;
+  const TCandidateUnderTest* builtIn = nullptr;
+  std::optional<std::size_t> candidate;  // its place among the loaded candidates
+};
+
+TBaselineChoice ChooseBaseline(const std::vector<TCandidateUnderTest>& table, const TExternalRun& externals,
+                               const std::optional<std::string>& name) {
   if (table.empty()) throw UsageError("the table has no entry to time against");
-  if (!name) return table.front();
+  if (!name) return {table.front().name, &table.front(), std::nullopt};
   for (const TCandidateUnderTest& entry : table)
-    if (entry.name == *name) return entry;
-  throw UsageError("--baseline " + *name + ": no entry of the table has that name (the baseline is a built-in "
-                   "entry, which a loaded candidate is timed against in its own process)");
+    if (entry.name == *name) return {entry.name, &entry, std::nullopt};
+  for (std::size_t i = 0; i < externals.candidates.size(); ++i)
+    if (externals.candidates[i].name == *name) return {*name, nullptr, i};
+  throw UsageError("--baseline " + *name + ": neither an entry of the table nor a --candidate has that name");
+}
+
+// A loaded baseline that declined to run here or answers wrongly cannot be
+// timed against: the run stops before its rounds.
+void CheckLoadedBaseline(const TRepeatedEntry& baseline) {
+  if (baseline.skipReason)
+    throw UsageError("--baseline " + baseline.name + " declines to run here (" + *baseline.skipReason +
+                     "): name another");
+  if (baseline.failure)
+    throw UsageError("--baseline " + baseline.name + " failed (" + *baseline.failure + "): name another");
+}
+
+// The A/A pair of a loaded baseline, timed against itself in a child at
+// each visit; a failure there is the baseline's.
+TRepeatedEntry LoadedBaselineSelfEntry(const external::TExternalCandidate& baseline, std::chrono::milliseconds timeout,
+                                       const TPairedPasses& passes) {
+  TRepeatedEntry self;
+  self.name = baseline.name + " against itself";
+  self.timeBracketed = [timed = BracketedInChild(baseline, baseline, timeout, passes)](bool firstVisit) {
+    TBracketedTiming timing = timed(firstVisit);
+    if (timing.entry.failed) std::swap(timing.before, timing.entry);
+    return timing;
+  };
+  return self;
 }
 
 // Paired rounds against the baseline, summarised per entry.
@@ -130,7 +170,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
                 const TBenchOptions& options) {
   if (options.cumulative)
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
-  const TCandidateUnderTest& baseline = BaselineEntry(context.table, options.baseline);
+  const TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
   TRepeatedBenchOptions repeated;
   // With --precision alone: at least the rounds with which two of the
   // entries can be told apart, and enough for a 95 % interval.
@@ -144,16 +184,33 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.precision = options.precision;
   repeated.plan.maxSeconds = options.maxSeconds.value_or(DEFAULT_MAX_SECONDS);
   repeated.baselineName = baseline.name;
+  repeated.baselineLoaded = baseline.candidate.has_value();
   repeated.passes = PairedPasses();
+  // A built-in baseline is timed in this process and in each loaded
+  // candidate's child; a loaded one only in children, each entry's visit in
+  // a child of its own.
+  const external::TPairedFunction baselineFunction =
+      baseline.builtIn ? external::TPairedFunction(baseline.builtIn->function)
+                       : external::TPairedFunction(externals.candidates[*baseline.candidate]);
   std::vector<TRepeatedEntry> entries;
-  for (std::size_t i = 0; i < selection.entries.size(); ++i)
+  for (std::size_t i = 0; i < selection.entries.size(); ++i) {
     entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
-  for (std::size_t i = 0; i < externals.candidates.size(); ++i)
-    entries.push_back(
-        LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout, baseline.function,
-                            repeated.passes, CodeIdentityOf(externals, i)));
-  entries.push_back(BaselineSelfEntry(baseline, repeated.passes));
-  const TTimeOnce timeBaseline = BuiltInRepeatedEntry(baseline, 0, repeated.passes).timeOnce;
+    if (!baseline.builtIn)
+      entries.back().timeBracketed =
+          BracketedInChild(selection.entries[i].function, baselineFunction, externals.timeout, repeated.passes);
+  }
+  for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
+    entries.push_back(LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout,
+                                          baselineFunction, repeated.passes, CodeIdentityOf(externals, i)));
+    if (baseline.candidate == i) CheckLoadedBaseline(entries.back());
+  }
+  entries.push_back(baseline.builtIn
+                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes)
+                        : LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate], externals.timeout,
+                                                  repeated.passes));
+  // Times the baseline for the built-in entries timed in this process.
+  const TTimeOnce timeBaseline =
+      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeOnce : TTimeOnce();
   TRoundsDone done;
   const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
@@ -314,7 +371,8 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option("--baseline", options->baseline,
                    "The entry every other is timed next to in each round and compared with (default: the "
                    "reference, " + (context.table.empty() ? std::string("entry 0") : context.table.front().name) +
-                       ")")
+                       "): an entry of the table or a --candidate by the name the results give it. Next to a "
+                       "loaded baseline every entry is timed in a process of its own at each visit")
       ->type_name("ENTRY");
   command
       ->add_option("--precision", options->precision,

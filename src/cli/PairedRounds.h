@@ -2,9 +2,10 @@
 // once between two timings of the baseline, in a fresh shuffled order, so
 // that each entry gets one ratio to the baseline per round in which a slow
 // phase of the machine falls on both alike. Built-in entries share the
-// baseline timing between them (baseline, entry, baseline, entry, ...); a
-// loaded candidate times the baseline around itself in its own child
-// process. An A/A pair, the baseline against itself, runs in the same
+// baseline timing between them (baseline, entry, baseline, entry, ...); an
+// entry timed in a child process (a loaded candidate, or every entry when
+// the baseline is a loaded candidate) times the baseline around itself
+// there. An A/A pair, the baseline against itself, runs in the same
 // rounds and measures the noise floor.
 #pragma once
 
@@ -46,7 +47,7 @@ struct TRepeatedEntry {
   std::string name;
   char alignmentDigit = '0';
   TTimeOnce timeOnce;                     // a built-in entry, timed in this process
-  TTimeBracketed timeBracketed;           // a loaded candidate, timed with its baseline in its child
+  TTimeBracketed timeBracketed;           // timed with the baseline in a child; when set, instead of timeOnce
   std::optional<std::string> skipReason;  // a loaded candidate that declined to run: never timed
   // One per round until a failure, aligned: the entry's timings and the
   // baseline's right before and right after each.
@@ -79,7 +80,9 @@ struct TRoundsDone {
 using TSecondsClock = std::function<double()>;
 
 // Runs the rounds on the calling thread, which the caller has pinned, and
-// times the built-in entries' baseline by baseline. A baseline that fails
+// times the baseline of the entries timed in this process (those without
+// timeBracketed) by baseline, which may be empty when there are none. A
+// baseline that fails
 // raises UsageError with the reason; an entry whose run fails is not timed
 // again.
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,

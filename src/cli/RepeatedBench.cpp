@@ -251,7 +251,9 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
 
   const std::string seed = std::to_string(options.plan.seed);
   table.summary.push_back(std::to_string(done.rounds) + " rounds, each in a fresh shuffled order, every entry timed "
-                          "between two timings of the baseline " + options.baselineName + "; seed " + seed +
+                          "between two timings of the baseline " + options.baselineName +
+                          (options.baselineLoaded ? ", a loaded candidate, in a process of its own at each visit" : "") +
+                          "; seed " + seed +
                           " (--seed " + seed + " repeats the orders)");
   table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
                                                                      : "wall-clock time") +

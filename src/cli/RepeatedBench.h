@@ -36,6 +36,7 @@ TPairedPasses PairedPasses();
 struct TRepeatedBenchOptions {
   TRoundPlan plan;
   std::string baselineName;
+  bool baselineLoaded = false;  // a loaded candidate: every entry is timed with it in a child
   TPairedPasses passes;
 };
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "candidates/PosExRTLUnit.h"
@@ -234,6 +236,31 @@ TPrecisionTiming ReadTiming(TPayloadReader& reader) {
   return timing;
 }
 
+// The part of a paired child's work under way, reported as it begins, so
+// that a child that ends badly is blamed on the function it was running.
+enum class TPairedPart : int32_t { Entry = 1, Baseline = 2 };
+
+TPairedPart ReadPairedPart(const TMessage& message) {
+  TPayloadReader reader(message.payload);
+  const int32_t part = reader.I32();
+  reader.End();
+  if (part != static_cast<int32_t>(TPairedPart::Entry) && part != static_cast<int32_t>(TPairedPart::Baseline))
+    throw TProtocolError("the candidate's process reported a part of its run it does not have");
+  return static_cast<TPairedPart>(part);
+}
+
+// The baseline's function in a paired child. A loaded baseline is loaded
+// here without a report of its own (the child's one report is the entry's)
+// and checked as a loaded entry is; it was vetted before the rounds, so a
+// failure here ends the child, which blames the baseline.
+TPosExFunction BaselineHere(const TPairedFunction& baseline) {
+  if (const TPosExFunction* builtIn = std::get_if<TPosExFunction>(&baseline)) return *builtIn;
+  const TLoadedCandidate loaded = LoadCandidate(std::get<TExternalCandidate>(baseline).source);
+  if (!loaded.skipReason.empty()) throw std::runtime_error("declined to run here: " + loaded.skipReason);
+  CheckEveryBenchmarkInput(loaded.function);
+  return loaded.function;
+}
+
 }  // namespace
 
 std::vector<TExternalCandidate> NameCandidates(const std::vector<TCandidateLibrary>& sources,
@@ -433,29 +460,46 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   return benchmark;
 }
 
-TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidate, TPosExFunction baseline,
+TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, const TPairedFunction& baseline,
                                               const TPrecisionPasses& slice, unsigned slices,
                                               std::chrono::milliseconds timeout) {
+  const TExternalCandidate* loadedEntry = std::get_if<TExternalCandidate>(&entry);
   TLoadReport report;
   std::optional<TBracketedExternalTiming> result;
   TTimingStart timingStart;
+  TPairedPart running = TPairedPart::Entry;
   // Each timing's time per call stands for the calls of all its slices.
   const TWorkloadCalls calls = CallsPerRun({slice.sub1 * slices, slice.sub2 * slices});
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
-        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        const auto begin = [&channel](TPairedPart part) {
+          channel.Send(TMessageType::TestStarted, TPayloadWriter().I32(static_cast<int32_t>(part)).Payload());
+        };
+        TPosExFunction function = loadedEntry ? LoadAndAnnounce(channel, loadedEntry->source) : std::get<TPosExFunction>(entry);
         if (function == nullptr) return;
-        CheckEveryBenchmarkInput(function);
+        begin(TPairedPart::Baseline);
+        const TPosExFunction base = BaselineHere(baseline);
+        begin(TPairedPart::Entry);
+        if (loadedEntry) CheckEveryBenchmarkInput(function);
         // Unrecorded: the child's copies of both start cold.
         const TPrecisionPasses whole{slice.sub1 * slices, slice.sub2 * slices};
-        TimeWorkloadsOnce(baseline, whole);
+        begin(TPairedPart::Baseline);
+        TimeWorkloadsOnce(base, whole);
+        begin(TPairedPart::Entry);
         TBracketedExternalTiming timing;
         timing.entry = TimeWorkloadsOnce(function, whole);
         channel.Send(TMessageType::TimingStarted);
         if (!timing.entry.failed) {
-          timing.before = TimeWorkloadsMedian(baseline, slice, slices);
-          timing.entry = TimeWorkloadsMedian(function, slice, slices);
-          if (!timing.entry.failed) timing.after = TimeWorkloadsMedian(baseline, slice, slices);
+          begin(TPairedPart::Baseline);
+          timing.before = TimeWorkloadsMedian(base, slice, slices);
+          if (!timing.before.failed) {
+            begin(TPairedPart::Entry);
+            timing.entry = TimeWorkloadsMedian(function, slice, slices);
+            if (!timing.entry.failed) {
+              begin(TPairedPart::Baseline);
+              timing.after = TimeWorkloadsMedian(base, slice, slices);
+            }
+          }
         }
         TPayloadWriter writer;
         WriteTiming(writer, timing.before);
@@ -464,14 +508,19 @@ TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidat
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
-        if (ReadLoadReport(message, report) || timingStart.Read(message, result.has_value())) return;
+        if (loadedEntry && ReadLoadReport(message, report)) return;
+        if (message.type == TMessageType::TestStarted && !result) {
+          running = ReadPairedPart(message);
+          return;
+        }
+        if (timingStart.Read(message, result.has_value())) return;
         TPayloadReader reader = OnlyResult(message, result.has_value());
         TBracketedExternalTiming timing;
         timing.before = ReadTiming(reader);
         timing.entry = ReadTiming(reader);
         timing.after = ReadTiming(reader);
         reader.End();
-        if (!timing.entry.failed) {
+        if (!timing.before.failed && !timing.entry.failed && !timing.after.failed) {
           // The three timings together, which ran one after another.
           const TObservedRuns observed = timingStart.Observed(message);
           double wall = 0, processor = 0;
@@ -486,13 +535,18 @@ TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidat
       });
 
   TBracketedExternalTiming timing;
-  if (Declined(report, end)) {
+  if (loadedEntry && Declined(report, end)) {
     timing.skipReason = report.skipReason;
   } else if (result && end.kind == TChildEnd::TKind::Finished) {
     timing = std::move(*result);
+  } else if (running == TPairedPart::Baseline) {
+    // The function running when the child ended is the one to blame.
+    timing.before.failed = true;
+    timing.before.failure = (end.kind == TChildEnd::TKind::Failed ? end.detail : DescribeEnd(end)) + " in the benchmark";
   } else {
     timing.entry.failed = true;
-    timing.entry.failure = EndedBadly(candidate.source, report, end, "in the benchmark");
+    timing.entry.failure = loadedEntry ? EndedBadly(loadedEntry->source, report, end, "in the benchmark")
+                                       : DescribeEnd(end) + " in the benchmark";
   }
   return timing;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "external/CandidateLibrary.h"
@@ -64,15 +65,24 @@ struct TExternalBenchmark {
 TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
 
 struct TBracketedExternalTiming {
-  TPrecisionTiming before, entry, after;  // entry failed, with the reason, when the child ended badly
-  std::string skipReason;                 // set when the candidate declined to run
+  // The entry failed, with the reason, when the child ended badly while it
+  // ran the entry; before failed when it ended badly while it ran the baseline.
+  TPrecisionTiming before, entry, after;
+  std::string skipReason;  // set when the entry, a loaded candidate, declined to run
 };
 
+// What a child of a paired benchmark times: a built-in entry's function, run
+// as it is, or a loaded candidate, which the child loads itself.
+using TPairedFunction = std::variant<TPosExFunction, TExternalCandidate>;
+
 // One round of a paired benchmark in a fresh child: unrecorded warm-up runs
-// of the built-in baseline and the candidate (both start cold there), then
-// the baseline, the candidate and the baseline again, each timed by
-// TimeWorkloadsMedian(slice, slices), side by side in the same process.
-TBracketedExternalTiming TimeBracketedInChild(const TExternalCandidate& candidate, TPosExFunction baseline,
+// of the baseline and the entry (both start cold there), then the baseline,
+// the entry and the baseline again, each timed by
+// TimeWorkloadsMedian(slice, slices), side by side in the same process. A
+// loaded baseline was vetted before the rounds: the child loads it without a
+// report of its own and gives every benchmark input to it through the
+// checking stub, as to a loaded entry.
+TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, const TPairedFunction& baseline,
                                               const TPrecisionPasses& slice, unsigned slices,
                                               std::chrono::milliseconds timeout);
 

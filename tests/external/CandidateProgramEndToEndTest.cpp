@@ -208,6 +208,54 @@ TEST(CandidateProgram, OneFunctionUnderTwoSymbolsSharesOneRank) {
   }
 }
 
+// A loaded candidate as the baseline: every entry, built-in or loaded, is
+// timed next to it in a child at each visit, the A/A pair too, and a child
+// that ends badly is blamed on the function it was running: the entry that
+// exits fails alone, while a baseline that exits or hangs stops the run.
+TEST(CandidateProgram, ALoadedBaselineTimesEveryEntryInItsChildAndTakesTheBlameForItsOwnEnd) {
+  const TProgramRun run = RunProgram(
+      QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", "2", "PosEx_Vell_IA32_6_a", "--candidate",
+                    Fixture("twin_symbols") + ":PosEx_Twin", "--candidate", Fixture("calls_exit"), "--baseline",
+                    "PosEx_Twin"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["context"]["baseline"], "PosEx_Twin");
+  EXPECT_TRUE(document["context"]["baseline_self_ratio"]["median"].is_number()) << document["context"].dump();
+  std::map<std::string, nlohmann::json> byName;
+  for (const nlohmann::json& entry : document["entries"]) byName[entry["name"]] = entry;
+  for (const char* timed : {"PosEx_Vell_IA32_6_a", "PosEx_Twin"}) {
+    const nlohmann::json& entry = byName.at(timed);
+    EXPECT_FALSE(entry["failed"].get<bool>()) << entry.dump();
+    EXPECT_EQ(entry["samples"]["baseline_before_ns"].size(), 2u) << entry.dump();
+    EXPECT_FALSE(entry["rank"].is_null()) << entry.dump();
+  }
+  EXPECT_EQ(byName.at("PosEx")["failure"], "exited with code 0 in the benchmark");
+
+  struct TCase {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const TCase refused[] = {
+      {{"--candidate", Fixture("declines"), "--baseline", "PosEx"},
+       "--baseline PosEx declines to run here (needs a processor from the future)"},
+      {{"PosEx_RTLFixed", "--candidate", Fixture("calls_exit"), "--baseline", "PosEx"},
+       "(exited with code 0 in the benchmark): name another with --baseline"},
+      {{"--timeout", "0.5", "--candidate", Example("naive"), "--candidate", Fixture("loops_forever"), "--baseline",
+        "PosEx (loops_forever.so)"},
+       "(timed out in the benchmark): name another with --baseline"},
+      {{"--candidate", Example("naive"), "--baseline", "naive.so"},
+       "--baseline naive.so: neither an entry of the table nor a --candidate has that name"},
+  };
+  for (const TCase& row : refused) {
+    std::vector<std::string> arguments{"bench", "--quiet", "--repetitions", "2"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const TProgramRun refusal = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(refusal.exitCode, 2) << row.message << ": " << refusal.err;
+    EXPECT_NE(refusal.err.find(row.message), std::string::npos) << refusal.err;
+    EXPECT_TRUE(refusal.out.empty()) << refusal.out;
+  }
+}
+
 TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehind) {
   const std::string record = ::testing::TempDir() + "stray-pids-" + std::to_string(::getpid());
   ::unlink(record.c_str());
