@@ -19,6 +19,7 @@
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
 #include "platform/NearbyMappings.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::external {
 namespace {
@@ -69,13 +70,6 @@ TEST(CloseNames, FindsNearMissesCaseAndContainment) {
 std::string Fixture(const char* name) { return std::string(QUARVEL_TEST_CANDIDATES_DIR) + "/" + name + ".so"; }
 std::string Example(const char* name) { return std::string(QUARVEL_EXAMPLES_DIR) + "/" + name + ".so"; }
 
-// A file in the test's temporary folder with the given bytes.
-std::string WriteFile(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 std::string ElfHeader(unsigned char wordSize, uint16_t type, uint16_t machine) {
   Elf64_Ehdr header{};
   std::memcpy(header.e_ident, ELFMAG, SELFMAG);
@@ -120,10 +114,11 @@ TEST(CandidateLoading, EachBadFileGetsItsKindAndAOneLineMessage) {
     std::string message;
   };
   const std::string missing = ::testing::TempDir() + "no-such-candidate.so";
-  const std::string text = WriteFile("text.so", "int PosEx;\n");
-  const std::string arm = WriteFile("arm.so", ElfHeader(ELFCLASS64, ET_DYN, EM_AARCH64));
-  const std::string x86 = WriteFile("x86.so", std::string(ElfHeader(ELFCLASS32, ET_DYN, EM_386)));
-  const std::string object = WriteFile("object.o", ElfHeader(ELFCLASS64, ET_REL, EM_X86_64));
+  using quarvel::testing::WriteScratchFile;
+  const std::string text = WriteScratchFile("text.so", "int PosEx;\n");
+  const std::string arm = WriteScratchFile("arm.so", ElfHeader(ELFCLASS64, ET_DYN, EM_AARCH64));
+  const std::string x86 = WriteScratchFile("x86.so", std::string(ElfHeader(ELFCLASS32, ET_DYN, EM_386)));
+  const std::string object = WriteScratchFile("object.o", ElfHeader(ELFCLASS64, ET_REL, EM_X86_64));
   const Row rows[] = {
       {missing, TLoadErrorKind::FileUnreadable, "cannot load candidate '" + missing + "': No such file or directory"},
       {::testing::TempDir(), TLoadErrorKind::FileUnreadable, "Is a directory"},

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {
@@ -364,19 +365,13 @@ TEST(CandidateProgram, BenchFailsALoadedCandidateThatAnswersWrongly) {
   EXPECT_TRUE(std::regex_match(entries[1]["failure"].get<std::string>(), wrong)) << entries[1].dump();
 }
 
-std::string WriteFile(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 // Each loaded candidate's row names its library and the hash of the
 // library's contents, so that a comparison pairs the same code only: two
 // copies of one file share the hash, another library has its own.
 TEST(CandidateProgram, BenchRecordsEachLoadedCandidatesLibraryAndItsHash) {
   std::ifstream naive(Example("naive"), std::ios::binary);
   const std::string copy =
-      WriteFile("naive-copy.so", std::string(std::istreambuf_iterator<char>(naive), std::istreambuf_iterator<char>()));
+      WriteScratchFile("naive-copy.so", std::string(std::istreambuf_iterator<char>(naive), std::istreambuf_iterator<char>()));
   for (const char* repetitions : {"1", "2"}) {
     SCOPED_TRACE(std::string("--repetitions ") + repetitions);
     const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--repetitions", repetitions,
@@ -407,7 +402,7 @@ std::string ArmSharedObject() {
   header.e_ident[EI_DATA] = ELFDATA2LSB;
   header.e_type = ET_DYN;
   header.e_machine = EM_AARCH64;
-  return WriteFile("arm-candidate.so", std::string(reinterpret_cast<const char*>(&header), sizeof header));
+  return WriteScratchFile("arm-candidate.so", std::string(reinterpret_cast<const char*>(&header), sizeof header));
 }
 
 // The five faults of candidates that pass the battery, each as a small C
@@ -520,7 +515,7 @@ TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
     std::string message;
   };
   const std::string missing = ::testing::TempDir() + "missing-candidate.so";
-  const std::string text = WriteFile("text-candidate.so", "not a library\n");
+  const std::string text = WriteScratchFile("text-candidate.so", "not a library\n");
   const TCase cases[] = {
       {{"--candidate", missing}, 3, "cannot load candidate '" + missing + "': No such file or directory"},
       {{"--candidate", text}, 3, "cannot load candidate '" + text + "': not a shared object (not an ELF file)"},

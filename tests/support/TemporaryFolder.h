@@ -22,6 +22,11 @@ class TemporaryFolder {
   std::string previous_;
 };
 
+// Writes `bytes` to a file called `name` in a folder of this test process's
+// own (made on first use, removed when the process ends) and returns its
+// path: runs of the suite side by side never share the file.
+std::string WriteScratchFile(const std::string& name, const std::string& bytes);
+
 std::string ReadBytes(const std::string& name);
 void WriteBytes(const std::string& name, const std::string& bytes);
 bool Exists(const std::string& name);
