@@ -1,6 +1,6 @@
 // quarvel-cli store import|rank|machines|history|report: the results of many
 // machines in one store (a SQLite file or a PostgreSQL server), ranked per
-// processor class.
+// processor class, their size sweeps beside them.
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -332,8 +332,8 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
 
   auto import = std::make_shared<TImportOptions>();
   CLI::App* importCommand = store->add_subcommand(
-      "import", "Imports cumulative validation and benchmark files (every block) and JSON results of validate and "
-                "bench. Importing is idempotent: a block already stored is left out. Each file is imported whole "
+      "import", "Imports cumulative validation and benchmark files (every block) and JSON results of validate, "
+                "bench and bench --sweep. Importing is idempotent: a block already stored is left out. Each file is imported whole "
                 "or not at all; a bad file is named with its line, left out, and the exit code is 1");
   AddStoreOption(*importCommand, *import);
   importCommand->add_option("--machine", import->machine,
@@ -373,7 +373,8 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
   auto report = std::make_shared<TReportOptions>();
   CLI::App* reportCommand = store->add_subcommand(
       "report", "Writes one self-contained HTML page (works offline): the leaderboard per class, each algorithm's "
-                "four copies per machine as a chart, the machines and the validation status");
+                "four copies per machine as a chart, the size sweeps as GB/s against the text size with the read "
+                "bandwidth as the ceiling, the machines and the validation status");
   AddStoreOption(*reportCommand, *report);
   AddClassOptions(*reportCommand, report->by, report->figure);
   reportCommand->add_option("--html", report->htmlFile, "The page to write (replaced whole)")

@@ -1,8 +1,10 @@
 // What a result file holds once read: one run per block of a cumulative file,
 // or one run per JSON result, with the facts of the machine that made it and
-// one result per report line or JSON entry. Text is UTF-8.
+// one result per report line or JSON entry (a size sweep: per contestant its
+// figures at every size, pattern kind and state). Text is UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace quarvel::store {
 
-enum class TRunKind { Validation, Benchmark };
+enum class TRunKind { Validation, Benchmark, Sweep };
 
 // What a benchmark result's figure measures: the window's total score
 // (single runs, the cumulative files) or the median nanoseconds per call of
@@ -34,6 +36,40 @@ struct TImportedResult {
   bool failed = false;  // a failed validation, or a benchmark that faulted
 };
 
+// A median with the interval around it.
+struct TMedianInterval {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+// One cell of a size sweep for one contestant.
+struct TSweepCell {
+  std::int64_t sizeBytes = 0;
+  std::string kind;   // "first_absent", "from_text" or "at_end"
+  std::string state;  // "warm", "cold" or "untrained"
+  TMedianInterval gigabytesPerSecond;
+  TMedianInterval nsPerCall;
+  std::optional<TMedianInterval> shareOfReadBandwidth;  // nothing for the read loop itself
+};
+
+// A contestant of a size sweep: the read loop, an entry, a library search or
+// a loaded candidate, with the cells it was timed in.
+struct TSweepContestantFigures {
+  std::string name;
+  std::string role;     // "read_bandwidth", "entry", "peer" or "candidate"
+  std::string failure;  // why it was dropped; empty when it was not
+  std::vector<TSweepCell> cells;
+};
+
+struct TSweepFigures {
+  std::int64_t repetitions = 0;
+  std::optional<std::int64_t> coldBytes;
+  std::optional<std::int64_t> lastLevelCacheBytes;
+  std::string readLoopLoads;  // "AVX2" or "SSE2"; empty when not stated
+  std::vector<TSweepContestantFigures> contestants;
+};
+
 struct TImportedRun {
   TRunKind kind = TRunKind::Benchmark;
   std::string sourceFile;  // the file's name as given
@@ -50,7 +86,8 @@ struct TImportedRun {
   std::string targetClass;
   std::string dateText;  // as written in the file
   std::optional<std::string> runTime;  // ISO 8601 when the date could be read
-  std::vector<TImportedResult> results;
+  std::vector<TImportedResult> results;  // none for a sweep
+  TSweepFigures sweep;                    // a sweep's figures only
 };
 
 // A file that cannot be imported: the message names the file and, where it

@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+#include "harness/sweep/SweepChartData.h"
 #include "store/ContentHash.h"
 #include "store/RunFacts.h"
 
@@ -65,6 +70,88 @@ TImportedResult BenchmarkResult(const std::string& file, const json& item) {
   return result;
 }
 
+const json& RequiredMember(const std::string& file, const json& object, const char* key, const std::string& where) {
+  const auto found = object.find(key);
+  if (found == object.end()) FailJson(file, where + " has no \"" + key + "\"");
+  return *found;
+}
+
+TMedianInterval MedianInterval(const std::string& file, const json& object, const char* key, const std::string& where) {
+  const json& figure = RequiredMember(file, object, key, where);
+  TMedianInterval read;
+  for (auto [member, value] : {std::pair{"median", &read.median}, std::pair{"interval_low", &read.low},
+                               std::pair{"interval_high", &read.high}}) {
+    const std::optional<double> number = figure.is_object() ? JsonNumber(figure, member) : std::nullopt;
+    if (!number) FailJson(file, where + ": \"" + key + "\" has no number \"" + member + "\"");
+    *value = *number;
+  }
+  return read;
+}
+
+std::optional<std::int64_t> OptionalCount(const json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number_integer()) return std::nullopt;
+  return found->get<std::int64_t>();
+}
+
+TSweepCell SweepCell(const std::string& file, const json& row, const std::string& where) {
+  if (!row.is_object()) FailJson(file, where + " is no JSON object");
+  TSweepCell cell;
+  const json& size = RequiredMember(file, row, "size_bytes", where);
+  if (!size.is_number_integer() || size.get<std::int64_t>() <= 0)
+    FailJson(file, where + ": \"size_bytes\" is not a positive whole number");
+  cell.sizeBytes = size.get<std::int64_t>();
+  cell.kind = RequiredText(file, row, "kind", where.c_str());
+  cell.state = RequiredText(file, row, "state", where.c_str());
+  try {
+    sweep::KindNamed(cell.kind);
+    sweep::StateNamed(cell.state);
+  } catch (const std::invalid_argument& error) {
+    FailJson(file, where + ": " + error.what());
+  }
+  cell.gigabytesPerSecond = MedianInterval(file, row, "gigabytes_per_second", where);
+  cell.nsPerCall = MedianInterval(file, row, "ns_per_call", where);
+  if (const auto share = row.find("share_of_read_bandwidth"); share != row.end() && !share->is_null())
+    cell.shareOfReadBandwidth = MedianInterval(file, row, "share_of_read_bandwidth", where);
+  return cell;
+}
+
+TSweepContestantFigures SweepContestant(const std::string& file, const json& item, std::size_t position) {
+  TSweepContestantFigures contestant;
+  contestant.name = RequiredText(file, item, "name", ("entry " + std::to_string(position)).c_str());
+  const std::string where = "entry " + std::to_string(position) + " (" + contestant.name + ")";
+  contestant.role = RequiredText(file, item, "role", where.c_str());
+  contestant.failure = OptionalText(item, "failure");
+  const json& rows = RequiredMember(file, item, "rows", where);
+  if (!rows.is_array()) FailJson(file, where + ": \"rows\" is not a list");
+  std::set<std::tuple<std::int64_t, std::string, std::string>> seen;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    TSweepCell cell = SweepCell(file, rows[r], where + ", row " + std::to_string(r + 1));
+    if (!seen.emplace(cell.sizeBytes, cell.kind, cell.state).second)
+      FailJson(file, where + ", row " + std::to_string(r + 1) + ": a second row for " +
+                         std::to_string(cell.sizeBytes) + " bytes, " + cell.kind + ", " + cell.state);
+    contestant.cells.push_back(std::move(cell));
+  }
+  return contestant;
+}
+
+TSweepFigures SweepFigures(const std::string& file, const json& context, const json& entries) {
+  TSweepFigures figures;
+  const auto settings = context.find("sweep");
+  if (settings == context.end() || !settings->is_object()) FailJson(file, "the context has no \"sweep\"");
+  const std::optional<std::int64_t> repetitions = OptionalCount(*settings, "repetitions");
+  if (!repetitions || *repetitions < 1) FailJson(file, "the context's \"sweep\" has no count \"repetitions\"");
+  figures.repetitions = *repetitions;
+  figures.coldBytes = OptionalCount(*settings, "cold_bytes");
+  figures.lastLevelCacheBytes = OptionalCount(*settings, "last_level_cache_bytes");
+  figures.readLoopLoads = OptionalText(*settings, "read_loop_loads");
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (!entries[e].is_object()) FailJson(file, "an entry is no JSON object");
+    figures.contestants.push_back(SweepContestant(file, entries[e], e + 1));
+  }
+  return figures;
+}
+
 }  // namespace
 
 TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text, const std::string& readerVersion) {
@@ -83,8 +170,10 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
     run.kind = TRunKind::Validation;
   } else if (kind == "benchmark") {
     run.kind = TRunKind::Benchmark;
+  } else if (kind == "sweep") {
+    run.kind = TRunKind::Sweep;
   } else {
-    FailJson(fileName, "holds \"" + kind + "\" results; the store takes validation and benchmark results");
+    FailJson(fileName, "holds \"" + kind + "\" results; the store takes validation, benchmark and sweep results");
   }
   const auto context = document.find("context");
   if (context == document.end() || !context->is_object()) FailJson(fileName, "has no \"context\"");
@@ -106,10 +195,14 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
   run.compilerSettings = OptionalText(*context, "compiler_settings");
   run.dateText = OptionalText(*context, "date_time");
   if (!run.dateText.empty()) run.runTime = run.dateText;
-  for (const json& item : *entries) {
-    if (!item.is_object()) FailJson(fileName, "an entry is no JSON object");
-    run.results.push_back(run.kind == TRunKind::Validation ? ValidationResult(fileName, item)
-                                                           : BenchmarkResult(fileName, item));
+  if (run.kind == TRunKind::Sweep) {
+    run.sweep = SweepFigures(fileName, *context, *entries);
+  } else {
+    for (const json& item : *entries) {
+      if (!item.is_object()) FailJson(fileName, "an entry is no JSON object");
+      run.results.push_back(run.kind == TRunKind::Validation ? ValidationResult(fileName, item)
+                                                             : BenchmarkResult(fileName, item));
+    }
   }
   // The same document however it is indented.
   run.contentHash = Sha256Hex(document.dump());

@@ -1,6 +1,6 @@
 // Reads the JSON of "quarvel-cli validate|bench --format json": single runs
-// (scores) and repeated runs (median nanoseconds per call). One file is one
-// run.
+// (scores), repeated runs (median nanoseconds per call) and size sweeps
+// (bench --sweep). One file is one run.
 #pragma once
 
 #include <string>

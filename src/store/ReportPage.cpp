@@ -3,6 +3,7 @@
 #include <map>
 
 #include "harness/ChartData.h"
+#include "harness/sweep/SweepPlan.h"
 #include "platform/IsoTime.h"
 #include "stats/SampleStatistics.h"
 
@@ -38,6 +39,8 @@ div.boards { display: flex; flex-wrap: wrap; gap: 1.2em; align-items: flex-start
 div.board { background: #fff; border: 1px solid #dde; padding: 0 0.6em 0.4em; }
 div.board div.rows { max-height: 26em; overflow-y: auto; }
 select { font-size: 0.95em; margin: 0.3em 0 0.6em; }
+div.controls label { margin-right: 1.2em; font-size: 0.9em; }
+div.controls select { max-width: 32em; }
 svg text { font-family: "DejaVu Sans", sans-serif; font-size: 11px; fill: #333; }
 .legend span { display: inline-block; margin-right: 1.2em; font-size: 0.85em; }
 .legend i { display: inline-block; width: 0.9em; height: 0.9em; margin-right: 0.3em; vertical-align: -0.1em; }
@@ -250,8 +253,151 @@ function renderValidation(container) {
   container.appendChild(table);
 }
 
-const RENDERERS = { leaderboard: renderLeaderboard, copies: renderCopies, machines: renderMachines,
-                    validation: renderValidation };
+// Told apart by colour-blind readers too; the read loop's ceiling is grey.
+const SWEEP_COLOURS = ["#0072b2", "#e69f00", "#009e73", "#cc79a7", "#d55e00", "#56b4e9", "#f0e442", "#000000"];
+const CEILING_COLOUR = "#777777";
+
+function sizeText(bytes) {
+  for (const [unit, size] of [["MiB", 1048576], ["KiB", 1024]])
+    if (bytes >= size && bytes % size === 0) return bytes / size + " " + unit;
+  return bytes + " B";
+}
+
+// A round step that divides 0 .. highest into about four parts.
+function niceStep(highest) {
+  const rough = highest / 4, power = Math.pow(10, Math.floor(Math.log10(rough)));
+  for (const factor of [1, 2, 5]) if (factor * power >= rough) return factor * power;
+  return 10 * power;
+}
+
+// The lines of one pattern kind and state, the read loop's first; each
+// line's points by size.
+function sweepLines(sweep, kind, state) {
+  const lines = [];
+  let colour = 0;
+  for (const contestant of sweep.contestants) {
+    const points = contestant.cells.filter(c => c.kind === kind && c.state === state).sort((a, b) => a.size - b.size);
+    if (points.length === 0) continue;
+    const ceiling = contestant.role === "read_bandwidth";
+    lines.push({ name: contestant.name, ceiling, points,
+                 colour: ceiling ? CEILING_COLOUR : SWEEP_COLOURS[colour++ % SWEEP_COLOURS.length] });
+  }
+  return lines.sort((a, b) => b.ceiling - a.ceiling);
+}
+
+// GB/s against the text size on a logarithmic axis, one line per
+// contestant, the read bandwidth dashed above them as the ceiling.
+function sweepChart(lines) {
+  const left = 60, top = 14, plotWidth = 660, plotHeight = 300, bottom = 46, right = 24;
+  const sizes = [...new Set(lines.flatMap(line => line.points.map(p => p.size)))].sort((a, b) => a - b);
+  const smallest = Math.log2(sizes[0]), span = Math.max(Math.log2(sizes[sizes.length - 1]) - smallest, 1);
+  let highest = 0;
+  for (const line of lines) for (const p of line.points) highest = Math.max(highest, p.high, p.gbps);
+  if (highest <= 0) highest = 1;
+  const step = niceStep(highest * 1.08), axisTop = Math.ceil(highest * 1.08 / step) * step;
+  const x = size => left + 12 + (plotWidth - 24) * (Math.log2(size) - smallest) / span;
+  const y = value => top + plotHeight - plotHeight * value / axisTop;
+  const svg = svgElement("svg", { width: left + plotWidth + right, height: top + plotHeight + bottom, role: "img" });
+  for (let value = 0; value <= axisTop + step / 2; value += step) {
+    svg.appendChild(svgElement("line", { x1: left - 4, y1: y(value), x2: left + plotWidth, y2: y(value),
+                                         stroke: value === 0 ? "#999" : "#e4e4ea" }));
+    const label = svgElement("text", { x: left - 8, y: y(value) + 4, "text-anchor": "end" });
+    label.textContent = Number(value.toPrecision(6)).toString();
+    svg.appendChild(label);
+  }
+  for (const size of sizes) {
+    svg.appendChild(svgElement("line", { x1: x(size), y1: top + plotHeight, x2: x(size), y2: top + plotHeight + 4,
+                                         stroke: "#999" }));
+    const label = svgElement("text", { x: x(size), y: top + plotHeight + 17, "text-anchor": "middle" });
+    label.textContent = sizeText(size);
+    svg.appendChild(label);
+  }
+  const axis = svgElement("text", { x: left + plotWidth / 2, y: top + plotHeight + 38, "text-anchor": "middle" });
+  axis.textContent = "text size (logarithmic)";
+  svg.appendChild(axis);
+  const rateAxis = svgElement("text", { x: 0, y: 0, "text-anchor": "middle",
+                                        transform: "translate(14," + (top + plotHeight / 2) + ") rotate(-90)" });
+  rateAxis.textContent = "GB/s";
+  svg.appendChild(rateAxis);
+  for (const line of lines) {
+    const group = svgElement("g", { "data-contestant": line.name, "data-role": line.ceiling ? "ceiling" : "contestant" });
+    group.appendChild(svgElement("polyline", {
+      points: line.points.map(p => x(p.size) + "," + y(p.gbps)).join(" "), fill: "none", stroke: line.colour,
+      "stroke-width": line.ceiling ? 3 : 2, "stroke-dasharray": line.ceiling ? "7 4" : "none" }));
+    for (const p of line.points) {
+      const dot = svgElement("circle", { cx: x(p.size), cy: y(p.gbps), r: 3, fill: line.colour, "data-size": p.size });
+      const tip = svgElement("title", {});
+      tip.textContent = line.name + ", " + sizeText(p.size) + ": " + p.gbps.toFixed(2) + " GB/s (" +
+        p.low.toFixed(2) + " - " + p.high.toFixed(2) + "), " + p.ns.toFixed(1) + " ns per call" +
+        (p.share === null ? "" : ", " + (100 * p.share).toFixed(0) + " % of the read bandwidth");
+      dot.appendChild(tip);
+      group.appendChild(dot);
+    }
+    svg.appendChild(group);
+  }
+  return svg;
+}
+
+function renderSweep(container) {
+  container.appendChild(element("h2", "Throughput by text size"));
+  container.appendChild(element("p", "Median GB/s of a size sweep's repetitions (the bytes a search must look at " +
+    "per second) at each text size, on a logarithmic size axis. Dashed: the read bandwidth of a plain vector loop " +
+    "over the same texts in the same state, the ceiling. Point at a dot for its interval and its share of the read " +
+    "bandwidth.", "note"));
+  if (data.sweeps.length === 0) { container.appendChild(element("p", "No size sweeps.", "note")); return; }
+  const sweepChooser = element("select");
+  sweepChooser.id = "sweep-choice";
+  data.sweeps.forEach((sweep, index) => {
+    const option = element("option", sweep.run_time + ", " + sweep.source_file + ": " + machineName(sweep.machine));
+    option.value = String(index);
+    sweepChooser.appendChild(option);
+  });
+  sweepChooser.value = String(data.sweeps.length - 1);
+  const chooser = (id, names) => {
+    const box = element("select");
+    box.id = id;
+    for (const name of names) { const option = element("option", name); option.value = name; box.appendChild(option); }
+    return box;
+  };
+  const kindChooser = chooser("sweep-kind", data.sweep_kinds), stateChooser = chooser("sweep-state", data.sweep_states);
+  const legend = element("div", null, "legend");
+  const chart = element("div");
+  chart.id = "sweep-chart";
+  const notes = element("div");
+  function draw() {
+    const sweep = data.sweeps[Number(sweepChooser.value)];
+    const lines = sweepLines(sweep, kindChooser.value, stateChooser.value);
+    legend.replaceChildren();
+    for (const line of lines) {
+      const item = element("span", line.name + (line.ceiling ? " (ceiling)" : ""));
+      const swatch = element("i");
+      swatch.style.background = line.colour;
+      item.prepend(swatch);
+      legend.appendChild(item);
+    }
+    chart.replaceChildren(lines.length ? sweepChart(lines) : element("p", "No figures for " + kindChooser.value +
+      " patterns in the " + stateChooser.value + " state.", "note"));
+    notes.replaceChildren(element("p", sweep.repetitions + " repetitions per cell; read loop: " +
+      (sweep.read_loop_loads || "?") + " loads" + (sweep.cold_bytes === null ? "" : "; cold copies over " +
+      sizeText(sweep.cold_bytes)) + (sweep.last_level_cache_bytes === null ? "" : " (last-level cache " +
+      sizeText(sweep.last_level_cache_bytes) + ")") + "; quarvel-cli " + sweep.version + ".", "note"));
+    for (const contestant of sweep.contestants)
+      if (contestant.failure !== null)
+        notes.appendChild(element("p", contestant.name + " was dropped: " + contestant.failure, "note"));
+  }
+  for (const box of [sweepChooser, kindChooser, stateChooser]) box.addEventListener("change", draw);
+  const controls = element("div", null, "controls");
+  for (const [title, box] of [["sweep", sweepChooser], ["pattern kind", kindChooser], ["state", stateChooser]]) {
+    const label = element("label", title + " ");
+    label.appendChild(box);
+    controls.appendChild(label);
+  }
+  container.append(controls, legend, chart, notes);
+  draw();
+}
+
+const RENDERERS = { leaderboard: renderLeaderboard, copies: renderCopies, sweep: renderSweep,
+                    machines: renderMachines, validation: renderValidation };
 
 document.getElementById("summary").textContent = data.machines.length + " machines in " + data.store +
   "; written " + data.generated + " by quarvel-cli " + data.version + ".";
@@ -286,6 +432,44 @@ std::string ScriptSafeJson(const ordered_json& data) {
 std::string CopyOf(const std::string& entry) {
   const std::string_view algorithm = AlgorithmOf(entry);
   return algorithm.size() < entry.size() ? entry.substr(entry.size() - 1) : "";
+}
+
+ordered_json OptionalJson(const std::optional<std::int64_t>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+ordered_json SweepJson(const TStoredSweep& stored) {
+  const TSweepFigures& figures = stored.figures;
+  ordered_json sweep;
+  sweep["id"] = stored.id;
+  sweep["machine"] = stored.machineId;
+  sweep["run_time"] = stored.runTime;
+  sweep["version"] = stored.version;
+  sweep["source_file"] = stored.sourceFile;
+  sweep["repetitions"] = figures.repetitions;
+  sweep["read_loop_loads"] = figures.readLoopLoads;
+  sweep["cold_bytes"] = OptionalJson(figures.coldBytes);
+  sweep["last_level_cache_bytes"] = OptionalJson(figures.lastLevelCacheBytes);
+  sweep["contestants"] = ordered_json::array();
+  for (const TSweepContestantFigures& contestant : figures.contestants) {
+    ordered_json cells = ordered_json::array();
+    for (const TSweepCell& cell : contestant.cells)
+      cells.push_back({{"size", cell.sizeBytes},
+                       {"kind", cell.kind},
+                       {"state", cell.state},
+                       {"gbps", cell.gigabytesPerSecond.median},
+                       {"low", cell.gigabytesPerSecond.low},
+                       {"high", cell.gigabytesPerSecond.high},
+                       {"ns", cell.nsPerCall.median},
+                       {"share", cell.shareOfReadBandwidth ? ordered_json(cell.shareOfReadBandwidth->median)
+                                                           : ordered_json(nullptr)}});
+    sweep["contestants"].push_back({{"name", contestant.name},
+                                    {"role", contestant.role},
+                                    {"failure", contestant.failure.empty() ? ordered_json(nullptr)
+                                                                           : ordered_json(contestant.failure)},
+                                    {"cells", std::move(cells)}});
+  }
+  return sweep;
 }
 
 }  // namespace
@@ -357,7 +541,13 @@ ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind fi
   data["validation"] = ordered_json::array();
   for (const auto& [machineId, status] : validation)
     data["validation"].push_back({{"machine", machineId}, {"entries", status.first}, {"failed", status.second}});
-  data["sections"] = {"leaderboard", "copies", "machines", "validation"};
+  data["sweep_kinds"] = ordered_json::array();
+  for (const sweep::TPatternKind kind : sweep::PATTERN_KINDS) data["sweep_kinds"].push_back(sweep::KindName(kind));
+  data["sweep_states"] = ordered_json::array();
+  for (const sweep::TTextState state : sweep::TEXT_STATES) data["sweep_states"].push_back(sweep::StateName(state));
+  data["sweeps"] = ordered_json::array();
+  for (const TStoredSweep& stored : store.Sweeps()) data["sweeps"].push_back(SweepJson(stored));
+  data["sections"] = {"leaderboard", "copies", "sweep", "machines", "validation"};
   return data;
 }
 

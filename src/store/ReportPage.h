@@ -16,8 +16,10 @@
 namespace quarvel::store {
 
 // The page's data: "machines", "leaderboards" (per class), "copies" (per
-// machine each algorithm's median figure of its four copies), "validation"
-// (per machine the entries that failed), and "sections".
+// machine each algorithm's median figure of its four copies), "sweeps" (each
+// stored size sweep with its contestants' cells, and the names of the
+// pattern kinds and states), "validation" (per machine the entries that
+// failed), and "sections".
 nlohmann::ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind figure,
                                          const std::string& storeName);
 

@@ -22,25 +22,58 @@ TValue Optional(const std::optional<double>& value) { return value ? TValue(*val
 
 TValue TextOrNull(const std::string& text) { return text.empty() ? TValue() : TValue(text); }
 
-// Results go in with one statement per this many rows: a round trip to a
-// server per row would cost more than the rows themselves.
-constexpr std::size_t RESULTS_PER_STATEMENT = 64;
+// Rows go in with one statement per this many: a round trip to a server
+// per row would cost more than the rows themselves.
+constexpr std::size_t ROWS_PER_STATEMENT = 64;
+
+constexpr const char* INSERT_RESULTS =
+    "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, figure, "
+    "failed) VALUES ";
 constexpr std::size_t RESULT_COLUMNS_WRITTEN = 10;
 
-// "INSERT INTO results (...) VALUES (?1, ... ?10), (?11, ... ?20), ..." for
-// that many rows; the text depends on the count alone, never on a value.
-std::string InsertResultsStatement(std::size_t rows) {
-  std::string sql =
-      "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, figure, "
-      "failed) VALUES ";
+constexpr const char* INSERT_SWEEP_CELLS =
+    "INSERT INTO sweep_cells (sweep_id, contestant, size_bytes, pattern_kind, state, gbps_median, gbps_low, "
+    "gbps_high, ns_median, ns_low, ns_high, share_median, share_low, share_high) VALUES ";
+constexpr std::size_t SWEEP_CELL_COLUMNS_WRITTEN = 14;
+
+// Insert (the statement up to VALUES) followed by "(?1, ... ?N), (?N+1,
+// ...), ..." for that many rows of that many columns; the text depends on
+// the counts alone, never on a value.
+std::string MultiRowInsert(const char* insert, std::size_t columns, std::size_t rows) {
+  std::string sql = insert;
   for (std::size_t row = 0; row < rows; ++row) {
     sql += row == 0 ? "(" : ", (";
-    for (std::size_t column = 1; column <= RESULT_COLUMNS_WRITTEN; ++column)
-      sql += (column == 1 ? "?" : ", ?") + std::to_string(row * RESULT_COLUMNS_WRITTEN + column);
+    for (std::size_t column = 1; column <= columns; ++column)
+      sql += (column == 1 ? "?" : ", ?") + std::to_string(row * columns + column);
     sql += ")";
   }
   return sql;
 }
+
+// Runs the insert for every row, ROWS_PER_STATEMENT at a time; Append adds
+// one row's values.
+template <typename Row, typename Append>
+void InsertRows(IStoreConnection& connection, const char* insert, std::size_t columns, const std::vector<Row>& rows,
+                Append append) {
+  std::vector<TValue> parameters;
+  for (std::size_t first = 0; first < rows.size(); first += ROWS_PER_STATEMENT) {
+    const std::size_t count = std::min(ROWS_PER_STATEMENT, rows.size() - first);
+    parameters.clear();
+    for (std::size_t i = first; i < first + count; ++i) append(parameters, i, rows[i]);
+    connection.Query(MultiRowInsert(insert, columns, count), parameters);
+  }
+}
+
+TMedianInterval MedianIntervalOf(const TRow& row, std::size_t first) {
+  return {NumberOf(row[first]).value_or(0), NumberOf(row[first + 1]).value_or(0), NumberOf(row[first + 2]).value_or(0)};
+}
+
+std::optional<std::int64_t> OptionalInteger(const TValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+  return IntegerOf(value);
+}
+
+TValue Optional(const std::optional<std::int64_t>& value) { return value ? TValue(*value) : TValue(); }
 
 std::string MachineKey(const TImportedRun& run, const std::string& label) {
   if (!label.empty()) return "label:" + label + "|" + run.processorClass;
@@ -69,7 +102,14 @@ TStoredResult ResultOf(const TRow& row) {
 
 }  // namespace
 
-const char* RunKindName(TRunKind kind) { return kind == TRunKind::Validation ? "validation" : "benchmark"; }
+const char* RunKindName(TRunKind kind) {
+  switch (kind) {
+    case TRunKind::Validation: return "validation";
+    case TRunKind::Sweep: return "sweep";
+    case TRunKind::Benchmark: break;
+  }
+  return "benchmark";
+}
 
 const char* FigureKindName(TFigureKind kind) { return kind == TFigureKind::Score ? "score" : "time_per_call_ns"; }
 
@@ -109,21 +149,48 @@ TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, 
 }
 
 void TResultsStore::InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results) {
-  std::vector<TValue> parameters;
-  for (std::size_t first = 0; first < results.size(); first += RESULTS_PER_STATEMENT) {
-    const std::size_t rows = std::min(RESULTS_PER_STATEMENT, results.size() - first);
-    parameters.clear();
-    for (std::size_t i = first; i < first + rows; ++i) {
-      const TImportedResult& result = results[i];
-      parameters.insert(parameters.end(),
-                        {runId, static_cast<std::int64_t>(i + 1), result.entry, result.alignmentDigit,
-                         TextOrNull(result.verdict),
-                         result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
-                         Optional(result.score1), Optional(result.score2), Optional(result.figure),
-                         std::int64_t{result.failed ? 1 : 0}});
-    }
-    connection_->Query(InsertResultsStatement(rows), parameters);
+  InsertRows(*connection_, INSERT_RESULTS, RESULT_COLUMNS_WRITTEN, results,
+             [runId](std::vector<TValue>& parameters, std::size_t i, const TImportedResult& result) {
+               parameters.insert(parameters.end(),
+                                 {runId, static_cast<std::int64_t>(i + 1), result.entry, result.alignmentDigit,
+                                  TextOrNull(result.verdict),
+                                  result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
+                                  Optional(result.score1), Optional(result.score2), Optional(result.figure),
+                                  std::int64_t{result.failed ? 1 : 0}});
+             });
+}
+
+bool TResultsStore::InsertSweep(const TImportedRun& run, std::int64_t machineId, const std::string& importedAt) {
+  const TSweepFigures& figures = run.sweep;
+  const std::vector<TRow> inserted = connection_->Query(
+      "INSERT INTO sweeps (machine_id, content_hash, source_file, program, version, compiler_settings, os, cpu, "
+      "cpu_extensions, date_text, run_time, imported_at, repetitions, cold_bytes, last_level_cache_bytes, "
+      "read_loop_loads) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16) "
+      "ON CONFLICT (content_hash) DO NOTHING RETURNING id",
+      {machineId, run.contentHash, run.sourceFile, run.program, run.version, run.compilerSettings, run.os, run.cpu,
+       run.cpuExtensions, run.dateText, run.runTime ? TValue(*run.runTime) : TValue(), importedAt,
+       figures.repetitions, Optional(figures.coldBytes), Optional(figures.lastLevelCacheBytes),
+       TextOrNull(figures.readLoopLoads)});
+  if (inserted.empty()) return false;
+  const std::int64_t sweepId = IntegerOf(inserted[0][0]);
+  for (std::size_t i = 0; i < figures.contestants.size(); ++i) {
+    const TSweepContestantFigures& contestant = figures.contestants[i];
+    const auto position = static_cast<std::int64_t>(i + 1);
+    connection_->Query(
+        "INSERT INTO sweep_contestants (sweep_id, position, name, role, failure) VALUES (?1, ?2, ?3, ?4, ?5)",
+        {sweepId, position, contestant.name, contestant.role, TextOrNull(contestant.failure)});
+    InsertRows(*connection_, INSERT_SWEEP_CELLS, SWEEP_CELL_COLUMNS_WRITTEN, contestant.cells,
+               [&](std::vector<TValue>& parameters, std::size_t, const TSweepCell& cell) {
+                 const auto& share = cell.shareOfReadBandwidth;
+                 parameters.insert(parameters.end(),
+                                   {sweepId, position, cell.sizeBytes, cell.kind, cell.state,
+                                    cell.gigabytesPerSecond.median, cell.gigabytesPerSecond.low,
+                                    cell.gigabytesPerSecond.high, cell.nsPerCall.median, cell.nsPerCall.low,
+                                    cell.nsPerCall.high, share ? TValue(share->median) : TValue(),
+                                    share ? TValue(share->low) : TValue(), share ? TValue(share->high) : TValue()});
+               });
   }
+  return true;
 }
 
 TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label) {
@@ -144,6 +211,10 @@ TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, 
 
   TImportOutcome outcome;
   for (const TImportedRun& run : runs) {
+    if (run.kind == TRunKind::Sweep) {
+      ++(InsertSweep(run, machineIds.at(MachineKey(run, label)), importedAt) ? outcome.addedRuns : outcome.knownRuns);
+      continue;
+    }
     const std::vector<TRow> inserted = connection_->Query(
         "INSERT INTO runs (machine_id, content_hash, kind, source_file, block_number, program, version, "
         "compiler_settings, os, cpu, cpu_extensions, date_text, run_time, imported_at) "
@@ -223,6 +294,50 @@ std::vector<TStoredResult> TResultsStore::History(const std::string& entry) {
                              "results.position",
                          {entry}, [&results](const TRow& row) { results.push_back(ResultOf(row)); });
   return results;
+}
+
+std::vector<TStoredSweep> TResultsStore::Sweeps() {
+  std::vector<TStoredSweep> sweeps;
+  std::map<std::int64_t, std::size_t> byId;
+  connection_->QueryEach(
+      "SELECT id, machine_id, COALESCE(run_time, date_text), version, source_file, repetitions, cold_bytes, "
+      "last_level_cache_bytes, read_loop_loads FROM sweeps ORDER BY COALESCE(run_time, date_text), id",
+      {}, [&](const TRow& row) {
+        TStoredSweep sweep;
+        sweep.id = IntegerOf(row[0]);
+        sweep.machineId = IntegerOf(row[1]);
+        sweep.runTime = TextOf(row[2]);
+        sweep.version = TextOf(row[3]);
+        sweep.sourceFile = TextOf(row[4]);
+        sweep.figures.repetitions = IntegerOf(row[5]);
+        sweep.figures.coldBytes = OptionalInteger(row[6]);
+        sweep.figures.lastLevelCacheBytes = OptionalInteger(row[7]);
+        sweep.figures.readLoopLoads = TextOf(row[8]);
+        byId[sweep.id] = sweeps.size();
+        sweeps.push_back(std::move(sweep));
+      });
+  // Contestants and cells in the order of their file: positions count from 1.
+  connection_->QueryEach("SELECT sweep_id, name, role, failure FROM sweep_contestants ORDER BY sweep_id, position", {},
+                         [&](const TRow& row) {
+                           sweeps[byId.at(IntegerOf(row[0]))].figures.contestants.push_back(
+                               {TextOf(row[1]), TextOf(row[2]), TextOf(row[3]), {}});
+                         });
+  connection_->QueryEach(
+      "SELECT sweep_id, contestant, size_bytes, pattern_kind, state, gbps_median, gbps_low, gbps_high, ns_median, "
+      "ns_low, ns_high, share_median, share_low, share_high FROM sweep_cells "
+      "ORDER BY sweep_id, contestant, size_bytes, pattern_kind, state",
+      {}, [&](const TRow& row) {
+        TSweepCell cell;
+        cell.sizeBytes = IntegerOf(row[2]);
+        cell.kind = TextOf(row[3]);
+        cell.state = TextOf(row[4]);
+        cell.gigabytesPerSecond = MedianIntervalOf(row, 5);
+        cell.nsPerCall = MedianIntervalOf(row, 8);
+        if (NumberOf(row[11])) cell.shareOfReadBandwidth = MedianIntervalOf(row, 11);
+        std::vector<TSweepContestantFigures>& contestants = sweeps[byId.at(IntegerOf(row[0]))].figures.contestants;
+        contestants.at(static_cast<std::size_t>(IntegerOf(row[1]) - 1)).cells.push_back(std::move(cell));
+      });
+  return sweeps;
 }
 
 }  // namespace quarvel::store

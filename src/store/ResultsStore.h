@@ -68,6 +68,17 @@ struct TMachineVerdict {
   bool failed = false;
 };
 
+// A size sweep as stored: its run's facts, its settings, and its contestants
+// with their cells in the order of its file.
+struct TStoredSweep {
+  std::int64_t id = 0;
+  std::int64_t machineId = 0;
+  std::string runTime;  // ISO 8601 or the file's date text
+  std::string version;
+  std::string sourceFile;
+  TSweepFigures figures;
+};
+
 // The processor name of a CPU text: the text without ", 2596.1 MHz".
 std::string CpuNameOf(const std::string& cpu);
 
@@ -92,12 +103,17 @@ class TResultsStore {
   // Every result of one entry, oldest run first.
   std::vector<TStoredResult> History(const std::string& entry);
 
+  // Every size sweep, oldest first.
+  std::vector<TStoredSweep> Sweeps();
+
   IStoreConnection& Connection() { return *connection_; }
 
  private:
   std::int64_t MachineId(const TImportedRun& run, const std::string& label);
   TImportOutcome ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label);
   void InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results);
+  // False when the store held the sweep already.
+  bool InsertSweep(const TImportedRun& run, std::int64_t machineId, const std::string& importedAt);
 
   std::unique_ptr<IStoreConnection> connection_;
 };

@@ -65,6 +65,55 @@ CREATE TABLE results (
 );
 CREATE INDEX results_by_entry ON results (entry);
 )SQL"},
+    {2, "size sweeps: their contestants and cells",
+     R"SQL(
+CREATE TABLE sweeps (
+  id {ID},
+  machine_id BIGINT NOT NULL REFERENCES machines (id),
+  content_hash TEXT NOT NULL UNIQUE,
+  source_file TEXT NOT NULL,
+  program TEXT NOT NULL,
+  version TEXT NOT NULL,
+  compiler_settings TEXT NOT NULL,
+  os TEXT NOT NULL,
+  cpu TEXT NOT NULL,
+  cpu_extensions TEXT NOT NULL,
+  date_text TEXT NOT NULL,
+  run_time TEXT,
+  imported_at TEXT NOT NULL,
+  repetitions BIGINT NOT NULL,
+  cold_bytes BIGINT,
+  last_level_cache_bytes BIGINT,
+  read_loop_loads TEXT
+);
+CREATE INDEX sweeps_by_machine ON sweeps (machine_id);
+CREATE TABLE sweep_contestants (
+  sweep_id BIGINT NOT NULL REFERENCES sweeps (id),
+  position BIGINT NOT NULL,
+  name TEXT NOT NULL,
+  role TEXT NOT NULL,
+  failure TEXT,
+  PRIMARY KEY (sweep_id, position)
+);
+CREATE TABLE sweep_cells (
+  sweep_id BIGINT NOT NULL,
+  contestant BIGINT NOT NULL,
+  size_bytes BIGINT NOT NULL,
+  pattern_kind TEXT NOT NULL,
+  state TEXT NOT NULL,
+  gbps_median DOUBLE PRECISION NOT NULL,
+  gbps_low DOUBLE PRECISION NOT NULL,
+  gbps_high DOUBLE PRECISION NOT NULL,
+  ns_median DOUBLE PRECISION NOT NULL,
+  ns_low DOUBLE PRECISION NOT NULL,
+  ns_high DOUBLE PRECISION NOT NULL,
+  share_median DOUBLE PRECISION,
+  share_low DOUBLE PRECISION,
+  share_high DOUBLE PRECISION,
+  PRIMARY KEY (sweep_id, contestant, size_bytes, pattern_kind, state),
+  FOREIGN KEY (sweep_id, contestant) REFERENCES sweep_contestants (sweep_id, position)
+);
+)SQL"},
 };
 
 constexpr const char* MIGRATIONS_TABLE = "store_migrations";
@@ -87,7 +136,7 @@ int SchemaVersionOf(IStoreConnection& connection) {
   return rows.empty() ? 0 : static_cast<int>(IntegerOf(rows[0][0]));
 }
 
-void MigrateStore(IStoreConnection& connection) {
+void MigrateStore(IStoreConnection& connection, int upTo) {
   const int latest = LatestSchemaVersion();
   // Most connections find the store current and need no write lock.
   if (SchemaVersionOf(connection) == latest) return;
@@ -101,7 +150,7 @@ void MigrateStore(IStoreConnection& connection) {
                       ", later than this program knows (" + std::to_string(latest) +
                       "); use a later quarvel-cli with it");
   for (const TMigration& migration : MIGRATIONS) {
-    if (migration.version <= current) continue;
+    if (migration.version <= current || migration.version > upTo) continue;
     connection.Execute(ForDialect(migration.sql, connection.Dialect()));
     connection.Query("INSERT INTO store_migrations (version, description, applied_at) VALUES (?1, ?2, ?3)",
                      {std::int64_t{migration.version}, std::string(migration.description),

@@ -1,5 +1,7 @@
-// The store on each back end: idempotent import, rankings computed by hand,
-// eight importers at once, and bad stores that change nothing. The
+// The store on each back end: idempotent import, size sweeps stored and read
+// back whole, a store of the first schema brought up to date, rankings
+// computed by hand, eight importers at once, and bad stores that change
+// nothing. The
 // PostgreSQL cases run on the test server (scripts/store-test-postgres.sh,
 // started by the suite's fixture or by scripts/test.sh) and skip where none
 // runs.
@@ -9,19 +11,23 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "store/CumulativeFileReader.h"
+#include "store/JsonResultReader.h"
 #include "store/Ranking.h"
 #include "store/Schema.h"
 #include "store/StoreLocation.h"
 #include "support/StoreFixtures.h"
+#include "support/SweepResults.h"
 #include "support/TemporaryFolder.h"
 
 namespace quarvel::testing {
 namespace {
 
 using store::TOpenMode;
+using store::TValue;
 
 // Where a test's store lives on one back end.
 class TStoreBackEnd {
@@ -114,6 +120,108 @@ TEST_P(StoreBackEnd, ImportingAgainAddsNothingAndAGrownFileOnlyItsNewBlocks) {
   // Another clock reading is the same machine.
   EXPECT_EQ(results.Machines().at(0).cpuName,
             "Intel(R) Core(TM)2 CPU 6600 (GenuineIntel, type 0, family 6, model F, stepping 6), 2 CPU cores, 1 physical CPUs");
+}
+
+// A cell as text, so that two lists of cells compare in one expectation
+// whatever their order.
+std::multiset<std::string> CellTexts(const store::TSweepContestantFigures& contestant) {
+  std::multiset<std::string> texts;
+  for (const store::TSweepCell& cell : contestant.cells) {
+    std::ostringstream text;
+    text.precision(17);
+    text << cell.sizeBytes << ' ' << cell.kind << ' ' << cell.state << ' ' << cell.gigabytesPerSecond.median << ' '
+         << cell.gigabytesPerSecond.low << ' ' << cell.gigabytesPerSecond.high << ' ' << cell.nsPerCall.median << ' '
+         << cell.nsPerCall.low << ' ' << cell.nsPerCall.high;
+    if (const auto& share = cell.shareOfReadBandwidth)
+      text << ' ' << share->median << ' ' << share->low << ' ' << share->high;
+    texts.insert(text.str());
+  }
+  return texts;
+}
+
+TEST_P(StoreBackEnd, ASweepIsStoredOnceAndReadBackAsItsFileHoldsIt) {
+  store::TResultsStore results = Open();
+  const std::vector<TSweepEntryFixture> entries = {
+      {"read bandwidth (AVX2 loads)", "read_bandwidth",
+       {{4096, "first_absent", "warm", 80}, {4096, "at_end", "cold", 20}, {16, "from_text", "untrained", 3}}},
+      {"PosEx_Pirl_SSE2_1_a", "entry", {{4096, "first_absent", "warm", 40}, {16, "from_text", "untrained", 1.5}}},
+      {"PosEx_Broken_a", "entry", {}, "wrong position at 16 B, from_text, warm"},
+  };
+  const store::TImportedRun first = store::ReadJsonResult("sweep.json", SweepResultsJson(entries), "1.6.4");
+  const store::TImportedRun later =
+      store::ReadJsonResult("later.json", SweepResultsJson(entries, "2026-12-26T08:00:00+00:00"), "1.6.4");
+
+  EXPECT_EQ(results.ImportFile({first}, {}).addedRuns, 1);
+  const store::TImportOutcome again = results.ImportFile({first}, {});
+  EXPECT_EQ(again.addedRuns, 0);
+  EXPECT_EQ(again.knownRuns, 1);
+  EXPECT_EQ(results.ImportFile({later}, {}).addedRuns, 1);
+  EXPECT_EQ(Count(results, "sweeps"), 2);
+  EXPECT_EQ(Count(results, "sweep_cells"), 2 * 5);
+  // A sweep is neither a benchmark nor a validation run.
+  EXPECT_EQ(Count(results, "runs"), 0);
+  EXPECT_TRUE(results.Figures(store::TFigureKind::TimePerCallNs).empty());
+
+  const std::vector<store::TStoredSweep> sweeps = results.Sweeps();
+  ASSERT_EQ(sweeps.size(), 2u);
+  EXPECT_EQ(sweeps[0].sourceFile, "sweep.json");
+  EXPECT_EQ(sweeps[0].runTime, "2026-12-25T21:00:00+00:00");
+  EXPECT_EQ(sweeps[1].sourceFile, "later.json");
+  EXPECT_EQ(sweeps[0].machineId, sweeps[1].machineId);
+  EXPECT_EQ(results.Machines().at(0).id, sweeps[0].machineId);
+  const store::TSweepFigures& stored = sweeps[0].figures;
+  EXPECT_EQ(stored.repetitions, 3);
+  EXPECT_EQ(stored.coldBytes, 64 << 20);
+  EXPECT_EQ(stored.lastLevelCacheBytes, 32 << 20);
+  EXPECT_EQ(stored.readLoopLoads, "AVX2");
+  ASSERT_EQ(stored.contestants.size(), first.sweep.contestants.size());
+  for (std::size_t i = 0; i < stored.contestants.size(); ++i) {
+    const store::TSweepContestantFigures& expected = first.sweep.contestants[i];
+    EXPECT_EQ(stored.contestants[i].name, expected.name);
+    EXPECT_EQ(stored.contestants[i].role, expected.role);
+    EXPECT_EQ(stored.contestants[i].failure, expected.failure);
+    EXPECT_EQ(CellTexts(stored.contestants[i]), CellTexts(expected)) << expected.name;
+  }
+}
+
+// A store the previous program wrote (schema 1, no sweeps) gains the sweep
+// tables on first use and keeps its runs.
+TEST_P(StoreBackEnd, AStoreOfTheFirstSchemaGainsSweepsAndKeepsItsRuns) {
+  {
+    auto connection = store::ConnectStore(backEnd_->Location(), TOpenMode::CreateIfMissing);
+    store::MigrateStore(*connection, 1);
+    ASSERT_EQ(store::SchemaVersionOf(*connection), 1);
+    ASSERT_FALSE(connection->HasTable("sweeps"));
+    store::TWriteTransaction transaction(*connection, false);
+    const TValue machine = connection
+                               ->Query("INSERT INTO machines (machine_key, processor_class, target_class, cpu_name) "
+                                       "VALUES ('cpu:Yonah|T2300', 'Yonah', 'Yonah', 'T2300') RETURNING id",
+                                       {})
+                               .at(0)
+                               .at(0);
+    const TValue run = connection
+                           ->Query("INSERT INTO runs (machine_id, content_hash, kind, source_file, block_number, "
+                                   "program, version, compiler_settings, os, cpu, cpu_extensions, date_text, "
+                                   "imported_at) VALUES (?1, 'hash', 'benchmark', 'f.txt', 1, 'quarvel', '1.6.4', '', "
+                                   "'', 'T2300', '', 'd', 'now') RETURNING id",
+                                   {machine})
+                           .at(0)
+                           .at(0);
+    connection->Query("INSERT INTO results (run_id, position, entry, alignment_digit, figure_kind, figure, failed) "
+                      "VALUES (?1, 1, 'PosEx_RTLFixed', '0', 'score', 300, 0)",
+                      {run});
+    transaction.Commit();
+  }
+  store::TResultsStore results = Open();
+  EXPECT_EQ(store::SchemaVersionOf(results.Connection()), store::LatestSchemaVersion());
+  ASSERT_EQ(results.Machines().size(), 1u);
+  EXPECT_EQ(results.Machines()[0].benchmarkRuns, 1);
+  const std::vector<store::TStoredResult> history = results.History("PosEx_RTLFixed");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].figure, 300);
+  const std::string sweep = SweepResultsJson({{"glibc memmem", "peer", {{64, "at_end", "warm", 2}}}});
+  EXPECT_EQ(results.ImportFile({store::ReadJsonResult("s.json", sweep, "1.6.4")}, {}).addedRuns, 1);
+  EXPECT_EQ(results.Sweeps().size(), 1u);
 }
 
 TEST_P(StoreBackEnd, LabelsTellApartMachinesOfOneProcessor) {

@@ -10,6 +10,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ProgramRun.h"
 #include "support/StoreFixtures.h"
+#include "support/SweepResults.h"
 
 namespace quarvel::testing {
 namespace {
@@ -138,12 +139,17 @@ TEST_F(StoreCommand, BadStoresGiveAClearErrorAndStayAsTheyWere) {
 }
 
 TEST_F(StoreCommand, ReportPageHoldsTheStoreAndNothingFromOutside) {
-  ASSERT_EQ(Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON)}).exitCode, 0);
+  WriteBytes("sweep.json", SweepResultsJson({{"glibc memmem", "peer", {{4096, "first_absent", "warm", 9}}}}));
+  const TProgramRun import =
+      Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON), "sweep.json"});
+  ASSERT_EQ(import.exitCode, 0) << import.err;
+  EXPECT_NE(import.out.find("sweep.json: 1 run added, 0 already stored"), std::string::npos) << import.out;
   const TProgramRun run = Store({"report", "--store", "s.db", "--html", "page.html"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string page = ReadBytes("page.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(page.find("\"class\":\"AMD_64X2\""), std::string::npos);
+  EXPECT_NE(page.find("\"name\":\"glibc memmem\""), std::string::npos);
   // Offline: nothing to fetch.
   for (const char* fetch : {"src=", "href=", "<link", "@import", "url(", "fetch(", "XMLHttpRequest", "import("})
     EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;

@@ -1,7 +1,10 @@
 // Reading the result files the store imports: the cumulative files in both
 // line-end styles, block by block, the JSON results of single and repeated
-// runs, and every kind of bad input with the file and line it names.
+// runs and of size sweeps, and every kind of bad input with the file and line
+// (or entry and row) it names.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "store/RunFacts.h"
 #include "store/StoreText.h"
 #include "support/StoreFixtures.h"
+#include "support/SweepResults.h"
 #include "sysinfo/TextFormat.h"
 
 namespace quarvel::testing {
@@ -186,6 +190,80 @@ TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
   for (const TCase& c : cases) {
     const std::string message = ErrorOf([&] { store::ReadJsonResult("r.json", c.text, "1.6.4"); });
     EXPECT_TRUE(message.starts_with(c.expected)) << message;
+  }
+}
+
+const std::string SWEEP = SweepResultsJson({
+    {"read bandwidth (AVX2 loads)", "read_bandwidth", {{4096, "first_absent", "warm", 80}, {4096, "at_end", "cold", 20}}},
+    {"glibc memmem", "peer", {{4096, "first_absent", "warm", 10}, {4096, "at_end", "cold", 5}}},
+    {"PosEx_Broken_a", "entry", {}, "wrong position at 16 B, from_text, warm"},
+});
+
+TEST(StoreReaders, ASweepKeepsEveryContestantWithItsCellsAndSettings) {
+  const store::TImportedRun run = store::ReadJsonResult("sweep.json", SWEEP, "1.6.4");
+  EXPECT_EQ(run.kind, store::TRunKind::Sweep);
+  EXPECT_EQ(run.processorClass, "Blended_SSE2_AMD_F26_M2");
+  EXPECT_EQ(run.runTime, "2026-12-25T21:00:00+00:00");
+  EXPECT_TRUE(run.results.empty());
+  const store::TSweepFigures& sweep = run.sweep;
+  EXPECT_EQ(sweep.repetitions, 3);
+  EXPECT_EQ(sweep.coldBytes, 64 << 20);
+  EXPECT_EQ(sweep.lastLevelCacheBytes, 32 << 20);
+  EXPECT_EQ(sweep.readLoopLoads, "AVX2");
+  ASSERT_EQ(sweep.contestants.size(), 3u);
+  const store::TSweepContestantFigures& ceiling = sweep.contestants[0];
+  EXPECT_EQ(ceiling.role, "read_bandwidth");
+  ASSERT_EQ(ceiling.cells.size(), 2u);
+  EXPECT_FALSE(ceiling.cells[0].shareOfReadBandwidth);
+  const store::TSweepContestantFigures& memmem = sweep.contestants[1];
+  EXPECT_EQ(memmem.name, "glibc memmem");
+  EXPECT_EQ(memmem.failure, "");
+  ASSERT_EQ(memmem.cells.size(), 2u);
+  const store::TSweepCell& cold = memmem.cells[1];
+  EXPECT_EQ(cold.sizeBytes, 4096);
+  EXPECT_EQ(cold.kind, "at_end");
+  EXPECT_EQ(cold.state, "cold");
+  EXPECT_DOUBLE_EQ(cold.gigabytesPerSecond.median, 5);
+  EXPECT_DOUBLE_EQ(cold.gigabytesPerSecond.low, 4);
+  EXPECT_DOUBLE_EQ(cold.gigabytesPerSecond.high, 6);
+  EXPECT_DOUBLE_EQ(cold.nsPerCall.median, 4096 / 5.0);
+  ASSERT_TRUE(cold.shareOfReadBandwidth);
+  EXPECT_DOUBLE_EQ(cold.shareOfReadBandwidth->median, 0.25);
+  EXPECT_EQ(sweep.contestants[2].failure, "wrong position at 16 B, from_text, warm");
+  EXPECT_TRUE(sweep.contestants[2].cells.empty());
+}
+
+TEST(StoreReaders, BadSweepsNameTheEntryTheRowAndWhy) {
+  const nlohmann::json good = nlohmann::json::parse(SWEEP);
+  const struct {
+    const char* pointer;  // the member changed (or removed, for null)
+    nlohmann::json value;
+    const char* expected;
+  } cases[] = {
+      {"/entries/1/rows/0/kind", "first_present",
+       "s.json: entry 2 (glibc memmem), row 1: unknown pattern kind \"first_present\" (first_absent, from_text or at_end)"},
+      {"/entries/1/rows/1/state", "lukewarm", "s.json: entry 2 (glibc memmem), row 2: unknown state \"lukewarm\""},
+      {"/entries/0/rows/1/size_bytes", 0, "s.json: entry 1 (read bandwidth (AVX2 loads)), row 2: \"size_bytes\" is not a positive whole number"},
+      {"/entries/0/rows/1/size_bytes", 4096.5, "s.json: entry 1 (read bandwidth (AVX2 loads)), row 2: \"size_bytes\" is not"},
+      {"/entries/1/rows/0/gigabytes_per_second/median", "fast",
+       "s.json: entry 2 (glibc memmem), row 1: \"gigabytes_per_second\" has no number \"median\""},
+      {"/entries/1/rows/0/ns_per_call", nullptr, "s.json: entry 2 (glibc memmem), row 1 has no \"ns_per_call\""},
+      {"/entries/1/rows/1", good.at(nlohmann::json::json_pointer("/entries/1/rows/0")),
+       "s.json: entry 2 (glibc memmem), row 2: a second row for 4096 bytes, first_absent, warm"},
+      {"/entries/1/rows", "none", "s.json: entry 2 (glibc memmem): \"rows\" is not a list"},
+      {"/entries/1/role", nullptr, "s.json: entry 2 (glibc memmem) has no text \"role\""},
+      {"/context/sweep", nullptr, "s.json: the context has no \"sweep\""},
+      {"/context/sweep/repetitions", 0, "s.json: the context's \"sweep\" has no count \"repetitions\""},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json changed = good;
+    const nlohmann::json::json_pointer pointer(c.pointer);
+    if (c.value.is_null())
+      changed[pointer.parent_pointer()].erase(pointer.back());
+    else
+      changed[pointer] = c.value;
+    const std::string message = ErrorOf([&] { store::ReadJsonResult("s.json", changed.dump(), "1.6.4"); });
+    EXPECT_TRUE(message.starts_with(c.expected)) << c.pointer << ": " << message;
   }
 }
 

@@ -1,6 +1,6 @@
 // The report page in a real browser: headless Chromium loads it offline
-// with no console message, and its tables hold the rows the store holds.
-// Skips where Chromium is not installed.
+// with no console message, and its tables and charts hold the rows the
+// store holds. Skips where Chromium is not installed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,10 +9,12 @@
 
 #include "support/TemporaryFolder.h"
 #include "store/CumulativeFileReader.h"
+#include "store/JsonResultReader.h"
 #include "store/ReportPage.h"
 #include "store/StoreLocation.h"
 #include "support/ProgramRun.h"
 #include "support/StoreFixtures.h"
+#include "support/SweepResults.h"
 
 namespace quarvel::testing {
 namespace {
@@ -38,10 +40,29 @@ TProgramRun LoadInChromium(const std::string& page) {
   return RunProgram("/usr/bin/timeout", arguments);
 }
 
+// The report page of the store as Chromium shows it once its script ran;
+// empty (with the failure recorded) when it did not load cleanly: the
+// browser failed, the script did not finish, or it wrote to the console.
+std::string RenderedPage(store::TResultsStore& results) {
+  nlohmann::ordered_json data =
+      store::CollectReportData(results, store::TClassBy::Processor, store::TFigureKind::Score, "s.db");
+  data["version"] = "1.6.4";
+  WriteBytes("page.html", store::BuildReportPage(data));
+  const TProgramRun browser = LoadInChromium("page.html");
+  EXPECT_EQ(browser.exitCode, 0) << browser.err;
+  EXPECT_NE(browser.out.find("data-rendered=\"true\""), std::string::npos)
+      << "the page's script did not finish\n" << browser.err;
+  EXPECT_EQ(Occurrences(browser.err, ":CONSOLE"), 0u) << browser.err;
+  return ::testing::Test::HasFailure() ? std::string() : browser.out;
+}
+
+#define SKIP_WITHOUT_CHROMIUM()                                                                               \
+  if (access(CHROMIUM, X_OK) != 0)                                                                           \
+  GTEST_SKIP() << "Chromium is not installed (Debian package chromium; scripts/deps.sh installs it with " \
+                  "QUARVEL_GUI_TEST_TOOLS=1)"
+
 TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
-  if (access(CHROMIUM, X_OK) != 0)
-    GTEST_SKIP() << "Chromium is not installed (Debian package chromium; scripts/deps.sh installs it with "
-                    "QUARVEL_GUI_TEST_TOOLS=1)";
+  SKIP_WITHOUT_CHROMIUM();
   TemporaryFolder folder;
   const TFixtureMachine intel{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 (GenuineIntel, type 0, family 6, "
                                                            "model F, stepping 6), 2394.1 MHz"};
@@ -65,16 +86,8 @@ TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
                                                                {{"PosEx_RTLFixed", "Passed"}, {"PosEx_Vell_IA32_6_b", "Failed"}}),
                                                "1.6.4"),
                      {});
-  nlohmann::ordered_json data =
-      store::CollectReportData(results, store::TClassBy::Processor, store::TFigureKind::Score, "s.db");
-  data["version"] = "1.6.4";
-  WriteBytes("page.html", store::BuildReportPage(data));
-
-  const TProgramRun browser = LoadInChromium("page.html");
-  ASSERT_EQ(browser.exitCode, 0) << browser.err;
-  const std::string& dom = browser.out;
-  EXPECT_NE(dom.find("data-rendered=\"true\""), std::string::npos) << "the page's script did not finish\n" << browser.err;
-  EXPECT_EQ(Occurrences(browser.err, ":CONSOLE"), 0u) << browser.err;
+  const std::string dom = RenderedPage(results);
+  ASSERT_FALSE(dom.empty());
   // Leaderboard rows: 5 entries on the Intel machine, 4 on the Yonah.
   EXPECT_EQ(Occurrences(dom, "data-class=\"Blended_SSE2_Intel_F6_M15\""), 5u);
   EXPECT_EQ(Occurrences(dom, "data-class=\"Yonah\""), 4u);
@@ -84,6 +97,48 @@ TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
   EXPECT_EQ(Occurrences(dom, "<rect "), 5u);
   EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos) << "a label became markup";
   EXPECT_NE(dom.find("lab &lt;/script&gt;&lt;b id=\"injected\"&gt;bold&lt;/b&gt;"), std::string::npos);
+}
+
+// Two sweeps of one machine: the chart draws the later one, first_absent
+// warm, a line per contestant with a dot per size, the read loop first as
+// the ceiling; a dropped contestant is named, and names stay text.
+TEST(StoreReportPage, DrawsTheLatestSweepWithTheReadBandwidthAsItsCeiling) {
+  SKIP_WITHOUT_CHROMIUM();
+  TemporaryFolder folder;
+  const std::string markup = "mine</script><b id=\"injected\">";
+  const std::vector<TSweepEntryFixture> later = {
+      {"read bandwidth (AVX2 loads)", "read_bandwidth",
+       {{16, "first_absent", "warm", 5}, {4096, "first_absent", "warm", 80}, {65536, "first_absent", "warm", 90},
+        {65536, "first_absent", "cold", 20}}},
+      {"PosEx_Pirl_SSE2_1_a", "entry",
+       {{16, "first_absent", "warm", 2}, {4096, "first_absent", "warm", 30}, {65536, "first_absent", "warm", 35},
+        {65536, "at_end", "warm", 30}}},
+      {markup, "candidate", {{4096, "first_absent", "warm", 75}, {65536, "first_absent", "warm", 85}}},
+      {"PosEx_Broken_a", "entry", {}, "wrong position at 16 B, from_text, warm"},
+  };
+  const std::vector<TSweepEntryFixture> earlier = {{"glibc memmem", "peer", {{4096, "first_absent", "warm", 9}}}};
+  store::TResultsStore results(store::ConnectStore("s.db", store::TOpenMode::CreateIfMissing));
+  results.ImportFile({store::ReadJsonResult("later.json", SweepResultsJson(later, "2026-12-25T22:00:00+00:00"), "1.6.4")},
+                     {});
+  results.ImportFile(
+      {store::ReadJsonResult("earlier.json", SweepResultsJson(earlier, "2026-12-24T22:00:00+00:00"), "1.6.4")}, {});
+  const std::string dom = RenderedPage(results);
+  ASSERT_FALSE(dom.empty());
+  const std::size_t chart = dom.find("id=\"sweep-chart\"");
+  ASSERT_NE(chart, std::string::npos) << "no sweep chart";
+  const std::size_t ceiling = dom.find("<g data-contestant=\"read bandwidth (AVX2 loads)\" data-role=\"ceiling\"", chart);
+  const std::size_t entry = dom.find("<g data-contestant=\"PosEx_Pirl_SSE2_1_a\" data-role=\"contestant\"", chart);
+  EXPECT_NE(ceiling, std::string::npos);
+  EXPECT_NE(entry, std::string::npos);
+  EXPECT_LT(ceiling, entry) << "the ceiling is not drawn first";
+  EXPECT_EQ(Occurrences(dom, "<g data-contestant="), 3u) << "a line per contestant with figures in the cell";
+  EXPECT_EQ(dom.find("data-contestant=\"glibc memmem\""), std::string::npos) << "the earlier sweep was drawn";
+  EXPECT_EQ(Occurrences(dom, "<polyline "), 3u);
+  EXPECT_EQ(Occurrences(dom, "<circle "), 3u + 3u + 2u) << "a dot per size of first_absent, warm";
+  EXPECT_NE(dom.find("% of the read bandwidth</title>"), std::string::npos);
+  EXPECT_NE(dom.find("PosEx_Broken_a was dropped: wrong position at 16 B, from_text, warm"), std::string::npos);
+  EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos) << "a contestant's name became markup";
+  for (const char* size : {">16 B<", ">4 KiB<", ">64 KiB<"}) EXPECT_NE(dom.find(size), std::string::npos) << size;
 }
 
 }  // namespace
