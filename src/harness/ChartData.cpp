@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/PrintableText.h"
 #include "stats/SampleStatistics.h"
 
 namespace quarvel {
@@ -19,23 +20,31 @@ double Quantile(std::vector<double> values, double q) {
 
 // The smallest Figure of the copies that ran; 0 when none did.
 template <class Copies>
-double SmallestOver(const Copies& copies, double (TChartCopy::*figure)() const) {
+double SmallestOver(const Copies& copies, double (*figure)(const TChartCopy&)) {
   double smallest = 0;
   bool found = false;
   for (const std::optional<TChartCopy>& copy : copies)
-    if (copy && (!found || ((*copy).*figure)() < smallest)) {
-      smallest = ((*copy).*figure)();
+    if (copy && (!found || figure(*copy) < smallest)) {
+      smallest = figure(*copy);
       found = true;
     }
   return smallest;
 }
 
-template <class Score>
-std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, Score score) {
+std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, TChartScore score) {
   std::vector<double> values;
-  for (const TBenchmarkRun& run : runs) values.push_back(run.*score);
+  for (const TBenchmarkRun& run : runs)
+    values.push_back(score == TChartScore::Total       ? run.Total
+                     : score == TChartScore::SubBench1 ? run.SubBench1
+                                                       : run.SubBench2);
   return values;
 }
+
+double MedianTotalOf(const TChartCopy& copy) { return copy.Median(TChartScore::Total); }
+double FastestTotalOf(const TChartCopy& copy) { return copy.Fastest(TChartScore::Total); }
+
+// A source is printable and short: it may come from a file from elsewhere.
+constexpr std::size_t LONGEST_SOURCE = 180;
 
 }  // namespace
 
@@ -44,26 +53,24 @@ int AlignmentSlotOf(char AlignmentDigit) {
   return value / 4;
 }
 
-double TChartCopy::MedianTotal() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::Total)); }
-double TChartCopy::MedianSubBench1() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::SubBench1)); }
-double TChartCopy::MedianSubBench2() const { return stats::Median(ScoresOf(Runs, &TBenchmarkRun::SubBench2)); }
+double TChartCopy::Median(TChartScore Score) const { return stats::Median(ScoresOf(Runs, Score)); }
 
-double TChartCopy::FastestTotal() const {
-  const std::vector<double> totals = ScoresOf(Runs, &TBenchmarkRun::Total);
-  return *std::min_element(totals.begin(), totals.end());
+double TChartCopy::Fastest(TChartScore Score) const {
+  const std::vector<double> scores = ScoresOf(Runs, Score);
+  return *std::min_element(scores.begin(), scores.end());
 }
 
-double TChartCopy::SlowestTotal() const {
-  const std::vector<double> totals = ScoresOf(Runs, &TBenchmarkRun::Total);
-  return *std::max_element(totals.begin(), totals.end());
+double TChartCopy::Slowest(TChartScore Score) const {
+  const std::vector<double> scores = ScoresOf(Runs, Score);
+  return *std::max_element(scores.begin(), scores.end());
 }
 
-double TChartCopy::LowerQuartileTotal() const { return Quantile(ScoresOf(Runs, &TBenchmarkRun::Total), 0.25); }
-double TChartCopy::UpperQuartileTotal() const { return Quantile(ScoresOf(Runs, &TBenchmarkRun::Total), 0.75); }
+double TChartCopy::LowerQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.25); }
+double TChartCopy::UpperQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.75); }
 
-double TChartGroup::BestMedianTotal() const { return SmallestOver(Copies, &TChartCopy::MedianTotal); }
+double TChartGroup::BestMedianTotal() const { return SmallestOver(Copies, MedianTotalOf); }
 
-double TChartGroup::FastestTotal() const { return SmallestOver(Copies, &TChartCopy::FastestTotal); }
+double TChartGroup::FastestTotal() const { return SmallestOver(Copies, FastestTotalOf); }
 
 bool TChartData::HasRepeatedRuns() const {
   for (const TChartGroup& group : Groups)
@@ -77,6 +84,12 @@ std::string_view AlgorithmOf(std::string_view Name) {
   if (size > 2 && Name[size - 2] == '_' && Name[size - 1] >= 'a' && Name[size - 1] <= 'd')
     return Name.substr(0, size - 2);
   return Name;
+}
+
+std::string ChartSource(std::string_view Block, std::string_view When, std::string_view Processor) {
+  std::string source = std::string(Block) + ", " + std::string(When);
+  if (!Processor.empty()) source += ", CPU " + std::string(Processor);
+  return platform::PrintableText(source, LONGEST_SOURCE);
 }
 
 // Groups come in the order their first lines appear; the stable sort by the

@@ -53,14 +53,13 @@ std::vector<TBlock> BlocksOf(const std::vector<std::string>& lines) {
   return blocks;
 }
 
-// Where the chart's lines come from, for its subtitle.
+// Which blocks the chart draws and when they ran, for its subtitle.
 std::string SourceOf(const std::vector<TBlock>& chosen, std::size_t number, std::size_t count) {
-  std::string source = chosen.size() > 1 ? "all " + std::to_string(count) + " blocks, " + chosen.front().when +
-                                               " to " + chosen.back().when
-                                         : "block " + std::to_string(number) + " of " + std::to_string(count) +
-                                               ", " + chosen.front().when;
-  if (!chosen.back().processor.empty()) source += ", CPU " + chosen.back().processor;
-  return platform::PrintableText(source, SHOWN_BYTES * 3);
+  if (chosen.size() > 1)
+    return ChartSource("all " + std::to_string(count) + " blocks", chosen.front().when + " to " + chosen.back().when,
+                       chosen.back().processor);
+  return ChartSource("block " + std::to_string(number) + " of " + std::to_string(count), chosen.front().when,
+                     chosen.back().processor);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the outermost handler has ended.
 #pragma once
 
+#include <string>
+
 #include "harness/MainWindowInterface.h"
 
 namespace quarvel {
@@ -20,6 +22,10 @@ class IFormEvents {
   virtual bool HandlerRunning() const = 0;
   // True while batch mode runs its run-all action.
   virtual bool BatchRunActive() const = 0;
+
+  // Where the report's runs come from, for the chart window's subtitle: the
+  // report itself, the date and time now and the processor class.
+  virtual std::string ReportChartSource() = 0;
 };
 
 }  // namespace quarvel

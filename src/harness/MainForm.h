@@ -226,6 +226,7 @@ class TMainForm final : public IFormEvents {
   // True while batch mode runs its run-all action (the window may echo the
   // report and the status line to standard output then).
   bool BatchRunActive() const override { return batchRunDepth_ > 0; }
+  std::string ReportChartSource() override;
   // The program's exit code: 1 once a batch run without a display failed.
   int ExitCode() const { return exitCode_; }
 

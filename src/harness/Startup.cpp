@@ -1,6 +1,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "harness/ChartData.h"
 #include "harness/MainForm.h"
 #include "harness/ReportHeaders.h"
 #include "sysinfo/TextFormat.h"
@@ -85,6 +86,14 @@ std::string TMainForm::ExtendedCaption(const std::string& designCaption) {
 std::string TMainForm::ValidationHeaderLine1() { return HeaderLine1(environment_, VALIDATION_HEADER_FORMAT); }
 
 std::string TMainForm::BenchmarkHeaderLine1() { return HeaderLine1(environment_, BENCHMARK_HEADER_FORMAT); }
+
+// The date and time in the header lines' form, the processor as the report
+// files' names give it.
+std::string TMainForm::ReportChartSource() {
+  const std::string date = environment_.ShortDateText();
+  const std::string time = environment_.LongTimeText();
+  return ChartSource("the window's report", date + " " + time, environment_.CpuString());
+}
 
 std::string TMainForm::HeaderLine2() {
   const std::string windows = environment_.SystemInfoWindows();

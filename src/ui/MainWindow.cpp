@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "candidates/CandidateTable.h"
+#include "harness/FormEvents.h"
 #include "ui/ControlLayout.h"
 #include "ui/Latin1Text.h"
 #include "ui/ProgressIndicator.h"
@@ -142,7 +143,9 @@ void MainWindow::BuildReport() {
 }
 
 void MainWindow::ShowChart() {
-  if (!chartWindow_) chartWindow_ = new ChartWindow([this] { return report_->Lines(); }, this);
+  if (!chartWindow_)
+    chartWindow_ = new ChartWindow([this] { return report_->Lines(); },
+                                   [this] { return form_ ? form_->ReportChartSource() : std::string(); }, this);
   chartWindow_->show();
   chartWindow_->raise();
   chartWindow_->activateWindow();

@@ -68,11 +68,25 @@ TEST(ChartDataTest, GroupsCopiesByAlgorithmAndAlignment) {
 
   const TChartCopy& tarqA = *data.Groups[1].Copies[0];
   EXPECT_EQ(tarqA.Runs.size(), 3u);
-  EXPECT_DOUBLE_EQ(tarqA.MedianTotal(), 400);
-  EXPECT_DOUBLE_EQ(tarqA.FastestTotal(), 390);
-  EXPECT_DOUBLE_EQ(tarqA.SlowestTotal(), 430);
-  EXPECT_DOUBLE_EQ(tarqA.MedianSubBench1(), 200);
-  EXPECT_DOUBLE_EQ(data.Groups[1].Copies[1]->MedianTotal(), 410);
+  EXPECT_DOUBLE_EQ(tarqA.Median(TChartScore::Total), 400);
+  EXPECT_DOUBLE_EQ(tarqA.Fastest(TChartScore::Total), 390);
+  EXPECT_DOUBLE_EQ(tarqA.Slowest(TChartScore::Total), 430);
+  // Each sub-score has its own median, range and middle half.
+  const struct {
+    TChartScore score;
+    double median, fastest, slowest, lowerQuartile, upperQuartile;
+  } figures[] = {
+      {TChartScore::SubBench1, 200, 190, 230, 195, 215},
+      {TChartScore::SubBench2, 200, 200, 200, 200, 200},
+  };
+  for (const auto& f : figures) {
+    EXPECT_DOUBLE_EQ(tarqA.Median(f.score), f.median);
+    EXPECT_DOUBLE_EQ(tarqA.Fastest(f.score), f.fastest);
+    EXPECT_DOUBLE_EQ(tarqA.Slowest(f.score), f.slowest);
+    EXPECT_DOUBLE_EQ(tarqA.LowerQuartile(f.score), f.lowerQuartile);
+    EXPECT_DOUBLE_EQ(tarqA.UpperQuartile(f.score), f.upperQuartile);
+  }
+  EXPECT_DOUBLE_EQ(data.Groups[1].Copies[1]->Median(TChartScore::Total), 410);
   EXPECT_DOUBLE_EQ(data.Groups[1].FastestTotal(), 390);
 }
 
@@ -91,19 +105,19 @@ TEST(ChartDataTest, GroupsAreOrderedByTheMedianDrawnAndWhiskersSpanTheMiddleHalf
                                             "n_a\t0\t1\t1\t400", "n_a\t0\t1\t1\t100000"},
                                            '.');
   const TChartCopy& copy = *spread.Groups.at(0).Copies[0];
-  EXPECT_DOUBLE_EQ(copy.LowerQuartileTotal(), 200);
-  EXPECT_DOUBLE_EQ(copy.UpperQuartileTotal(), 400) << "the outlier does not stretch the whisker";
+  EXPECT_DOUBLE_EQ(copy.LowerQuartile(TChartScore::Total), 200);
+  EXPECT_DOUBLE_EQ(copy.UpperQuartile(TChartScore::Total), 400) << "the outlier does not stretch the whisker";
   const TChartData twoRuns = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t200"}, '.');
   const TChartCopy& two = *twoRuns.Groups.at(0).Copies[0];
-  EXPECT_DOUBLE_EQ(two.LowerQuartileTotal(), 125);
-  EXPECT_DOUBLE_EQ(two.UpperQuartileTotal(), 175);
+  EXPECT_DOUBLE_EQ(two.LowerQuartile(TChartScore::Total), 125);
+  EXPECT_DOUBLE_EQ(two.UpperQuartile(TChartScore::Total), 175);
 }
 
 TEST(ChartDataTest, MedianOfAnEvenNumberOfRuns) {
   const TChartData data = BuildChartData({"n_a\t0\t1\t1\t100", "n_a\t0\t1\t1\t300", "n_a\t0\t1\t1\t200",
                                           "n_a\t0\t1\t1\t900"},
                                          '.');
-  EXPECT_DOUBLE_EQ(data.Groups.at(0).Copies[0]->MedianTotal(), 250);
+  EXPECT_DOUBLE_EQ(data.Groups.at(0).Copies[0]->Median(TChartScore::Total), 250);
 }
 
 constexpr char HEADER1[] = "[21.12.2026 10:00:00] Running \"quarvel\" benchmark version 1.6.4.0 with compiler "

@@ -86,15 +86,65 @@ TEST_F(ChartWindowTest, ButtonOpensTheChartOfTheReportsBenchmarkLines) {
   for (const auto& bar : expected)
     EXPECT_DOUBLE_EQ(Bar(chart, bar.slot, bar.category), bar.value) << bar.slot << "/" << bar.category;
   const TChartCopy& repeated = *chart.Data().Groups.at(1).Copies[0];
-  EXPECT_EQ(repeated.FastestTotal(), 390) << "the whisker's fastest run";
-  EXPECT_EQ(repeated.SlowestTotal(), 430);
+  EXPECT_EQ(repeated.Fastest(TChartScore::Total), 390) << "the whisker's fastest run";
+  EXPECT_EQ(repeated.Slowest(TChartScore::Total), 430);
+  EXPECT_EQ(ui::ChartPanels(chart.Chart()).size(), 1u);
+}
 
+// The sub-scores as two panels, SubBench1 on the left and SubBench2 on the
+// right, each with the four copies of a group in the alignment colours and
+// its own score axis; the groups line up across the panels, also after the
+// window changes size, and the totals view is one panel again.
+TEST_F(ChartWindowTest, SubScoresAreTwoPanelsWhoseGroupsLineUp) {
+  Start();
+  for (const char* line : REPORT) window->ReportAppend(line);
+  ui::ChartWindow& chart = OpenChart();
   chart.SetView(ui::TChartView::SubScores);
-  ASSERT_EQ(Bars(chart).count(), 8) << "two sub-scores per alignment digit";
-  // Vell, the fastest of the two groups, is given last (drawn on top).
-  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(2)->at(1), 150);  // SubBench1 of Vell _b
-  EXPECT_DOUBLE_EQ(Bars(chart).barSets().at(3)->at(1), 160);  // SubBench2 of Vell _b
-  EXPECT_EQ(Bars(chart).barSets().at(3)->color(), ui::SecondScoreColour(1));
+  const auto expectPanels = [&] {
+    const std::vector<QChart*> panels = ui::ChartPanels(chart.Chart());
+    ASSERT_EQ(panels.size(), 2u);
+    const struct {
+      const char* axisTitle;
+      double vellB;  // the copy on digit 4 of Vell, the fastest group (given last)
+      bool names;
+      bool legend;
+    } expected[] = {
+        {"SubBench1 score (lower is faster)", 150, true, true},
+        {"SubBench2 score (lower is faster)", 160, false, false},
+    };
+    for (std::size_t p = 0; p < panels.size(); ++p) {
+      SCOPED_TRACE(expected[p].axisTitle);
+      QChart& panel = *panels[p];
+      ASSERT_EQ(panel.series().size(), 1);
+      const auto& bars = *dynamic_cast<QAbstractBarSeries*>(panel.series().at(0));
+      ASSERT_EQ(bars.count(), 4) << "one set per alignment digit";
+      for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(bars.barSets().at(slot)->color(), ui::AlignmentColour(slot));
+      EXPECT_DOUBLE_EQ(bars.barSets().at(1)->at(1), expected[p].vellB);
+      for (QAbstractAxis* axis : panel.axes()) {
+        if (dynamic_cast<QValueAxis*>(axis)) {
+          EXPECT_EQ(axis->titleText(), expected[p].axisTitle);
+        } else {
+          EXPECT_EQ(axis->labelsVisible(), expected[p].names);
+        }
+      }
+      EXPECT_EQ(panel.legend()->isVisible(), expected[p].legend) << "one legend for both";
+    }
+    const QRectF left = panels[0]->plotArea(), right = panels[1]->plotArea();
+    EXPECT_DOUBLE_EQ(left.top(), right.top());
+    EXPECT_DOUBLE_EQ(left.height(), right.height());
+    EXPECT_DOUBLE_EQ(left.width(), right.width());
+    EXPECT_LT(left.right(), right.left());
+    EXPECT_LE(right.right(), chart.Chart().size().width());
+  };
+  expectPanels();
+  chart.resize(chart.size() + QSize(200, 100));
+  QCoreApplication::processEvents();
+  expectPanels();
+  EXPECT_TRUE(chart.Chart().title().contains("SubBench1 (left) and SubBench2 (right)"));
+
+  chart.SetView(ui::TChartView::Totals);
+  EXPECT_EQ(ui::ChartPanels(chart.Chart()).size(), 1u);
+  EXPECT_GT(chart.Chart().plotArea().width(), chart.Chart().size().width() / 2) << "the whole width again";
 }
 
 // Drawn for choosing: horizontal bars with whole names on the left, the
@@ -119,14 +169,29 @@ TEST_F(ChartWindowTest, ShowsWholeNamesTooltipsTheSpreadAndTheReference) {
       << "the fastest on top: horizontal bars grow upwards from the first category";
   EXPECT_EQ(scores->titleText(), "score (lower is faster)");
 
-  const QString tip = ui::BarToolTip(chart.Data(), 1, 0);
-  EXPECT_TRUE(tip.contains("PosEx_Tarq_IA32_1_a")) << tip.toStdString();
-  EXPECT_TRUE(tip.contains("median total 400")) << tip.toStdString();
-  EXPECT_TRUE(tip.contains("range 390 to 430")) << tip.toStdString();
-  EXPECT_TRUE(tip.contains("3 runs")) << tip.toStdString();
-  EXPECT_TRUE(ui::BarToolTip(chart.Data(), 0, 0).isEmpty()) << "no copy a of Vell ran";
+  const struct {
+    TChartScore score;
+    const char* median;
+    const char* range;
+  } tips[] = {
+      {TChartScore::Total, "median total 400", "range 390 to 430"},
+      {TChartScore::SubBench1, "median SubBench1 200", "range 190 to 230"},
+      {TChartScore::SubBench2, "median SubBench2 200", "range 200 to 200"},
+  };
+  for (const auto& expected : tips) {
+    const QString tip = ui::BarToolTip(chart.Data(), 1, 0, expected.score);
+    EXPECT_TRUE(tip.contains("PosEx_Tarq_IA32_1_a")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(expected.median)) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(expected.range)) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("3 runs")) << tip.toStdString();
+  }
+  EXPECT_TRUE(ui::BarToolTip(chart.Data(), 0, 0, TChartScore::Total).isEmpty()) << "no copy a of Vell ran";
 
+  // The subtitle names where the runs come from as a file's chart does:
+  // the report, the date and time (the form's clock) and the processor.
   const QString title = chart.Chart().title();
+  EXPECT_TRUE(title.contains("the window's report, 24.12.2007 18:30:05, CPU Blended_SSE2_Intel_F6_M15"))
+      << title.toStdString();
   EXPECT_TRUE(title.contains("interquartile range")) << title.toStdString();
   EXPECT_TRUE(title.contains("dashed line: the reference")) << title.toStdString();
 }

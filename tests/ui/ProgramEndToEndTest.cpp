@@ -267,6 +267,16 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   };
   EXPECT_EQ(word(16), 800u);
   EXPECT_EQ(word(20), 600u);
+  // The sub-scores as two panels, each with its own score axis; the
+  // algorithms are named once, on the left.
+  EXPECT_EQ(RunChartSwitch("cumulative.txt sub.svg --view sub-scores").first, 0);
+  const std::string subScores = ReadBytes("sub.svg");
+  for (const char* title : {">SubBench1 score (lower is faster)</text>", ">SubBench2 score (lower is faster)</text>"})
+    EXPECT_NE(subScores.find(title), std::string::npos) << title;
+  EXPECT_EQ(subScores.find(">score (lower is faster)</text>"), std::string::npos) << "no totals axis";
+  const std::size_t name = subScores.find(">Vell_IA32_6</text>");
+  ASSERT_NE(name, std::string::npos);
+  EXPECT_EQ(subScores.find(">Vell_IA32_6</text>", name + 1), std::string::npos);
   EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 

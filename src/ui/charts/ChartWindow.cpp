@@ -28,8 +28,9 @@ constexpr int SWEEP_VIEW_INDEX = 2;
 
 }  // namespace
 
-ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, QWidget* parent)
-    : QWidget(parent, Qt::Window), reportLines_(std::move(reportLines)) {
+ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, std::function<std::string()> source,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window), reportLines_(std::move(reportLines)), source_(std::move(source)) {
   setObjectName("ChartWindow");
   setWindowTitle("Benchmark Chart");
   // Closing the main window ends the program even while this one is open.
@@ -92,6 +93,7 @@ void ChartWindow::ReportChanged() {
 void ChartWindow::Redraw() {
   redrawTimer_.stop();
   data_ = BuildChartData(reportLines_(), platform::UserDecimalSeparator());
+  data_.Source = source_();
   // The sweep does not come from the report: its view stays as it is.
   if (!sweepShown_) Draw();
 }

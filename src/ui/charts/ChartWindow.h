@@ -28,8 +28,10 @@ namespace quarvel::ui {
 
 class ChartWindow final : public QWidget {
  public:
-  // ReportLines gives the report's lines whenever the chart is drawn.
-  ChartWindow(std::function<std::vector<std::string>()> reportLines, QWidget* parent);
+  // ReportLines gives the report's lines whenever the chart is drawn, and
+  // source where they come from (ChartSource) for the subtitle.
+  ChartWindow(std::function<std::vector<std::string>()> reportLines, std::function<std::string()> source,
+              QWidget* parent);
 
   // The report changed: redraw soon when the window is shown.
   void ReportChanged();
@@ -58,6 +60,7 @@ class ChartWindow final : public QWidget {
   void Draw();
 
   std::function<std::vector<std::string>()> reportLines_;
+  std::function<std::string()> source_;
   TChartData data_;
   TChartView view_ = TChartView::Totals;
   QTimer redrawTimer_;

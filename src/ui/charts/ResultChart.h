@@ -1,16 +1,18 @@
 // The chart of a report's benchmark results, drawn to choose a candidate:
 // one group of horizontal bars per algorithm with its full name on the
-// axis, the algorithm whose best copy has the lowest median first, the
-// copies side by side in the colour of their alignment digit. The totals
-// view draws each copy's median total, where a copy ran more than once the
+// axis, the algorithm whose best copy has the lowest median total first,
+// the copies side by side in the colour of their alignment digit. A panel
+// draws one score: each copy's median, where a copy ran more than once the
 // middle half of its runs (the interquartile range) as a whisker, and a
-// line at the reference entry's median; the sub-score view draws the
-// medians of the two workloads' scores. A tooltip per bar gives the copy's
+// line at the reference entry's median. The totals view is one panel; the
+// sub-score view two side by side, SubBench1 and SubBench2, each on its own
+// score axis, their groups lined up. A tooltip per bar gives the copy's
 // name, median, range and number of runs.
 #pragma once
 
 #include <QColor>
 #include <QString>
+#include <vector>
 
 #include "harness/ChartData.h"
 
@@ -24,24 +26,31 @@ enum class TChartView { Totals, SubScores };
 
 // The colour of the copies on alignment digit 0, 4, 8 or C (slots 0 to 3).
 QColor AlignmentColour(int slot);
-// The lighter shade of a slot's colour for the second sub-score.
-QColor SecondScoreColour(int slot);
 
 // The label of an algorithm on the category axis (without "PosEx_"), cut
 // to 40 characters.
 QString AlgorithmLabel(const std::string& algorithm);
 
-// The tooltip of the bar of Slot in Group: the copy's name, its median
-// total, the range of its runs and their number; empty where no copy ran.
-QString BarToolTip(const TChartData& data, std::size_t group, int slot);
+// The tooltip of the bar of Slot in Group in the panel of Score: the copy's
+// name, its median, the range of its runs and their number; empty where no
+// copy ran.
+QString BarToolTip(const TChartData& data, std::size_t group, int slot, TChartScore score);
 
-// The axis title of the scores.
-inline constexpr char SCORE_AXIS_TITLE[] = "score (lower is faster)";
+// The score axis's title: "score (lower is faster)" for the totals, with
+// the sub-score's name before it for a sub-score panel.
+QString ScoreAxisTitle(TChartScore score);
 
-// Removes every series, axis and drawn item from Chart.
+// Removes every series, axis, drawn item and second panel from Chart.
 void ClearChart(QChart& chart);
 
-// Replaces everything on Chart with Data in View.
+// Replaces everything on Chart with Data in View. Chart carries the title,
+// the subtitle and the legend over its whole width; the second panel of the
+// sub-score view is a chart of its own lying on Chart, which follows
+// Chart's size.
 void ShowChartData(QChart& chart, const TChartData& data, TChartView view);
+
+// The charts of Chart's panels, left to right: Chart itself, then the
+// second panel where the sub-score view shows one.
+std::vector<QChart*> ChartPanels(QChart& chart);
 
 }  // namespace quarvel::ui
