@@ -7,9 +7,11 @@
 #include "external/CandidateChildReports.h"
 #include "external/ChildProcess.h"
 #include "external/FuzzStream.h"
+#include "external/CallServer.h"
 #include "fuzz/CallCheck.h"
 #include "fuzz/CaseArena.h"
 #include "fuzz/CaseGenerator.h"
+#include "fuzz/Shrinker.h"
 
 namespace quarvel::external {
 namespace {
@@ -115,20 +117,28 @@ TCaseFailure EndedFailure(std::string reason) {
   return failure;
 }
 
-// The failing case shrunk in a child; none when the child could not.
-std::optional<TFuzzCase> ShrinkInChild(const TExternalCandidate& candidate, TPosExFunction reference,
-                                       const TFuzzCase& failing, const TCaseFailure& failure,
-                                       std::chrono::milliseconds timeout, std::size_t& attempts) {
+// Shrinking a case that crashes or hangs: an attempt counts as hanging once
+// its call has run this long (or the time-out, when shorter). The shrunk
+// case is run again with the whole time-out before it is reported.
+constexpr std::chrono::milliseconds HANG_ATTEMPT_LIMIT{200};
+// The most such a shrink takes; the smallest case found by then is kept.
+constexpr std::chrono::seconds ENDING_SHRINK_TIME{20};
+
+// A failing case shrunk in a child by shrink(the candidate's function);
+// none when the child could not.
+std::optional<TFuzzCase> ShrinkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout,
+                                       const std::function<fuzz::TShrunkCase(TPosExFunction)>& shrink,
+                                       std::size_t& attempts) {
   TLoadReport report;
   std::optional<TFuzzCase> shrunk;
   RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
-        const fuzz::TFuzzFailure found = fuzz::ShrinkFailure(function, reference, failing, failure, 0);
+        const fuzz::TShrunkCase found = shrink(function);
         TPayloadWriter writer;
         WriteCase(writer, found.fuzzCase);
-        writer.U32(static_cast<uint32_t>(found.shrinkAttempts));
+        writer.U32(static_cast<uint32_t>(found.attempts));
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
@@ -143,12 +153,45 @@ std::optional<TFuzzCase> ShrinkInChild(const TExternalCandidate& candidate, TPos
   return shrunk;
 }
 
-// The case's failure as a fresh child and the reference see it; none when
-// it passes there.
-std::optional<TCaseFailure> Confirm(const TExternalCandidate& candidate, TPosExFunction reference,
-                                    const TFuzzCase& c, std::chrono::milliseconds timeout) {
-  TLoadReport report;
-  TChildEnd end;
+// A case that fails by its answer, shrunk in a child that calls the
+// candidate itself.
+std::optional<TFuzzCase> ShrinkAnswerInChild(const TExternalCandidate& candidate, TPosExFunction reference,
+                                             const TFuzzCase& failing, const TCaseFailure& failure,
+                                             std::chrono::milliseconds timeout, std::size_t& attempts) {
+  return ShrinkInChild(
+      candidate, timeout,
+      [&](TPosExFunction function) {
+        const fuzz::TFuzzFailure found = fuzz::ShrinkFailure(function, reference, failing, failure, 0);
+        return fuzz::TShrunkCase{found.fuzzCase, found.shrinkAttempts};
+      },
+      attempts);
+}
+
+// A case a child crashed or hung on, shrunk in a child that makes each
+// attempt's call in a process of its own (TCallServer): an attempt keeps
+// failing when that process ends as the child did.
+std::optional<TFuzzCase> ShrinkEndInChild(const TExternalCandidate& candidate, const TFuzzCase& failing,
+                                          const TChildEnd& end, std::chrono::milliseconds timeout,
+                                          std::size_t& attempts) {
+  const std::chrono::milliseconds limit = std::min(timeout, HANG_ATTEMPT_LIMIT);
+  return ShrinkInChild(
+      candidate, timeout + ENDING_SHRINK_TIME,
+      [&](TPosExFunction function) {
+        fuzz::TCaseArena arena;
+        TCallServer server(function, arena);
+        const auto until = std::chrono::steady_clock::now() + ENDING_SHRINK_TIME;
+        return fuzz::Shrink(failing, [&](const TFuzzCase& smaller) {
+          return std::chrono::steady_clock::now() < until && SameEnd(server.Call(smaller, limit), end);
+        });
+      },
+      attempts);
+}
+
+// How one call of the candidate on c goes in a fresh child: its outcome,
+// or none when the child ended without one (end says how).
+std::optional<fuzz::TCallOutcome> CallOnceInChild(const TExternalCandidate& candidate, const TFuzzCase& c,
+                                                  std::chrono::milliseconds timeout, TLoadReport& report,
+                                                  TChildEnd& end) {
   std::optional<fuzz::TCallOutcome> outcome;
   CallEachInChild(
       candidate, 1, [&](std::size_t, TFuzzCase& into) { into = c; }, timeout, report, end,
@@ -156,8 +199,27 @@ std::optional<TCaseFailure> Confirm(const TExternalCandidate& candidate, TPosExF
         outcome = answer;
         return true;
       });
+  return outcome;
+}
+
+// The case's failure as a fresh child and the reference see it; none when
+// it passes there.
+std::optional<TCaseFailure> Confirm(const TExternalCandidate& candidate, TPosExFunction reference,
+                                    const TFuzzCase& c, std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  TChildEnd end;
+  const std::optional<fuzz::TCallOutcome> outcome = CallOnceInChild(candidate, c, timeout, report, end);
   if (!outcome) return EndedFailure(EndedBadly(candidate.source, report, end, "on this case"));
   return fuzz::Judge(*outcome, ReferenceAnswer(reference, c));
+}
+
+// A fresh child, given the whole time-out, ends on the case as the one
+// that found it did.
+bool ConfirmEnd(const TExternalCandidate& candidate, const TFuzzCase& c, const TChildEnd& end,
+                std::chrono::milliseconds timeout) {
+  TLoadReport report;
+  TChildEnd ended;
+  return !CallOnceInChild(candidate, c, timeout, report, ended) && report.loaded && SameEnd(ended, end);
 }
 
 // The chunks the run still needs that a child ended in (each worker's next
@@ -272,8 +334,8 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
   found.fuzzCase = lowest->fuzzCase;
   found.failure = lowest->failure;
   if (!lowest->end) {
-    const std::optional<TFuzzCase> shrunk =
-        ShrinkInChild(candidate, reference, lowest->fuzzCase, lowest->failure, timeout, found.shrinkAttempts);
+    const std::optional<TFuzzCase> shrunk = ShrinkAnswerInChild(candidate, reference, lowest->fuzzCase,
+                                                                lowest->failure, timeout, found.shrinkAttempts);
     std::optional<TCaseFailure> confirmed;
     if (shrunk) confirmed = Confirm(candidate, reference, *shrunk, timeout);
     if (confirmed && confirmed->kind == lowest->failure.kind) {
@@ -281,6 +343,15 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
       found.failure = std::move(*confirmed);
     } else {
       found.failure = Confirm(candidate, reference, lowest->fuzzCase, timeout).value_or(lowest->failure);
+      found.shrinkAttempts = 0;
+    }
+  } else {
+    const std::optional<TFuzzCase> shrunk =
+        ShrinkEndInChild(candidate, lowest->fuzzCase, *lowest->end, timeout, found.shrinkAttempts);
+    if (shrunk && *shrunk != lowest->fuzzCase && ConfirmEnd(candidate, *shrunk, *lowest->end, timeout)) {
+      found.fuzzCase = *shrunk;
+      found.failure.expected = ReferenceAnswer(reference, *shrunk);
+    } else {
       found.shrinkAttempts = 0;
     }
   }

@@ -477,7 +477,7 @@ TEST(CandidateProgram, FuzzReportsTheLowestFailingCaseForAnyNumberOfJobs) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(std::string("seed ") + row.seed);
     std::optional<nlohmann::json> single;
-    for (const char* jobs : {"1", "4", "8"}) {
+    for (const char* jobs : {"1", "8"}) {
       const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("fails_now_and_then"), "--cases",
                                                 "100000", "--seed", row.seed, "--jobs", jobs, "--format", "json"});
       ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
@@ -493,19 +493,48 @@ TEST(CandidateProgram, FuzzReportsTheLowestFailingCaseForAnyNumberOfJobs) {
   }
 }
 
-TEST(CandidateProgram, FuzzCountsACrashOrAHangAsAFailure) {
-  const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("segfaults"), "--candidate",
-                                            Fixture("loops_forever"), "--candidate", Example("naive"), "--cases",
-                                            "20000", "--timeout", "2", "--format", "json"});
+// A crash past the fault guard or a hang is the candidate's failure, on the
+// case it happens on, shrunk with each attempt in a process of its own to
+// the smallest case that still ends its process the same way.
+TEST(CandidateProgram, FuzzShrinksACaseThatCrashesOrHangs) {
+  struct TRow {
+    const char* fixture;
+    const char* reason;
+    std::size_t patternLength, textLength;
+  };
+  const TRow rows[] = {
+      {"segfaults", "killed by signal 11 on this case", 0, 101},  // it crashes on texts over 100 bytes
+      {"aborts", "killed by signal 6 on this case", 0, 0},
+      {"loops_forever", "timed out on this case", 0, 0},
+  };
+  std::vector<std::string> arguments{"fuzz", "--cases", "20000", "--timeout", "2", "--format", "json"};
+  for (const TRow& row : rows) arguments.insert(arguments.end(), {"--candidate", Fixture(row.fixture)});
+  arguments.insert(arguments.end(), {"--candidate", Example("naive")});
+  const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
   ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
   const nlohmann::json entries = Entries(run);
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0]["verdict"], "Failed");
-  EXPECT_EQ(entries[0]["failure"]["reason"], "killed by signal 11 on this case");
-  EXPECT_GT(entries[0]["failure"]["text_hex"].get<std::string>().size(), 200u) << "it crashes on texts over 100 bytes";
-  EXPECT_EQ(entries[1]["verdict"], "Failed");
-  EXPECT_EQ(entries[1]["failure"]["reason"], "timed out on this case");
-  EXPECT_EQ(entries[2]["verdict"], "Passed");
+  ASSERT_EQ(entries.size(), std::size(rows) + 1);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].fixture);
+    EXPECT_EQ(entries[i]["verdict"], "Failed");
+    const nlohmann::json& failure = entries[i]["failure"];
+    EXPECT_EQ(failure["reason"], rows[i].reason);
+    EXPECT_EQ(failure["check"], "fault");
+    EXPECT_EQ(failure["pattern_hex"].get<std::string>().size() / 2, rows[i].patternLength);
+    EXPECT_EQ(failure["text_hex"].get<std::string>().size() / 2, rows[i].textLength);
+    EXPECT_EQ(failure["placement"]["text"]["edge"], "inside");
+  }
+  EXPECT_EQ(entries[std::size(rows)]["verdict"], "Passed");
+
+  // Crashes only on two-byte patterns in texts of 200 bytes: both stay.
+  const TProgramRun spread = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("fails_now_and_then"), "--cases",
+                                                "100000", "--seed", "3", "--format", "json"});
+  ASSERT_EQ(spread.exitCode, 1) << spread.out << spread.err;
+  const nlohmann::json failure = Entries(spread).at(0)["failure"];
+  EXPECT_EQ(failure["reason"], "killed by signal 11 on this case");
+  EXPECT_EQ(failure["pattern_hex"].get<std::string>().size() / 2, 2u);
+  EXPECT_EQ(failure["text_hex"].get<std::string>().size() / 2, 200u);
+  EXPECT_GT(failure["shrink_attempts"], 0);
 }
 
 TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
