@@ -63,7 +63,7 @@ uint64_t ParseSeed(const std::string& text) {
 }
 
 struct TBenchResult {
-  nlohmann::ordered_json index;  // the place in the table; null for a loaded candidate
+  std::optional<std::size_t> index;  // the place in the table; empty for a loaded candidate
   std::string name;
   char alignmentDigit;
   TBenchmarkScores scores;
@@ -88,8 +88,11 @@ std::vector<TBenchResult> InReportOrder(std::vector<TBenchResult> results) {
   return sorted;
 }
 
-nlohmann::ordered_json Score(const TBenchmarkScores& scores, double value) {
-  return scores.failed ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+// A score of an entry that has scores; none for one that failed or was not
+// scored.
+TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
+  const bool scored = !result.scores.reportLine.empty();
+  return scored && !result.scores.failed ? TCell(result.scores.*score) : TCell();
 }
 
 // Each visit of an entry in a fresh child process that times the baseline,
@@ -282,7 +285,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   std::vector<TBenchResult> skipped;
   for (std::size_t i = 0; i < externalResults.size(); ++i) {
     const external::TExternalBenchmark& result = externalResults[i];
-    TBenchResult row{nullptr, externals.candidates[i].name, result.alignmentDigit, result.scores,
+    TBenchResult row{std::nullopt, externals.candidates[i].name, result.alignmentDigit, result.scores,
                      result.failureReason.empty() ? result.scores.failureReason : result.failureReason,
                      CodeIdentityOf(externals, i)};
     if (!result.skipReason.empty()) {
@@ -297,37 +300,42 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   results = InReportOrder(std::move(results));
   for (TBenchResult& row : skipped) results.push_back(std::move(row));
 
-  TResultTable table;
-  table.kind = "benchmark";
-  table.columns = {
-      {"/index", "index", "index", true},     {"/name", "name", "name"},
-      {"/alignment_digit", "alignment_digit", "digit"},
-      {"/score1", "score1", "SubBench1", true}, {"/score2", "score2", "SubBench2", true},
-      {"/total", "total", "total", true},     {"/failed", "failed", "failed"},
-      {"/note", "note", ""},
-  };
+  using TRow = TBenchResult;
+  TTableBuilder<TRow> table(
+      "benchmark",
+      {
+          {"index", "index", [](const TRow& r) { return OptionalCell(r.index); }, true},
+          {"name", "name", [](const TRow& r) -> TCell { return r.name; }},
+          {"alignment_digit", "digit", [](const TRow& r) -> TCell { return std::string(1, r.alignmentDigit); }},
+          {"score1", "SubBench1", [](const TRow& r) { return Score(r, &TBenchmarkScores::score1); }, true},
+          {"score2", "SubBench2", [](const TRow& r) { return Score(r, &TBenchmarkScores::score2); }, true},
+          {"total", "total", [](const TRow& r) { return Score(r, &TBenchmarkScores::total); }, true},
+          {"failed", "failed", [](const TRow& r) -> TCell { return r.scores.failed; }},
+          {"note", "", [](const TRow& r) { return r.note.empty() ? TCell() : TCell(r.note); }},
+      });
   std::size_t failed = 0;
   std::vector<std::string> reportLines;
   for (const TBenchResult& result : results) {
+    const bool scored = !result.scores.reportLine.empty();
     nlohmann::ordered_json row;
-    const bool scored = result.scores.reportLine.size() > 0;
-    row["index"] = result.index;
+    row["index"] = CellJson(OptionalCell(result.index));
     row["name"] = result.name;
     row["alignment_digit"] = std::string(1, result.alignmentDigit);
-    row["score1"] = scored ? Score(result.scores, result.scores.score1) : nullptr;
-    row["score2"] = scored ? Score(result.scores, result.scores.score2) : nullptr;
-    row["total"] = scored ? Score(result.scores, result.scores.total) : nullptr;
+    row["score1"] = CellJson(Score(result, &TBenchmarkScores::score1));
+    row["score2"] = CellJson(Score(result, &TBenchmarkScores::score2));
+    row["total"] = CellJson(Score(result, &TBenchmarkScores::total));
     row["failed"] = result.scores.failed;
     row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
     row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
     AddCodeIdentity(row, result.code);
-    table.AddRow(std::move(row), result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
+    table.AddRow(result, std::move(row),
+                 result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
     if (scored) reportLines.push_back(result.scores.reportLine);
   }
-  table.summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
-  AddNoiseWarnings(table, run, options.output);
-  DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Benchmark, reportLines);
+  table.Table().summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
+  AddNoiseWarnings(table.Table(), run, options.output);
+  DeliverResultsAndBlock(table.Table(), options.output, options.cumulative, TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }
 

@@ -49,36 +49,121 @@ const char* KindName(stats::TFigureKind kind) {
   return kind == stats::TFigureKind::fkTimePerCall ? "median_ns_per_call" : "total_score";
 }
 
-ordered_json CellJson(const std::optional<stats::TComparedCell>& cell) {
+std::string FigureText(const stats::TComparedCell& cell) { return Fixed(cell.figure, cell.interval ? 3 : 0); }
+
+std::string EntriesText(const stats::TSummaryCell& cell) {
+  return std::to_string(cell.entries) + (cell.entries == 1 ? " entry" : " entries");
+}
+
+std::string RatioText(const std::optional<double>& ratio) { return ratio ? Fixed(*ratio, 3) : "-"; }
+
+std::string RatioIntervalText(const std::optional<stats::TInterval>& interval) {
+  return interval ? Fixed(interval->low, 3) + " - " + Fixed(interval->high, 3) : "";
+}
+
+ordered_json OptionalJson(const std::optional<double>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+ordered_json ComparedCellJson(const std::optional<stats::TComparedCell>& cell) {
   if (!cell) return nullptr;
   ordered_json json;
   json["figure"] = cell->figure;
   json["interval_low"] = cell->interval ? ordered_json(cell->interval->low) : ordered_json(nullptr);
   json["interval_high"] = cell->interval ? ordered_json(cell->interval->high) : ordered_json(nullptr);
-  json["ratio"] = cell->ratio ? ordered_json(*cell->ratio) : ordered_json(nullptr);
+  json["ratio"] = OptionalJson(cell->ratio);
   json["ratio_low"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->low) : ordered_json(nullptr);
   json["ratio_high"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->high) : ordered_json(nullptr);
-  const int decimals = cell->interval ? 3 : 0;
-  json["text"] = {{"figure", Fixed(cell->figure, decimals)},
-                  {"ratio", cell->ratio ? Fixed(*cell->ratio, 3) : "-"},
-                  {"ratio_interval", cell->ratioInterval ? Fixed(cell->ratioInterval->low, 3) + " - " +
-                                                               Fixed(cell->ratioInterval->high, 3)
-                                                         : ""}};
+  json["text"] = {{"figure", FigureText(*cell)},
+                  {"ratio", RatioText(cell->ratio)},
+                  {"ratio_interval", RatioIntervalText(cell->ratioInterval)}};
   return json;
 }
 
-ordered_json SummaryJson(const stats::TSummaryCell& cell) {
+ordered_json MeanCellJson(const stats::TSummaryCell& cell) {
   ordered_json json;
   json["entries"] = cell.entries;
-  json["ratio"] = cell.ratio ? ordered_json(*cell.ratio) : ordered_json(nullptr);
+  json["ratio"] = OptionalJson(cell.ratio);
   json["ratio_low"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->low) : ordered_json(nullptr);
   json["ratio_high"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->high) : ordered_json(nullptr);
-  json["text"] = {{"figure", std::to_string(cell.entries) + (cell.entries == 1 ? " entry" : " entries")},
-                  {"ratio", cell.ratio ? Fixed(*cell.ratio, 3) : "-"},
-                  {"ratio_interval", cell.ratioInterval ? Fixed(cell.ratioInterval->low, 3) + " - " +
-                                                              Fixed(cell.ratioInterval->high, 3)
-                                                        : ""}};
+  json["text"] = {{"figure", EntriesText(cell)},
+                  {"ratio", RatioText(cell.ratio)},
+                  {"ratio_interval", RatioIntervalText(cell.ratioInterval)}};
   return json;
+}
+
+// A line of the table: an entry's row, or the geometric means (entry null).
+struct TCompareLine {
+  const stats::TComparedRow* entry;
+  const stats::TComparison* comparison;
+};
+
+using TCompareColumn = TColumn<TCompareLine>;
+
+// A column of file f: on an entry's line the cell's value (none where the
+// entry is missing from the file), on the last line the mean's.
+TCompareColumn FileColumn(std::string csvName, std::string heading, std::size_t f,
+                          std::function<TCell(const stats::TComparedCell&)> ofCell,
+                          std::function<TCell(const stats::TSummaryCell&)> ofMean, bool alignRight = false) {
+  return {std::move(csvName), std::move(heading),
+          [f, ofCell, ofMean](const TCompareLine& line) {
+            if (!line.entry) return ofMean(line.comparison->summary[f]);
+            const std::optional<stats::TComparedCell>& cell = line.entry->cells[f];
+            return cell ? ofCell(*cell) : TCell();
+          },
+          alignRight};
+}
+
+TCell IntervalEnd(const std::optional<stats::TInterval>& interval, double stats::TInterval::*end) {
+  return interval ? TCell((*interval).*end) : TCell();
+}
+
+std::vector<TCompareColumn> CompareColumns(const stats::TComparison& comparison) {
+  using stats::TComparedCell;
+  using stats::TInterval;
+  using stats::TSummaryCell;
+  const auto none = [](const TSummaryCell&) { return TCell(); };
+  std::vector<TCompareColumn> columns;
+  columns.push_back({"name", "", [](const TCompareLine& line) -> TCell {
+                       return line.entry ? line.entry->name : "geometric mean";
+                     }});
+  columns.push_back({"", "name", [](const TCompareLine& line) -> TCell {
+                       return line.entry ? platform::PrintableText(line.entry->name, NAME_SHOWN) : "geometric mean";
+                     }});
+  for (std::size_t f = 0; f < comparison.files.size(); ++f) {
+    const std::string csv = "file" + std::to_string(f + 1) + "_";
+    columns.push_back(FileColumn(
+        "", comparison.files[f].label, f, [](const TComparedCell& c) -> TCell { return FigureText(c); },
+        [](const TSummaryCell& m) -> TCell { return EntriesText(m); }, true));
+    if (f > 0) {
+      columns.push_back(FileColumn(
+          "", "ratio", f, [](const TComparedCell& c) -> TCell { return RatioText(c.ratio); },
+          [](const TSummaryCell& m) -> TCell { return RatioText(m.ratio); }, true));
+      columns.push_back(FileColumn(
+          "", "interval", f, [](const TComparedCell& c) -> TCell { return RatioIntervalText(c.ratioInterval); },
+          [](const TSummaryCell& m) -> TCell { return RatioIntervalText(m.ratioInterval); }, true));
+    }
+    columns.push_back(FileColumn(csv + "figure", "", f, [](const TComparedCell& c) -> TCell { return c.figure; }, none));
+    columns.push_back(FileColumn(
+        csv + "interval_low", "", f, [](const TComparedCell& c) { return IntervalEnd(c.interval, &TInterval::low); },
+        none));
+    columns.push_back(FileColumn(
+        csv + "interval_high", "", f, [](const TComparedCell& c) { return IntervalEnd(c.interval, &TInterval::high); },
+        none));
+    if (f > 0) {
+      columns.push_back(FileColumn(
+          csv + "ratio", "", f, [](const TComparedCell& c) { return OptionalCell(c.ratio); },
+          [](const TSummaryCell& m) { return OptionalCell(m.ratio); }));
+      columns.push_back(FileColumn(
+          csv + "ratio_low", "", f, [](const TComparedCell& c) { return IntervalEnd(c.ratioInterval, &TInterval::low); },
+          [](const TSummaryCell& m) { return IntervalEnd(m.ratioInterval, &TInterval::low); }));
+      columns.push_back(FileColumn(
+          csv + "ratio_high", "", f,
+          [](const TComparedCell& c) { return IntervalEnd(c.ratioInterval, &TInterval::high); },
+          [](const TSummaryCell& m) { return IntervalEnd(m.ratioInterval, &TInterval::high); }));
+    }
+  }
+  return columns;
 }
 
 // The --fail-above verdict: each regression as a summary line, on standard
@@ -130,44 +215,24 @@ int RunCompare(const TCompareOptions& options) {
   }
   const stats::TComparison comparison = stats::CompareResults(std::move(files));
 
-  TResultTable table;
-  table.kind = "comparison";
-  table.columns.push_back({"/name", "name", ""});
-  table.columns.push_back({"/text/name", "", "name"});
-  for (std::size_t f = 0; f < comparison.files.size(); ++f) {
-    const std::string at = "/files/" + std::to_string(f);
-    const std::string csv = "file" + std::to_string(f + 1) + "_";
-    const std::string& label = comparison.files[f].label;
-    table.columns.push_back({at + "/text/figure", "", label, true});
-    if (f > 0) {
-      table.columns.push_back({at + "/text/ratio", "", "ratio", true});
-      table.columns.push_back({at + "/text/ratio_interval", "", "interval", true});
-    }
-    table.columns.push_back({at + "/figure", csv + "figure", ""});
-    table.columns.push_back({at + "/interval_low", csv + "interval_low", ""});
-    table.columns.push_back({at + "/interval_high", csv + "interval_high", ""});
-    if (f > 0) {
-      table.columns.push_back({at + "/ratio", csv + "ratio", ""});
-      table.columns.push_back({at + "/ratio_low", csv + "ratio_low", ""});
-      table.columns.push_back({at + "/ratio_high", csv + "ratio_high", ""});
-    }
-  }
+  TTableBuilder<TCompareLine> builder("comparison", CompareColumns(comparison));
   for (const stats::TComparedRow& row : comparison.rows) {
     ordered_json json;
     json["name"] = row.name;
     json["text"] = {{"name", platform::PrintableText(row.name, NAME_SHOWN)}};
     json["summary"] = false;
     json["files"] = ordered_json::array();
-    for (const auto& cell : row.cells) json["files"].push_back(CellJson(cell));
-    table.AddRow(std::move(json));
+    for (const auto& cell : row.cells) json["files"].push_back(ComparedCellJson(cell));
+    builder.AddRow({&row, &comparison}, std::move(json));
   }
   ordered_json summary;
   summary["name"] = "geometric mean";
   summary["text"] = {{"name", "geometric mean"}};
   summary["summary"] = true;
   summary["files"] = ordered_json::array();
-  for (const stats::TSummaryCell& cell : comparison.summary) summary["files"].push_back(SummaryJson(cell));
-  table.AddRow(std::move(summary));
+  for (const stats::TSummaryCell& cell : comparison.summary) summary["files"].push_back(MeanCellJson(cell));
+  builder.AddRow({nullptr, &comparison}, std::move(summary));
+  TResultTable& table = builder.Table();
 
   ordered_json described = ordered_json::array();
   for (const stats::TResultFile& file : comparison.files)

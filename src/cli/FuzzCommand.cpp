@@ -18,6 +18,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
+#include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
@@ -44,7 +45,7 @@ struct TFuzzCommandOptions {
 
 // One entry's line of the results.
 struct TFuzzResult {
-  ordered_json index;  // the place in the table; null for a loaded candidate
+  std::optional<std::size_t> index;  // the place in the table; empty for a loaded candidate
   std::string name;
   char alignmentDigit = '0';
   std::string skipReason;
@@ -105,55 +106,64 @@ double CasesPerSecond(const fuzz::TFuzzOutcome& outcome) {
   return outcome.seconds > 0 ? std::round(static_cast<double>(outcome.cases) / outcome.seconds) : 0;
 }
 
+// A result as a line of the table: its verdict, the call it failed on.
+struct TFuzzRow : TVerdictEntry {
+  explicit TFuzzRow(const TFuzzResult& fuzzed) : result(&fuzzed) {
+    index = fuzzed.index;
+    name = fuzzed.name;
+    alignmentDigit = fuzzed.alignmentDigit;
+    skipReason = fuzzed.skipReason;
+    const std::optional<fuzz::TFuzzFailure>& found = fuzzed.outcome.failure;
+    failed = skipReason.empty() && found;
+    if (found)
+      failure = TFailingCall{found->failure.reason, found->fuzzCase.Offset, found->failure.expected,
+                             found->failure.returned, found->fuzzCase.pattern, found->fuzzCase.text};
+  }
+  const TFuzzResult* result;
+};
+
 TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed, unsigned jobs) {
-  TResultTable table;
-  table.kind = "fuzz";
-  table.columns = {
-      {"/index", "index", "index", true},
-      {"/name", "name", "name"},
-      {"/alignment_digit", "alignment_digit", "digit"},
-      {"/verdict", "verdict", "verdict"},
-      {"/cases", "cases", "cases", true},
-      {"/cases_per_second", "cases_per_second", "cases/s", true},
-      {"/failure/check", "check", ""},
-      {"/failure/reason", "reason", ""},
-      {"/failure/offset", "offset", ""},
-      {"/failure/expected", "expected", ""},
-      {"/failure/returned", "returned", ""},
-      {"/failure/pattern_hex", "pattern_hex", ""},
-      {"/failure/text_hex", "text_hex", ""},
-  };
+  using TRow = TFuzzRow;
+  std::vector<TColumn<TRow>> columns = VerdictColumns<TRow>();
+  columns.push_back({"cases", "cases", [](const TRow& r) -> TCell { return r.result->outcome.cases; }, true});
+  columns.push_back(
+      {"cases_per_second", "cases/s", [](const TRow& r) -> TCell { return CasesPerSecond(r.result->outcome); }, true});
+  columns.push_back({"check", "", [](const TRow& r) {
+                       const auto& found = r.result->outcome.failure;
+                       return found ? TCell(std::string(fuzz::CheckKindName(found->failure.kind))) : TCell();
+                     }});
+  for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
+  TTableBuilder<TRow> builder("fuzz", std::move(columns));
+  TResultTable& table = builder.Table();
   table.context["seed"] = seed;
   table.context["jobs"] = jobs;
-  std::size_t failed = 0, skipped = 0;
+  TVerdictCount count;
   uint64_t cases = 0;
   double seconds = 0;
   for (const TFuzzResult& result : results) {
-    ordered_json row;
-    row["index"] = result.index;
-    row["name"] = result.name;
-    row["alignment_digit"] = std::string(1, result.alignmentDigit);
+    const TFuzzRow row(result);
+    ordered_json entry;
+    entry["index"] = CellJson(OptionalCell(result.index));
+    entry["name"] = result.name;
+    entry["alignment_digit"] = std::string(1, result.alignmentDigit);
     const auto& failure = result.outcome.failure;
-    row["verdict"] = !result.skipReason.empty() ? "skipped: " + result.skipReason : failure ? "Failed" : "Passed";
-    row["cases"] = result.outcome.cases;
-    row["seconds"] = result.outcome.seconds;
-    row["cases_per_second"] = CasesPerSecond(result.outcome);
-    row["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
-    table.AddRow(std::move(row), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
-    if (!result.skipReason.empty())
-      ++skipped;
-    else if (failure)
-      ++failed;
+    entry["verdict"] = VerdictText(row);
+    entry["cases"] = result.outcome.cases;
+    entry["seconds"] = result.outcome.seconds;
+    entry["cases_per_second"] = CasesPerSecond(result.outcome);
+    entry["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
+    builder.AddRow(row, std::move(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
+    count.Add(row);
     cases += result.outcome.cases;
     seconds += result.outcome.seconds;
   }
-  table.summary.push_back(VerdictSummary(results.size(), failed, skipped));
+  table.summary.push_back(count.Summary());
   char throughput[160];
   std::snprintf(throughput, sizeof throughput, "%llu cases in %.2f s: %.0f cases per second on %u jobs; seed %llu",
                 static_cast<unsigned long long>(cases), seconds, seconds > 0 ? static_cast<double>(cases) / seconds : 0.0,
                 jobs, static_cast<unsigned long long>(seed));
   table.summary.push_back(throughput);
-  return table;
+  return std::move(table);
 }
 
 // The cases a file holds: a fuzz result's failures, each with its entry's
@@ -224,7 +234,7 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
     for (const external::TExternalCandidate& candidate : externals.candidates) {
       external::TExternalFuzz replayed =
           external::ReplayInChild(candidate, CandidateEntry(0).function, cases, externals.timeout);
-      results.push_back({nullptr, candidate.name, replayed.alignmentDigit, replayed.skipReason,
+      results.push_back({std::nullopt, candidate.name, replayed.alignmentDigit, replayed.skipReason,
                          std::move(replayed.outcome)});
     }
   }
@@ -309,7 +319,7 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
     progress.Show(selection.entries.size() + i, total, candidate.name);
     external::TExternalFuzz fuzzed =
         external::FuzzInChild(candidate, CandidateEntry(0).function, fuzzOptions, externals.timeout);
-    results.push_back({nullptr, candidate.name, fuzzed.alignmentDigit, fuzzed.skipReason, std::move(fuzzed.outcome)});
+    results.push_back({std::nullopt, candidate.name, fuzzed.alignmentDigit, fuzzed.skipReason, std::move(fuzzed.outcome)});
   }
   progress.Finish();
   const TResultTable table = ResultTable(results, seed, jobs);

@@ -17,31 +17,31 @@ struct TListOptions {
   TOutputOptions output;
 };
 
+// An entry of the list: its place in the table and the parts of its name.
+struct TListRow {
+  std::size_t index;
+  const TCandidateUnderTest* entry;
+  TEntryName parts;
+};
+
 int RunList(const TCliContext& context, const TListOptions& options) {
   const TSelection selection = SelectEntries(context.table, options.selection);
   CheckOutputFile(options.output);
-  TResultTable table;
-  table.kind = "list";
-  table.columns = {
-      {"/index", "index", "index", true},   {"/name", "name", "name"},       {"/family", "family", "family"},
-      {"/kind", "kind", "kind"},            {"/number", "number", "number"}, {"/copy", "copy", "copy"},
-      {"/alignment_digit", "alignment_digit", "digit"},
-  };
-  for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    const TCandidateUnderTest& entry = selection.entries[i];
-    const std::size_t index = selection.indices[i];
-    const TEntryName parts = SplitEntryName(entry.name);
-    nlohmann::ordered_json row;
-    row["index"] = index;
-    row["name"] = entry.name;
-    row["family"] = parts.family;
-    row["kind"] = parts.kind;
-    row["number"] = parts.number;
-    row["copy"] = parts.copy;
-    row["alignment_digit"] = std::string(1, AlignmentDigit(entry.function));
-    table.AddRow(std::move(row));
-  }
-  DeliverResults(table, options.output);
+  using TRow = TListRow;
+  TTableBuilder<TRow> table(
+      "list", {
+                  {"index", "index", [](const TRow& r) -> TCell { return r.index; }, true},
+                  {"name", "name", [](const TRow& r) -> TCell { return r.entry->name; }},
+                  {"family", "family", [](const TRow& r) -> TCell { return r.parts.family; }},
+                  {"kind", "kind", [](const TRow& r) -> TCell { return r.parts.kind; }},
+                  {"number", "number", [](const TRow& r) -> TCell { return r.parts.number; }},
+                  {"copy", "copy", [](const TRow& r) -> TCell { return r.parts.copy; }},
+                  {"alignment_digit", "digit",
+                   [](const TRow& r) -> TCell { return std::string(1, AlignmentDigit(r.entry->function)); }},
+              });
+  for (std::size_t i = 0; i < selection.entries.size(); ++i)
+    table.AddFlatRow({selection.indices[i], &selection.entries[i], SplitEntryName(selection.entries[i].name)});
+  DeliverResults(table.Table(), options.output);
   return EXIT_ALL_PASSED;
 }
 

@@ -1,12 +1,12 @@
 // The output options every result-producing subcommand shares (--format,
-// --output) and the writers of the three forms.
+// --output), and the delivery of a result table in the chosen form.
 #pragma once
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "cli/ResultTable.h"
+#include "cli/ResultWriters.h"
 
 namespace CLI {
 class App;
@@ -14,22 +14,13 @@ class App;
 
 namespace quarvel::cli {
 
-enum class TOutputFormat { Text, Json, Csv };
-
 struct TOutputOptions {
-  TOutputFormat format = TOutputFormat::Text;
-  std::string outputFile;  // empty: standard output
+  std::string format = TEXT_FORMAT;  // a writer's name (ResultWriters.h)
+  std::string outputFile;            // empty: standard output
 };
 
+// --format (one value per registered writer) and --output.
 void AddOutputOptions(CLI::App& command, TOutputOptions& options);
-
-// Aligned columns for a person, the notes under their rows, the summary.
-std::string WriteText(const TResultTable& table);
-// One header row of the CSV names, then one row per entry (RFC 4180 quoting,
-// CR LF line ends).
-std::string WriteCsv(const TResultTable& table);
-// {"format_version", "kind", "context", "entries"}; see docs/cli-json.md.
-std::string WriteJson(const TResultTable& table, const nlohmann::ordered_json& context);
 
 // Raises SystemError naming the output file and the reason when it could
 // not be written now (a missing folder, a folder or device under the name,
@@ -40,11 +31,14 @@ void CheckOutputFile(const TOutputOptions& options);
 // file. The file is replaced as a whole: on any error it keeps its old
 // contents (or stays absent), the results go to standard output instead so
 // that the run is not lost, and SystemError names the file and the reason.
-// context is only computed for JSON.
+// The context (RunContext by default) is only built by a form that writes
+// it.
 void DeliverResults(const TResultTable& table, const TOutputOptions& options);
+void DeliverResults(const TResultTable& table, const TOutputOptions& options, const TContextSource& context);
 
-// "3 passed, 1 failed of 4", with ", 1 skipped" before " of" when any were.
-std::string VerdictSummary(std::size_t total, std::size_t failed, std::size_t skipped);
+// Writes bytes to standard output, or replaces the output file with them as
+// DeliverResults does.
+void DeliverBytes(const std::string& bytes, const std::string& outputFile);
 
 // A string's bytes for JSON: each byte as the character of that code
 // (Latin-1), so that any byte survives and the text stays valid UTF-8.

@@ -103,6 +103,95 @@ std::string NameList(const std::vector<std::string>& names) {
   return list;
 }
 
+// The figures of a ranked entry as the text form shows them, rounded.
+struct TRepeatedText {
+  std::string rank, ratio, ratioInterval, median, interval, mad, minimum, maximum, sub1, sub2;
+};
+
+TRepeatedText RoundedFigures(const TSummaries& summary, std::size_t firstGroup, std::size_t lastGroup) {
+  return {RankText(firstGroup, lastGroup),
+          Fixed(summary.ratio.median, 4),
+          Fixed(summary.ratio.interval.low, 4) + " - " + Fixed(summary.ratio.interval.high, 4),
+          Fixed(summary.total.median, 3),
+          Fixed(summary.total.interval.low, 3) + " - " + Fixed(summary.total.interval.high, 3),
+          Fixed(summary.total.medianAbsoluteDeviation, 3),
+          Fixed(summary.total.minimum, 3),
+          Fixed(summary.total.maximum, 3),
+          Fixed(summary.sub1.median, 3),
+          Fixed(summary.sub2.median, 3)};
+}
+
+ordered_json RoundedFiguresJson(const TRepeatedText& text) {
+  return {{"rank", text.rank},          {"ratio", text.ratio},   {"ratio_interval", text.ratioInterval},
+          {"median", text.median},      {"interval", text.interval}, {"mad", text.mad},
+          {"minimum", text.minimum},    {"maximum", text.maximum}, {"sub1", text.sub1},
+          {"sub2", text.sub2}};
+}
+
+// An entry's line of the results; summary and text only for a ranked entry.
+struct TRepeatedRow {
+  const TRepeatedEntry* result;
+  const TSummaries* summary;
+  std::size_t firstGroup, lastGroup;
+  std::optional<TRepeatedText> text;
+};
+
+using TRepeatedColumn = TColumn<TRepeatedRow>;
+
+// A column of the rounded figures, shown in text only.
+TRepeatedColumn RoundedColumn(const char* heading, std::string TRepeatedText::*figure) {
+  return {"", heading, [figure](const TRepeatedRow& r) { return r.text ? TCell((*r.text).*figure) : TCell(); }, true};
+}
+
+// A column of a ranked entry's figure, written with every digit in CSV only.
+TRepeatedColumn FigureColumn(const char* csvName, double (*figure)(const TSummaries&)) {
+  return {csvName, "", [figure](const TRepeatedRow& r) { return r.summary ? TCell(figure(*r.summary)) : TCell(); }};
+}
+
+std::vector<TRepeatedColumn> RepeatedColumns() {
+  using TRow = TRepeatedRow;
+  using S = TSummaries;
+  using T = TRepeatedText;
+  const auto ranked = [](std::size_t TRow::*group) {
+    return [group](const TRow& r) { return r.firstGroup > 0 ? TCell(r.*group) : TCell(); };
+  };
+  return {
+      RoundedColumn("rank", &T::rank),
+      {"rank", "", ranked(&TRow::firstGroup)},
+      {"rank_last", "", ranked(&TRow::lastGroup)},
+      {"index", "index", [](const TRow& r) { return OptionalCell(r.result->index); }, true},
+      {"name", "name", [](const TRow& r) -> TCell { return r.result->name; }},
+      {"alignment_digit", "digit", [](const TRow& r) -> TCell { return std::string(1, r.result->alignmentDigit); }},
+      RoundedColumn("ratio", &T::ratio),
+      RoundedColumn("interval of the ratio", &T::ratioInterval),
+      RoundedColumn("median ns", &T::median),
+      RoundedColumn("interval of the median", &T::interval),
+      RoundedColumn("MAD", &T::mad),
+      RoundedColumn("min", &T::minimum),
+      RoundedColumn("max", &T::maximum),
+      RoundedColumn("SubBench1 ns", &T::sub1),
+      RoundedColumn("SubBench2 ns", &T::sub2),
+      FigureColumn("ratio_median", [](const S& s) { return s.ratio.median; }),
+      FigureColumn("ratio_interval_low", [](const S& s) { return s.ratio.interval.low; }),
+      FigureColumn("ratio_interval_high", [](const S& s) { return s.ratio.interval.high; }),
+      FigureColumn("median_ns", [](const S& s) { return s.total.median; }),
+      FigureColumn("interval_low_ns", [](const S& s) { return s.total.interval.low; }),
+      FigureColumn("interval_high_ns", [](const S& s) { return s.total.interval.high; }),
+      FigureColumn("interval_coverage", [](const S& s) { return s.total.interval.coverage; }),
+      FigureColumn("mad_ns", [](const S& s) { return s.total.medianAbsoluteDeviation; }),
+      FigureColumn("min_ns", [](const S& s) { return s.total.minimum; }),
+      FigureColumn("max_ns", [](const S& s) { return s.total.maximum; }),
+      FigureColumn("sub_benchmark_1_median_ns", [](const S& s) { return s.sub1.median; }),
+      FigureColumn("sub_benchmark_2_median_ns", [](const S& s) { return s.sub2.median; }),
+      {"repetitions", "", [](const TRow& r) { return r.summary ? TCell(r.summary->samples.size()) : TCell(); }},
+      {"failed", "failed", [](const TRow& r) -> TCell { return r.result->failure.has_value(); }},
+      {"note", "", [](const TRow& r) {
+         if (r.result->skipReason) return TCell("skipped: " + *r.result->skipReason);
+         return r.result->failure ? TCell(*r.result->failure) : TCell();
+       }},
+  };
+}
+
 }  // namespace
 
 TPairedPasses PairedPasses() {
@@ -157,46 +246,13 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const std::optional<stats::TRatioEstimate> selfRatio =
       self.timings.empty() ? std::nullopt : std::optional(stats::EstimateRatio(EntryRatios(self, clock)));
 
-  TResultTable table;
-  table.kind = "benchmark";
-  // The text form shows rounded figures (the "text" members), CSV and JSON
-  // every digit.
-  table.columns = {
-      {"/text/rank", "", "rank", true},
-      {"/rank", "rank", ""},
-      {"/rank_last", "rank_last", ""},
-      {"/index", "index", "index", true},
-      {"/name", "name", "name"},
-      {"/alignment_digit", "alignment_digit", "digit"},
-      {"/text/ratio", "", "ratio", true},
-      {"/text/ratio_interval", "", "interval of the ratio", true},
-      {"/text/median", "", "median ns", true},
-      {"/text/interval", "", "interval of the median", true},
-      {"/text/mad", "", "MAD", true},
-      {"/text/minimum", "", "min", true},
-      {"/text/maximum", "", "max", true},
-      {"/text/sub1", "", "SubBench1 ns", true},
-      {"/text/sub2", "", "SubBench2 ns", true},
-      {"/ratio_to_baseline/median", "ratio_median", ""},
-      {"/ratio_to_baseline/interval_low", "ratio_interval_low", ""},
-      {"/ratio_to_baseline/interval_high", "ratio_interval_high", ""},
-      {"/time_per_call_ns/median", "median_ns", ""},
-      {"/time_per_call_ns/interval_low", "interval_low_ns", ""},
-      {"/time_per_call_ns/interval_high", "interval_high_ns", ""},
-      {"/time_per_call_ns/interval_coverage", "interval_coverage", ""},
-      {"/time_per_call_ns/median_absolute_deviation", "mad_ns", ""},
-      {"/time_per_call_ns/minimum", "min_ns", ""},
-      {"/time_per_call_ns/maximum", "max_ns", ""},
-      {"/sub_benchmark_1_ns/median", "sub_benchmark_1_median_ns", ""},
-      {"/sub_benchmark_2_ns/median", "sub_benchmark_2_median_ns", ""},
-      {"/repetitions", "repetitions", ""},
-      {"/failed", "failed", "failed"},
-      {"/note", "note", ""},
-  };
+  TTableBuilder<TRepeatedRow> builder("benchmark", RepeatedColumns());
+  TResultTable& table = builder.Table();
   std::vector<std::string> shortOfPrecision;
   const auto addRow = [&](std::size_t i) {
     const TRepeatedEntry& result = results[i];
     const bool ranked = firstGroup[i] > 0;
+    TRepeatedRow line{&result, nullptr, firstGroup[i], lastGroup[i], std::nullopt};
     ordered_json row;
     row["rank"] = ranked ? ordered_json(firstGroup[i]) : ordered_json(nullptr);
     row["rank_last"] = ranked ? ordered_json(lastGroup[i]) : ordered_json(nullptr);
@@ -228,20 +284,12 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       row["thread_time_per_call_ns"] = SummaryJson(summary.thread);
       row["samples_ns"] = summary.samples;
       row["samples"] = SamplesJson(result, summary, clock);
-      row["text"] = {
-          {"rank", RankText(firstGroup[i], lastGroup[i])},
-          {"ratio", Fixed(summary.ratio.median, 4)},
-          {"ratio_interval", Fixed(summary.ratio.interval.low, 4) + " - " + Fixed(summary.ratio.interval.high, 4)},
-          {"median", Fixed(summary.total.median, 3)},
-          {"interval", Fixed(summary.total.interval.low, 3) + " - " + Fixed(summary.total.interval.high, 3)},
-          {"mad", Fixed(summary.total.medianAbsoluteDeviation, 3)},
-          {"minimum", Fixed(summary.total.minimum, 3)},
-          {"maximum", Fixed(summary.total.maximum, 3)},
-          {"sub1", Fixed(summary.sub1.median, 3)},
-          {"sub2", Fixed(summary.sub2.median, 3)}};
+      line.summary = &summary;
+      line.text = RoundedFigures(summary, firstGroup[i], lastGroup[i]);
+      row["text"] = RoundedFiguresJson(*line.text);
     }
     AddCodeIdentity(row, result.code);
-    table.AddRow(std::move(row), std::move(notes));
+    builder.AddRow(line, std::move(row), std::move(notes));
   };
   for (std::size_t position : ranking.order) addRow(rankedResult[position]);
   for (std::size_t i = 0; i < entryCount; ++i)
@@ -320,7 +368,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   table.context["max_time_s"] = options.plan.precision ? ordered_json(options.plan.maxSeconds) : ordered_json(nullptr);
   table.context["precision_reached"] = options.plan.precision ? ordered_json(shortOfPrecision.empty()) : ordered_json(nullptr);
   table.context["elapsed_s"] = done.seconds;
-  return table;
+  return std::move(table);
 }
 TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
   TWatchedRun run;
@@ -337,9 +385,9 @@ TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
 void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run, const TOutputOptions& output) {
   table.context["benchmark_processor"] = run.processor ? ordered_json(*run.processor) : ordered_json(nullptr);
   // The text form's summary and the JSON context carry the warnings, the CSV
-  // form does not; results written to the terminal standard error also
-  // shows would show every warning twice.
-  const bool resultsShowThem = output.format != TOutputFormat::Csv && output.outputFile.empty() &&
+  // form does not (holdsWarnings); results written to the terminal standard
+  // error also shows would show every warning twice.
+  const bool resultsShowThem = ResultWriter(output.format).holdsWarnings && output.outputFile.empty() &&
                                platform::OutputAndErrorsShareTerminal();
   ordered_json list = ordered_json::array();
   for (const stats::TNoiseWarning& warning : run.warnings) {

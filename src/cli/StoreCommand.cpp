@@ -73,32 +73,6 @@ store::TFigureKind FigureKindOf(const std::string& figure) {
   return figure == "time" ? store::TFigureKind::TimePerCallNs : store::TFigureKind::Score;
 }
 
-// Writes the bytes to standard output or replaces the output file whole;
-// when the file cannot be written, they go to standard output instead, as
-// every command's results do.
-void Deliver(const std::string& bytes, const std::string& outputFile) {
-  const auto writeOut = [&bytes] {
-    std::cout << bytes << std::flush;
-    if (!std::cout) throw SystemError("Cannot write to standard output");
-  };
-  if (outputFile.empty()) return writeOut();
-  try {
-    platform::ReplaceFileContents(outputFile, bytes);
-  } catch (const std::exception& error) {
-    writeOut();
-    throw SystemError(std::string(error.what()) + " (the results went to standard output instead)");
-  }
-}
-
-std::string WriteTable(const TResultTable& table, const TOutputOptions& output, const ordered_json& context) {
-  switch (output.format) {
-    case TOutputFormat::Csv: return WriteCsv(table);
-    case TOutputFormat::Json: return WriteJson(table, context);
-    case TOutputFormat::Text: break;
-  }
-  return WriteText(table);
-}
-
 ordered_json StoreContext(const TStoreOptions& options) {
   ordered_json context;
   context["program"] = PROGRAM_NAME;
@@ -136,6 +110,12 @@ int RunImport(const TImportOptions& options) {
   return leftOut == 0 ? EXIT_ALL_PASSED : EXIT_FILES_LEFT_OUT;
 }
 
+// An entry of a class's ranking.
+struct TRankedRow {
+  const std::string* className;
+  const store::TRankedEntry* entry;
+};
+
 ordered_json RankedEntryJson(const store::TRankedEntry& entry) {
   ordered_json json;
   json["name"] = entry.name;
@@ -156,7 +136,7 @@ int RunRank(const TRankOptions& options) {
   if (!options.className.empty() && rankings.empty())
     throw UsageError("the store holds no benchmark figures of class \"" + options.className + "\"");
 
-  if (options.output.format == TOutputFormat::Json) {
+  if (options.output.format == JSON_FORMAT) {
     ordered_json document;
     document["format_version"] = 1;
     document["kind"] = "ranking";
@@ -173,43 +153,50 @@ int RunRank(const TRankOptions& options) {
       for (const store::TRankedEntry& entry : ranking.entries) item["entries"].push_back(RankedEntryJson(entry));
       document["classes"].push_back(std::move(item));
     }
-    Deliver(document.dump(2) + '\n', options.output.outputFile);
+    DeliverBytes(document.dump(2) + '\n', options.output.outputFile);
     return EXIT_ALL_PASSED;
   }
 
-  TResultTable table;
-  table.kind = "ranking";
-  table.columns = {{"/class", "class", ""},
-                   {"/rank", "rank", "rank", true},
-                   {"/name", "name", "name"},
-                   {"/machines", "machines", "machines", true},
-                   {"/geometric_mean_ratio", "geometric_mean_ratio", ""},
-                   {"/text/ratio", "", "ratio", true},
-                   {"/failed_validation_machines", "failed_validation_machines", ""},
-                   {"/text/mark", "", "validation"}};
+  using TRow = TRankedRow;
+  const TTableBuilder<TRow> columns(
+      "ranking",
+      {
+          {"class", "", [](const TRow& r) -> TCell { return *r.className; }},
+          {"rank", "rank", [](const TRow& r) { return OptionalCell(r.entry->rank); }, true},
+          {"name", "name", [](const TRow& r) -> TCell { return r.entry->name; }},
+          {"machines", "machines", [](const TRow& r) -> TCell { return r.entry->machines; }, true},
+          {"geometric_mean_ratio", "", [](const TRow& r) { return OptionalCell(r.entry->geometricMeanRatio); }},
+          {"", "ratio", [](const TRow& r) -> TCell {
+             return r.entry->geometricMeanRatio ? Fixed(*r.entry->geometricMeanRatio, 3) : "-";
+           }, true},
+          {"failed_validation_machines", "", [](const TRow& r) -> TCell { return r.entry->failedValidations; }},
+          {"", "validation", [](const TRow& r) -> TCell {
+             const int failed = r.entry->failedValidations;
+             return failed > 0 ? "FAILED on " + std::to_string(failed) + " of the machines" : "";
+           }},
+      });
+  // The text form gives each class a table of its own under a heading;
+  // every other form one table of all classes.
+  TTableBuilder<TRow> all = columns;
   std::string text;
   for (const store::TClassRanking& ranking : rankings) {
-    TResultTable classTable = table;
+    TTableBuilder<TRow> classTable = columns;
     for (const store::TRankedEntry& entry : ranking.entries) {
-      ordered_json row = RankedEntryJson(entry);
-      row["class"] = ranking.className;
-      row["text"]["ratio"] = entry.geometricMeanRatio ? Fixed(*entry.geometricMeanRatio, 3) : "-";
-      row["text"]["mark"] = entry.failedValidations > 0
-                                ? "FAILED on " + std::to_string(entry.failedValidations) + " of the machines"
-                                : "";
-      table.AddRow(row);
-      classTable.AddRow(std::move(row));
+      all.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
+      classTable.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
     }
     const std::size_t machines = ranking.machineIds.size();
     text += ranking.className + " (" + std::to_string(machines) + (machines == 1 ? " machine" : " machines") +
             "; ratio: geometric mean over the machines of the entry's median over the best entry's, lower is "
             "faster; no rank: not measured on every machine)\n" +
-            WriteText(classTable) + '\n';
+            ResultWriter(TEXT_FORMAT).write(classTable.Table(), {}) + '\n';
   }
-  if (options.output.format == TOutputFormat::Csv) text = WriteCsv(table);
-  if (rankings.empty() && options.output.format == TOutputFormat::Text)
-    text = "The store holds no benchmark figures of this kind.\n";
-  Deliver(text, options.output.outputFile);
+  if (options.output.format != TEXT_FORMAT) {
+    DeliverResults(all.Table(), options.output, [&options] { return StoreContext(options); });
+    return EXIT_ALL_PASSED;
+  }
+  if (rankings.empty()) text = "The store holds no benchmark figures of this kind.\n";
+  DeliverBytes(text, options.output.outputFile);
   return EXIT_ALL_PASSED;
 }
 
@@ -230,41 +217,58 @@ ordered_json MachineJson(const store::TStoredMachine& machine) {
 int RunMachines(const TMachinesOptions& options) {
   CheckOutputFile(options.output);
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
-  TResultTable table;
-  table.kind = "machines";
-  table.columns = {{"/id", "id", "id", true},
-                   {"/label", "label", "label"},
-                   {"/processor_class", "processor_class", "processor class"},
-                   {"/target", "target", ""},
-                   {"/validation_runs", "validation_runs", "validations", true},
-                   {"/benchmark_runs", "benchmark_runs", "benchmarks", true},
-                   {"/first_run", "first_run", "first run"},
-                   {"/last_run", "last_run", "last run"},
-                   {"/cpu", "cpu", "processor"}};
-  for (const store::TStoredMachine& machine : results.Machines()) table.AddRow(MachineJson(machine));
-  Deliver(WriteTable(table, options.output, StoreContext(options)), options.output.outputFile);
+  using TRow = store::TStoredMachine;
+  TTableBuilder<TRow> table(
+      "machines",
+      {
+          {"id", "id", [](const TRow& m) -> TCell { return m.id; }, true},
+          {"label", "label", [](const TRow& m) { return m.label.empty() ? TCell() : TCell(m.label); }},
+          {"processor_class", "processor class", [](const TRow& m) -> TCell { return m.processorClass; }},
+          {"target", "", [](const TRow& m) -> TCell { return m.targetClass; }},
+          {"validation_runs", "validations", [](const TRow& m) -> TCell { return m.validationRuns; }, true},
+          {"benchmark_runs", "benchmarks", [](const TRow& m) -> TCell { return m.benchmarkRuns; }, true},
+          {"first_run", "first run", [](const TRow& m) -> TCell { return m.firstRun; }},
+          {"last_run", "last run", [](const TRow& m) -> TCell { return m.lastRun; }},
+          {"cpu", "processor", [](const TRow& m) -> TCell { return m.cpuName; }},
+      });
+  for (const store::TStoredMachine& machine : results.Machines()) table.AddRow(machine, MachineJson(machine));
+  DeliverResults(table.Table(), options.output, [&options] { return StoreContext(options); });
   return EXIT_ALL_PASSED;
 }
+
+// A result of the entry and the machine it was measured on.
+struct THistoryRow {
+  const store::TStoredResult* result;
+  const store::TStoredMachine* machine;
+};
 
 int RunHistory(const THistoryOptions& options) {
   CheckOutputFile(options.output);
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   std::map<std::int64_t, store::TStoredMachine> machines;
   for (store::TStoredMachine& machine : results.Machines()) machines[machine.id] = std::move(machine);
-  TResultTable table;
-  table.kind = "history";
-  table.columns = {{"/run_time", "run_time", "run time"},
-                   {"/machine", "machine", "machine"},
-                   {"/processor_class", "processor_class", "processor class"},
-                   {"/version", "version", "version"},
-                   {"/kind", "kind", "kind"},
-                   {"/alignment_digit", "alignment_digit", "digit"},
-                   {"/verdict", "verdict", "verdict"},
-                   {"/score1", "score1", "score 1", true},
-                   {"/score2", "score2", "score 2", true},
-                   {"/figure", "figure", "figure", true},
-                   {"/figure_kind", "figure_kind", "figure kind"},
-                   {"/failed", "failed", ""}};
+  using TRow = THistoryRow;
+  TTableBuilder<TRow> table(
+      "history",
+      {
+          {"run_time", "run time", [](const TRow& r) -> TCell { return r.result->runTime; }},
+          {"machine", "machine", [](const TRow& r) -> TCell { return r.machine->DisplayName(); }},
+          {"processor_class", "processor class", [](const TRow& r) -> TCell { return r.machine->processorClass; }},
+          {"version", "version", [](const TRow& r) -> TCell { return r.result->version; }},
+          {"kind", "kind", [](const TRow& r) -> TCell { return std::string(store::RunKindName(r.result->kind)); }},
+          {"alignment_digit", "digit", [](const TRow& r) -> TCell { return r.result->alignmentDigit; }},
+          {"verdict", "verdict",
+           [](const TRow& r) { return r.result->verdict.empty() ? TCell() : TCell(r.result->verdict); }},
+          {"score1", "score 1", [](const TRow& r) { return OptionalCell(r.result->score1); }, true},
+          {"score2", "score 2", [](const TRow& r) { return OptionalCell(r.result->score2); }, true},
+          {"figure", "figure", [](const TRow& r) { return OptionalCell(r.result->figure); }, true},
+          {"figure_kind", "figure kind",
+           [](const TRow& r) {
+             const auto& kind = r.result->figureKind;
+             return kind ? TCell(std::string(store::FigureKindName(*kind))) : TCell();
+           }},
+          {"failed", "", [](const TRow& r) -> TCell { return r.result->failed; }},
+      });
   for (const store::TStoredResult& result : results.History(options.entry)) {
     const store::TStoredMachine& machine = machines[result.machineId];
     ordered_json row;
@@ -281,23 +285,25 @@ int RunHistory(const THistoryOptions& options) {
     row["figure"] = result.figure ? ordered_json(*result.figure) : ordered_json(nullptr);
     row["figure_kind"] = result.figureKind ? ordered_json(store::FigureKindName(*result.figureKind)) : ordered_json(nullptr);
     row["failed"] = result.failed;
-    table.AddRow(std::move(row));
+    table.AddRow({&result, &machine}, std::move(row));
   }
-  if (table.rows.empty()) throw UsageError("the store holds no results of \"" + options.entry + "\"");
-  ordered_json context = StoreContext(options);
-  context["entry"] = options.entry;
-  Deliver(WriteTable(table, options.output, context), options.output.outputFile);
+  if (table.Table().rows.empty()) throw UsageError("the store holds no results of \"" + options.entry + "\"");
+  DeliverResults(table.Table(), options.output, [&options] {
+    ordered_json context = StoreContext(options);
+    context["entry"] = options.entry;
+    return context;
+  });
   return EXIT_ALL_PASSED;
 }
 
 int RunReport(const TReportOptions& options) {
-  CheckOutputFile({TOutputFormat::Text, options.htmlFile});
+  CheckOutputFile({TEXT_FORMAT, options.htmlFile});
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
   nlohmann::ordered_json data = store::CollectReportData(results, ClassByOf(options.by), FigureKindOf(options.figure),
                                                          store::MaskedLocation(options.Location()));
   data["version"] = GetFormattedVersion();
   const std::string page = store::BuildReportPage(data);
-  Deliver(page, options.htmlFile);
+  DeliverBytes(page, options.htmlFile);
   std::cerr << PROGRAM_NAME << ": wrote " << options.htmlFile << '\n';
   return EXIT_ALL_PASSED;
 }

@@ -72,14 +72,66 @@ ordered_json RowJson(const sweep::TSweepRow& row) {
   return json;
 }
 
-ordered_json TextMembers(const sweep::TSweepRow& row) {
-  const bool shareShown = row.shareOfReadBandwidth && row.facts.sizeBytes >= SHARE_SHOWN_FROM;
-  return {{"size", sweep::SizeText(row.facts.sizeBytes)},
-          {"gbps", Fixed(row.gigabytesPerSecond.median, 2)},
-          {"interval", Fixed(row.gigabytesPerSecond.interval.low, 2) + " - " +
-                           Fixed(row.gigabytesPerSecond.interval.high, 2)},
-          {"ns", Fixed(row.nsPerCall.median, 1)},
-          {"share", shareShown ? Fixed(row.shareOfReadBandwidth->median * 100, 0) + " %" : std::string()}};
+// A line of the text and CSV forms: a cell of a contestant, or (row null)
+// the line that says the contestant failed.
+struct TSweepLine {
+  const sweep::TSweepContestantTimes* contestant;
+  const sweep::TSweepRow* row;
+};
+
+using TSweepColumn = TColumn<TSweepLine>;
+
+// A column of a cell's figure: none on a failure's line.
+TSweepColumn CellColumn(const char* csvName, const char* heading, TCell (*value)(const sweep::TSweepRow&),
+                        bool alignRight = false) {
+  return {csvName, heading, [value](const TSweepLine& line) { return line.row ? value(*line.row) : TCell(); },
+          alignRight};
+}
+
+TCell ShareCell(const sweep::TSweepRow& row, double (*of)(const stats::TRatioEstimate&)) {
+  return row.shareOfReadBandwidth ? TCell(of(*row.shareOfReadBandwidth)) : TCell();
+}
+
+std::vector<TSweepColumn> SweepColumns() {
+  using sweep::TSweepRow;
+  return {
+      {"name", "name", [](const TSweepLine& line) -> TCell { return line.contestant->contestant.name; }},
+      {"role", "", [](const TSweepLine& line) -> TCell { return line.contestant->contestant.role; }},
+      CellColumn("size_bytes", "", [](const TSweepRow& row) -> TCell { return row.facts.sizeBytes; }),
+      CellColumn("", "size", [](const TSweepRow& row) -> TCell { return sweep::SizeText(row.facts.sizeBytes); }, true),
+      CellColumn("kind", "kind", [](const TSweepRow& row) -> TCell { return std::string(sweep::KindName(row.facts.kind)); }),
+      CellColumn("state", "state",
+                 [](const TSweepRow& row) -> TCell { return std::string(sweep::StateName(row.facts.state)); }),
+      CellColumn("", "GB/s", [](const TSweepRow& row) -> TCell { return Fixed(row.gigabytesPerSecond.median, 2); }, true),
+      CellColumn("", "interval",
+                 [](const TSweepRow& row) -> TCell {
+                   return Fixed(row.gigabytesPerSecond.interval.low, 2) + " - " +
+                          Fixed(row.gigabytesPerSecond.interval.high, 2);
+                 },
+                 true),
+      CellColumn("", "ns/call", [](const TSweepRow& row) -> TCell { return Fixed(row.nsPerCall.median, 1); }, true),
+      CellColumn("", "of read bw",
+                 [](const TSweepRow& row) -> TCell {
+                   const bool shown = row.shareOfReadBandwidth && row.facts.sizeBytes >= SHARE_SHOWN_FROM;
+                   return shown ? Fixed(row.shareOfReadBandwidth->median * 100, 0) + " %" : std::string();
+                 },
+                 true),
+      CellColumn("gigabytes_per_second", "", [](const TSweepRow& row) -> TCell { return row.gigabytesPerSecond.median; }),
+      CellColumn("gigabytes_per_second_interval_low", "",
+                 [](const TSweepRow& row) -> TCell { return row.gigabytesPerSecond.interval.low; }),
+      CellColumn("gigabytes_per_second_interval_high", "",
+                 [](const TSweepRow& row) -> TCell { return row.gigabytesPerSecond.interval.high; }),
+      CellColumn("ns_per_call", "", [](const TSweepRow& row) -> TCell { return row.nsPerCall.median; }),
+      CellColumn("share_of_read_bandwidth", "",
+                 [](const TSweepRow& row) { return ShareCell(row, [](const stats::TRatioEstimate& s) { return s.median; }); }),
+      CellColumn("share_interval_low", "", [](const TSweepRow& row) {
+        return ShareCell(row, [](const stats::TRatioEstimate& s) { return s.interval.low; });
+      }),
+      CellColumn("share_interval_high", "", [](const TSweepRow& row) {
+        return ShareCell(row, [](const stats::TRatioEstimate& s) { return s.interval.high; });
+      }),
+      CellColumn("bytes_per_call", "", [](const TSweepRow& row) -> TCell { return row.facts.bytesPerCall; }),
+  };
 }
 
 }  // namespace
@@ -121,28 +173,8 @@ void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
 
 TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector<std::optional<std::size_t>>& indices,
                               std::size_t lastLevelCacheBytes) {
-  TResultTable table;
-  table.kind = "sweep";
-  table.columns = {
-      {"/name", "name", "name"},
-      {"/role", "role", ""},
-      {"/size_bytes", "size_bytes", ""},
-      {"/text/size", "", "size", true},
-      {"/kind", "kind", "kind"},
-      {"/state", "state", "state"},
-      {"/text/gbps", "", "GB/s", true},
-      {"/text/interval", "", "interval", true},
-      {"/text/ns", "", "ns/call", true},
-      {"/text/share", "", "of read bw", true},
-      {"/gigabytes_per_second/median", "gigabytes_per_second", ""},
-      {"/gigabytes_per_second/interval_low", "gigabytes_per_second_interval_low", ""},
-      {"/gigabytes_per_second/interval_high", "gigabytes_per_second_interval_high", ""},
-      {"/ns_per_call/median", "ns_per_call", ""},
-      {"/share_of_read_bandwidth/median", "share_of_read_bandwidth", ""},
-      {"/share_of_read_bandwidth/interval_low", "share_interval_low", ""},
-      {"/share_of_read_bandwidth/interval_high", "share_interval_high", ""},
-      {"/bytes_per_call", "bytes_per_call", ""},
-  };
+  TTableBuilder<TSweepLine> builder("sweep", SweepColumns());
+  TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
     ordered_json entry;
     entry["name"] = contestant.contestant.name;
@@ -151,20 +183,14 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
     entry["failed"] = contestant.failure.has_value();
     entry["failure"] = contestant.failure ? ordered_json(*contestant.failure) : ordered_json(nullptr);
     ordered_json rows = ordered_json::array();
-    for (const sweep::TSweepRow& row : sweep::SweepRows(contestant, times.readLoop)) {
-      ordered_json json = RowJson(row);
-      rows.push_back(json);
-      json["name"] = contestant.contestant.name;
-      json["role"] = contestant.contestant.role;
-      json["text"] = TextMembers(row);
-      table.AddRow(std::move(json));
+    const std::vector<sweep::TSweepRow> cells = sweep::SweepRows(contestant, times.readLoop);
+    for (const sweep::TSweepRow& row : cells) {
+      rows.push_back(RowJson(row));
+      builder.AddLine({&contestant, &row});
     }
-    if (contestant.failure) {
-      ordered_json json = {{"name", contestant.contestant.name}, {"role", contestant.contestant.role}};
-      table.AddRow(std::move(json), {"failed: " + *contestant.failure});
-    }
+    if (contestant.failure) builder.AddLine({&contestant, nullptr}, {"failed: " + *contestant.failure});
     entry["rows"] = std::move(rows);
-    table.jsonEntries.push_back(std::move(entry));
+    table.entries.push_back(std::move(entry));
   };
   addEntry(times.readLoop, std::nullopt);
   for (std::size_t i = 0; i < times.contestants.size(); ++i) addEntry(times.contestants[i], indices.at(i));
@@ -190,7 +216,7 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
                             {"cold_bytes", options.coldBytes},
                             {"last_level_cache_bytes", lastLevelCacheBytes},
                             {"read_loop_loads", times.readLoopLoads}};
-  return table;
+  return std::move(table);
 }
 
 int RunSweepBench(const TSelection& selection, const TExternalRun& externals, const TSweepCommandOptions& options,

@@ -11,6 +11,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
+#include "cli/VerdictTable.h"
 #include "harness/ValidationEngine.h"
 
 namespace quarvel::cli {
@@ -64,6 +65,21 @@ std::vector<std::string> FailureNotes(const TValidationFailure& failure) {
   return notes;
 }
 
+// An entry's line of the results: its verdict, the call it failed on.
+struct TValidateRow : TVerdictEntry {
+  TValidateRow(std::optional<std::size_t> place, const TValidationOutcome& result, const std::string& skipped)
+      : outcome(&result) {
+    index = place;
+    name = result.name;
+    alignmentDigit = result.alignmentDigit;
+    skipReason = skipped;
+    failed = skipped.empty() && !result.passed;
+    if (const std::optional<TValidationFailure>& f = result.failure)
+      failure = TFailingCall{f->reason, f->offset, f->expected, f->returned, f->pattern, f->text};
+  }
+  const TValidationOutcome* outcome;
+};
+
 std::vector<TValidationOutcome> Validate(const TSelection& selection, const TValidateOptions& options) {
   TProgress progress(options.progress, "validating entry");
   const std::vector<TCandidateUnderTest>& entries = selection.entries;
@@ -106,47 +122,36 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   const std::vector<external::TExternalValidation> externalOutcomes = ValidateExternals(
       externals, outcomes.empty() ? 0 : outcomes.back().endRandomState, options.progress);
 
-  TResultTable table;
-  table.kind = "validation";
-  table.columns = {
-      {"/index", "index", "index", true},
-      {"/name", "name", "name"},
-      {"/alignment_digit", "alignment_digit", "digit"},
-      {"/verdict", "verdict", "verdict"},
-      {"/failure/test", "failed_test", ""},
-      {"/failure/reason", "reason", ""},
-      {"/failure/offset", "offset", ""},
-      {"/failure/expected", "expected", ""},
-      {"/failure/returned", "returned", ""},
-      {"/failure/pattern_hex", "pattern_hex", ""},
-      {"/failure/text_hex", "text_hex", ""},
-  };
-  std::size_t failed = 0, skipped = 0;
+  using TRow = TValidateRow;
+  std::vector<TColumn<TRow>> columns = VerdictColumns<TRow>();
+  columns.push_back({"failed_test", "", [](const TRow& r) {
+                       return r.outcome->failure ? TCell(r.outcome->failure->test) : TCell();
+                     }});
+  for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
+  TTableBuilder<TRow> table("validation", std::move(columns));
+  TVerdictCount count;
   std::vector<std::string> reportLines;
-  // index: the entry's place in the table, null for a loaded candidate.
-  const auto addOutcome = [&](nlohmann::ordered_json index, const TValidationOutcome& outcome,
+  const auto addOutcome = [&](std::optional<std::size_t> index, const TValidationOutcome& outcome,
                               const std::string& skipReason) {
-    nlohmann::ordered_json row;
-    row["index"] = std::move(index);
-    row["name"] = outcome.name;
-    row["alignment_digit"] = std::string(1, outcome.alignmentDigit);
-    row["verdict"] = !skipReason.empty() ? "skipped: " + skipReason : outcome.passed ? "Passed" : "Failed";
-    row["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
-    row["report_line"] = outcome.reportLine;
-    table.AddRow(std::move(row), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
-    if (!skipReason.empty())
-      ++skipped;
-    else if (!outcome.passed)
-      ++failed;
+    const TValidateRow row(index, outcome, skipReason);
+    nlohmann::ordered_json entry;
+    entry["index"] = CellJson(OptionalCell(index));
+    entry["name"] = outcome.name;
+    entry["alignment_digit"] = std::string(1, outcome.alignmentDigit);
+    entry["verdict"] = VerdictText(row);
+    entry["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
+    entry["report_line"] = outcome.reportLine;
+    table.AddRow(row, std::move(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
+    count.Add(row);
     reportLines.push_back(outcome.reportLine);
   };
   for (std::size_t i = 0; i < outcomes.size(); ++i) addOutcome(selection.indices[i], outcomes[i], {});
   for (const external::TExternalValidation& validation : externalOutcomes)
-    addOutcome(nullptr, validation.outcome, validation.skipReason);
-  const std::size_t total = outcomes.size() + externalOutcomes.size();
-  table.summary.push_back(VerdictSummary(total, failed, skipped));
-  DeliverResultsAndBlock(table, options.output, options.cumulative, TCumulativeKind::Validation, reportLines);
-  return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
+    addOutcome(std::nullopt, validation.outcome, validation.skipReason);
+  table.Table().summary.push_back(count.Summary());
+  DeliverResultsAndBlock(table.Table(), options.output, options.cumulative, TCumulativeKind::Validation,
+                         reportLines);
+  return count.Failed() == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ expect "--repetitions" bench --rep
 expect "--exclude" validate --exc
 expect "json" bench --format j
 expect "wall" bench --clock w
+expect "csv" store rank --format c
 expect "PosEx_RTLFixed" bench PosEx_RTL
 expect "PosEx_Pirl_SSE2_1_a PosEx_Pirl_SSE2_1_b PosEx_Pirl_SSE2_1_c PosEx_Pirl_SSE2_1_d" list --exclude PosEx_Pirl_SSE2_1_
 echo "completion ok"
