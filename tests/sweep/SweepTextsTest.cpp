@@ -1,10 +1,14 @@
 // The generated texts hold what each kind promises: the first byte really
 // absent, the planted match really at the end, the copied pattern found
-// where the generator says, and every length that fits.
+// where the generator says, and every length that fits, from the smallest
+// sizes to the largest.
 #include "harness/sweep/SweepTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace quarvel::sweep {
@@ -44,6 +48,52 @@ TEST(SweepTexts, EveryKindHoldsWhatItPromisesAtEverySmallSize) {
             break;
           case TPatternKind::AtEnd:
             EXPECT_EQ(p.expected, static_cast<int32_t>(size - pattern.size() + 1)) << pattern;
+            EXPECT_EQ(p.bytesExamined, static_cast<int64_t>(size));
+            break;
+        }
+      }
+    }
+}
+
+// The largest sizes, with oracles fast enough for megabytes: a byte search
+// for the absent first byte and for the reserved last byte, and the
+// Boyer-Moore-Horspool searcher for the first occurrence of a copied pattern.
+TEST(SweepTexts, EveryKindHoldsWhatItPromisesAtTheLargestSizes) {
+  for (std::size_t size : {std::size_t{1} << 20, SweepSizes().back()})
+    for (TPatternKind kind : PATTERN_KINDS) {
+      const TSweepText made = MakeSweepText(size, kind, 11);
+      const std::string_view text = made.text.View();
+      SCOPED_TRACE(SizeText(size) + ", " + KindName(kind));
+      ASSERT_EQ(text.size(), size);
+      ASSERT_EQ(made.patterns.size(), std::size(PATTERN_LENGTHS));
+      for (const TSweepPattern& p : made.patterns) {
+        const std::string_view pattern = p.pattern.View();
+        SCOPED_TRACE(pattern.size());
+        switch (kind) {
+          case TPatternKind::FirstAbsent:
+            EXPECT_EQ(text.find(pattern[0]), std::string_view::npos);
+            EXPECT_EQ(p.expected, 0);
+            EXPECT_EQ(p.bytesExamined, static_cast<int64_t>(size));
+            break;
+          case TPatternKind::FromText: {
+            const auto found = std::search(text.begin(), text.end(),
+                                           std::boyer_moore_horspool_searcher(pattern.begin(), pattern.end()));
+            ASSERT_NE(found, text.end());
+            const auto at = static_cast<int64_t>(found - text.begin());
+            EXPECT_EQ(p.expected, at + 1);
+            EXPECT_EQ(p.bytesExamined, at + static_cast<int64_t>(pattern.size()));
+            // A long pattern recurs nowhere else: it is found where it was
+            // copied from, in the text's second half.
+            if (pattern.size() >= 16) {
+              EXPECT_GE(static_cast<std::size_t>(at), size / 2);
+            }
+            break;
+          }
+          case TPatternKind::AtEnd:
+            EXPECT_TRUE(text.ends_with(pattern));
+            // Its last byte occurs nowhere before the end, so neither can it.
+            EXPECT_EQ(text.find(pattern.back()), size - 1);
+            EXPECT_EQ(p.expected, static_cast<int32_t>(size - pattern.size() + 1));
             EXPECT_EQ(p.bytesExamined, static_cast<int64_t>(size));
             break;
         }
