@@ -1,13 +1,22 @@
 #include "external/FuzzStream.h"
 
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <thread>
+#include <ctime>
+#include <system_error>
 
+#include "external/CaseSlots.h"
 #include "fuzz/CallCheck.h"
 #include "fuzz/CaseArena.h"
 #include "fuzz/CaseGenerator.h"
+#include "platform/ProtectedPages.h"
 
 namespace quarvel::external {
 
@@ -44,197 +53,292 @@ using fuzz::TFuzzCase;
 // One answer of the candidate in a batch: its result and the check its call
 // failed (TCheckKind, Passed when none).
 constexpr std::size_t ANSWER_BYTES = 5;
-// Batches a worker's queue in this process holds before the reading waits
-// for the checking to catch up (and the child for the pipe).
-constexpr std::size_t QUEUED_BATCHES = 32;
+// Each worker's batches go through two slots: the child answers one while
+// this process fills the other.
+constexpr unsigned SLOTS = 2;
+// A slot holds a chunk of cases of the usual sizes; a chunk with more long
+// texts than that takes more than one batch.
+constexpr std::size_t SLOT_BYTES = std::size_t{4} << 20;
+// Set in a worker's count of batches posted once no more come.
+constexpr uint32_t CLOSED = 1u << 31;
 
 // Raised by the reading once every answer the run needs is in: the child is
 // ended, its later answers are not needed.
 struct TAnswersEnough {};
 
-// A batch of one worker's answers, as it arrived.
-struct TBatch {
-  uint64_t first = 0;
-  std::string answers;
+// Where a slot's batch begins and how much of the slot it fills.
+struct TSlotLabel {
+  uint64_t first;
+  uint32_t count;
+  uint32_t bytes;
 };
 
-// What this process does with the batches: one thread per worker of the
-// child generates the worker's cases again, asks the reference and compares.
-// Its threads are started before the child is forked and only wait on their
-// queues meanwhile.
-class TAnswerChecking {
+// A worker's part of the shared memory that this process writes and the
+// child reads: the batches posted so far (the word the child waits on) and
+// the slots' labels.
+struct alignas(64) TWorkerRing {
+  std::atomic<uint32_t> posted;
+  TSlotLabel labels[SLOTS];
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
+
+// Sleeps while word still holds seen, for at most a tenth of a second.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
+  const timespec tenth{0, 100'000'000};
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT, seen, &tenth, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>& word) {
+  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// The memory both processes see: mapped shared and anonymous before the
+// fork, so the child has it at the same address. The child makes its view
+// read-only before it loads the candidate, so a stray write faults rather
+// than changing a case this process has yet to judge.
+class TSharedBatches {
  public:
-  TAnswerChecking(TPosExFunction reference, uint64_t seed, TFuzzLedger& ledger)
-      : reference_(reference), generator_(seed), ledger_(ledger), queues_(ledger.sweep.Jobs()) {
-    for (unsigned w = 0; w < queues_.size(); ++w) threads_.emplace_back([this, w] { Check(w); });
+  explicit TSharedBatches(unsigned jobs) : jobs_(jobs) {
+    const std::size_t page = platform::ProtectedPages::PageSize();
+    ringBytes_ = (jobs * sizeof(TWorkerRing) + page - 1) / page * page;
+    bytes_ = ringBytes_ + std::size_t{jobs} * SLOTS * SLOT_BYTES;
+    void* base = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) throw std::system_error(errno, std::system_category(), "mmap");
+    base_ = static_cast<char*>(base);
+    for (unsigned w = 0; w < jobs; ++w) new (&Ring(w)) TWorkerRing{};
   }
-  ~TAnswerChecking() { Close(); }
-  TAnswerChecking(const TAnswerChecking&) = delete;
-  TAnswerChecking& operator=(const TAnswerChecking&) = delete;
+  ~TSharedBatches() { ::munmap(base_, bytes_); }
+  TSharedBatches(const TSharedBatches&) = delete;
+  TSharedBatches& operator=(const TSharedBatches&) = delete;
 
-  void Add(unsigned worker, TBatch batch) {
-    std::unique_lock<std::mutex> hold(lock_);
-    roomLeft_.wait(hold, [&] { return queues_[worker].size() < QUEUED_BATCHES || closed_; });
-    queues_[worker].push_back(std::move(batch));
-    arrived_.notify_all();
+  TWorkerRing& Ring(unsigned worker) const { return reinterpret_cast<TWorkerRing*>(base_)[worker]; }
+  char* Slot(unsigned worker, uint32_t batch) const {
+    return base_ + ringBytes_ + (std::size_t{worker} * SLOTS + batch % SLOTS) * SLOT_BYTES;
   }
-
-  // Lets the threads check what is queued, and waits for them.
-  void Close() {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      closed_ = true;
-    }
-    arrived_.notify_all();
-    roomLeft_.notify_all();
-    for (std::thread& thread : threads_)
-      if (thread.joinable()) thread.join();
-  }
-
-  void RaiseError() const {
-    if (error_) std::rethrow_exception(error_);
+  void MakeReadOnly() const {
+    if (::mprotect(base_, bytes_, PROT_READ) != 0) throw std::system_error(errno, std::system_category(), "mprotect");
   }
 
  private:
-  void Check(unsigned worker) {
-    try {
-      fuzz::TCaseArena arena;
-      TFuzzCase c;
-      for (;;) {
-        TBatch batch;
-        {
-          std::unique_lock<std::mutex> hold(lock_);
-          arrived_.wait(hold, [&] { return !queues_[worker].empty() || closed_; });
-          if (queues_[worker].empty()) return;
-          batch = std::move(queues_[worker].front());
-          queues_[worker].pop_front();
-          roomLeft_.notify_all();
-        }
-        if (batch.first >= ledger_.sweep.FirstFailure()) continue;
-        const std::size_t count = batch.answers.size() / ANSWER_BYTES;
-        std::size_t i = 0;
-        for (; i < count; ++i) {
-          generator_.Generate(batch.first + i, c);
-          const fuzz::TPlacedCase placed = arena.Place(c);
-          fuzz::TCallOutcome outcome;
-          std::memcpy(&outcome.result, batch.answers.data() + i * ANSWER_BYTES, sizeof outcome.result);
-          outcome.kind = static_cast<TCheckKind>(batch.answers[i * ANSWER_BYTES + 4]);
-          outcome.detail = fuzz::CheckKindName(outcome.kind);
-          std::optional<TCaseFailure> failure = fuzz::Judge(outcome, reference_(placed.SubStr, placed.S, c.Offset));
-          if (!failure) continue;
-          ledger_.lowest.Offer({batch.first + i, c, std::move(*failure), std::nullopt});
-          ++i;
-          break;
-        }
-        ledger_.sweep.Checked(i);
-      }
-    } catch (...) {
-      // An arena that cannot be mapped: raised again by the run.
-      const std::lock_guard<std::mutex> hold(lock_);
-      if (!error_) error_ = std::current_exception();
+  unsigned jobs_;
+  std::size_t ringBytes_ = 0, bytes_ = 0;
+  char* base_ = nullptr;
+};
+
+// What this process keeps of a batch it posted: where it lies in the run
+// and the reference's answers.
+struct TPostedBatch {
+  uint64_t first = 0;
+  uint64_t chunk = 0;
+  bool endsChunk = false;
+  std::vector<int32_t> expected;
+};
+
+// A worker's batches as this process counts them.
+struct TWorkerBook {
+  std::mutex lock;
+  std::condition_variable answered;
+  uint32_t posted = 0, answers = 0;
+  TPostedBatch batches[SLOTS];
+};
+
+// The child's side: worker answers the batches of its ring as they are
+// posted, with the candidate, and sends each batch's answers.
+void AnswerBatches(TReportChannel& channel, std::mutex& sending, TPosExFunction candidate,
+                   const TSharedBatches& shared, unsigned worker) {
+  fuzz::TCaseArena arena;
+  std::string answers;
+  TWorkerRing& ring = shared.Ring(worker);
+  for (uint32_t batch = 0;; ++batch) {
+    for (uint32_t posted; ((posted = ring.posted.load(std::memory_order_acquire)) & ~CLOSED) == batch;) {
+      if (posted & CLOSED) return;
+      FutexWait(ring.posted, posted);
     }
+    const TSlotLabel label = ring.labels[batch % SLOTS];
+    if (label.count > fuzz::CASES_PER_CHUNK || label.bytes > SLOT_BYTES)
+      throw std::runtime_error("a batch in the memory shared with the parent is damaged");
+    TSlotReader reader(shared.Slot(worker, batch), label.bytes);
+    answers.resize(label.count * ANSWER_BYTES);
+    for (uint32_t i = 0; i < label.count; ++i) {
+      const fuzz::TCaseView c = reader.Next();
+      const fuzz::TCallOutcome outcome = fuzz::CallChecked(candidate, arena.Place(c), c.Offset, &arena);
+      std::memcpy(answers.data() + i * ANSWER_BYTES, &outcome.result, sizeof outcome.result);
+      answers[i * ANSWER_BYTES + 4] = static_cast<char>(outcome.kind);
+    }
+    const std::lock_guard<std::mutex> hold(sending);
+    channel.Send(TMessageType::Result, TPayloadWriter().U32(worker).U32(batch).Bytes(answers).Payload());
+  }
+}
+
+// This process's side: generates the cases, asks the reference on the very
+// bytes it writes into the shared slots, posts them, and judges the answers
+// as they come back.
+class TBatchStream {
+ public:
+  TBatchStream(TPosExFunction reference, const fuzz::TFuzzOptions& options, TFuzzLedger& ledger)
+      : reference_(reference),
+        ledger_(ledger),
+        generator_(options.seed),
+        starts_(ledger.next),
+        shared_(ledger.sweep.Jobs()),
+        books_(ledger.sweep.Jobs()) {}
+
+  const TSharedBatches& Shared() const { return shared_; }
+  // No batch is posted after this: the child will not answer them.
+  void Stop() { stopped_ = true; }
+
+  // Posts worker's batches, chunk after chunk from where the run stands,
+  // until the run needs no more of them or needed turns false.
+  void Post(unsigned worker, const std::atomic<bool>& needed) {
+    TWorkerRing& ring = shared_.Ring(worker);
+    TWorkerBook& book = books_[worker];
+    TFuzzCase c;
+    uint64_t first = 0, count = 0;
+    for (uint64_t n = starts_[worker]; ledger_.sweep.Chunk(worker, n, first, count); ++n) {
+      for (uint64_t done = 0; done < count;) {
+        uint32_t batch = 0;
+        {
+          std::unique_lock<std::mutex> hold(book.lock);
+          while (book.posted - book.answers == SLOTS) {
+            if (!needed || stopped_) return;
+            book.answered.wait_for(hold, std::chrono::milliseconds(10));
+          }
+          batch = book.posted;
+        }
+        // The rest of the chunk lies past a failure found meanwhile.
+        if (first + done >= ledger_.sweep.FirstFailure()) break;
+        TPostedBatch& posted = book.batches[batch % SLOTS];
+        posted.first = first + done;
+        posted.chunk = n;
+        posted.expected.clear();
+        TSlotWriter writer(shared_.Slot(worker, batch), SLOT_BYTES);
+        for (fuzz::TPlacedCase placed; done < count; ++done) {
+          generator_.Generate(first + done, c);
+          if (!writer.Add(c, placed)) break;
+          posted.expected.push_back(reference_(placed.SubStr, placed.S, c.Offset));
+        }
+        posted.endsChunk = done == count;
+        ring.labels[batch % SLOTS] = {posted.first, static_cast<uint32_t>(posted.expected.size()),
+                                      static_cast<uint32_t>(writer.Bytes())};
+        {
+          const std::lock_guard<std::mutex> hold(book.lock);
+          book.posted = batch + 1;
+        }
+        ring.posted.store(batch + 1, std::memory_order_release);
+        FutexWake(ring.posted);
+      }
+    }
+    ring.posted.fetch_or(CLOSED, std::memory_order_release);
+    FutexWake(ring.posted);
+  }
+
+  // A batch of answers from the child: it must be the next one of a worker,
+  // with one known answer per case. Judges them against the reference's.
+  void Take(const TMessage& message) {
+    if (message.type != TMessageType::Result)
+      throw TProtocolError("the candidate's process sent an unexpected report");
+    TPayloadReader reader(message.payload);
+    const uint32_t worker = reader.U32();
+    const uint32_t batch = reader.U32();
+    const std::string answers = reader.Bytes();
+    reader.End();
+    if (worker >= books_.size()) throw TProtocolError("the candidate's process sent answers the run did not ask for");
+    TWorkerBook& book = books_[worker];
+    const TPostedBatch* posted = nullptr;
+    {
+      const std::lock_guard<std::mutex> hold(book.lock);
+      if (batch != book.answers || batch >= book.posted)
+        throw TProtocolError("the candidate's process sent answers the run did not ask for");
+      posted = &book.batches[batch % SLOTS];
+    }
+    const std::size_t count = posted->expected.size();
+    if (answers.size() != count * ANSWER_BYTES)
+      throw TProtocolError("the candidate's process sent answers the run did not ask for");
+    for (std::size_t i = 4; i < answers.size(); i += ANSWER_BYTES) {
+      const auto kind = static_cast<uint8_t>(answers[i]);
+      if (kind > fuzz::LAST_CHECK_KIND || kind == static_cast<uint8_t>(TCheckKind::WrongResult))
+        throw TProtocolError("the candidate's process sent a check that does not exist");
+    }
+    if (posted->first < ledger_.sweep.FirstFailure()) ledger_.sweep.Checked(JudgeBatch(*posted, answers));
+    if (posted->endsChunk) ++ledger_.next[worker];
+    {
+      const std::lock_guard<std::mutex> hold(book.lock);
+      ++book.answers;
+    }
+    book.answered.notify_one();
+  }
+
+ private:
+  // The cases of a batch judged up to the first that fails, which is
+  // offered as the run's failure; how many were judged.
+  std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
+    for (std::size_t i = 0; i < posted.expected.size(); ++i) {
+      fuzz::TCallOutcome outcome;
+      std::memcpy(&outcome.result, answers.data() + i * ANSWER_BYTES, sizeof outcome.result);
+      outcome.kind = static_cast<TCheckKind>(answers[i * ANSWER_BYTES + 4]);
+      if (outcome.kind == TCheckKind::Passed && outcome.result == posted.expected[i]) continue;
+      outcome.detail = fuzz::CheckKindName(outcome.kind);
+      TLowestFailure::TFound found;
+      found.number = posted.first + i;
+      generator_.Generate(found.number, found.fuzzCase);
+      found.failure = *fuzz::Judge(outcome, posted.expected[i]);
+      ledger_.lowest.Offer(std::move(found));
+      return i + 1;
+    }
+    return posted.expected.size();
   }
 
   TPosExFunction reference_;
-  fuzz::TCaseGenerator generator_;
   TFuzzLedger& ledger_;
-  std::mutex lock_;
-  std::condition_variable arrived_, roomLeft_;
-  std::vector<std::deque<TBatch>> queues_;
-  bool closed_ = false;
-  std::exception_ptr error_;
-  std::vector<std::thread> threads_;
+  const fuzz::TCaseGenerator generator_;
+  const std::vector<uint64_t> starts_;
+  TSharedBatches shared_;
+  std::vector<TWorkerBook> books_;
+  std::atomic<bool> stopped_{false};
 };
-
-// The child's side of a stream: every worker answers its chunks from
-// starts[worker] on with the candidate, below cutoff, and sends each
-// chunk's answers.
-void AnswerCases(TReportChannel& channel, TPosExFunction candidate, const fuzz::TFuzzOptions& options,
-                 const std::vector<uint64_t>& starts, uint64_t cutoff) {
-  fuzz::TCaseSweep sweep(options.limits, options.jobs);
-  sweep.Failed(cutoff);
-  const fuzz::TCaseGenerator generator(options.seed);
-  std::mutex sending;
-  fuzz::RunWorkers(
-      sweep.Jobs(),
-      [&](unsigned worker) {
-        fuzz::TCaseArena arena;
-        TFuzzCase c;
-        std::string answers;
-        uint64_t first = 0, count = 0;
-        for (uint64_t n = starts[worker]; sweep.Chunk(worker, n, first, count); ++n) {
-          answers.resize(count * ANSWER_BYTES);
-          for (uint64_t i = 0; i < count; ++i) {
-            generator.Generate(first + i, c);
-            const fuzz::TCallOutcome outcome = fuzz::CallChecked(candidate, arena.Place(c), c.Offset, &arena);
-            std::memcpy(answers.data() + i * ANSWER_BYTES, &outcome.result, sizeof outcome.result);
-            answers[i * ANSWER_BYTES + 4] = static_cast<char>(outcome.kind);
-          }
-          const std::lock_guard<std::mutex> hold(sending);
-          channel.Send(TMessageType::Result,
-                       TPayloadWriter().U32(worker).U32(static_cast<uint32_t>(n)).Bytes(answers).Payload());
-        }
-      },
-      {});
-}
-
-// The parent's check of a batch's frame: the next chunk of a worker of the
-// run, the number of answers that chunk holds, and known checks only.
-TBatch ReadBatch(const TMessage& message, TFuzzLedger& ledger, unsigned& worker) {
-  if (message.type != TMessageType::Result) throw TProtocolError("the candidate's process sent an unexpected report");
-  TPayloadReader reader(message.payload);
-  worker = reader.U32();
-  const uint32_t n = reader.U32();
-  TBatch batch;
-  batch.answers = reader.Bytes();
-  reader.End();
-  uint64_t count = 0;
-  if (worker >= ledger.next.size() || n != ledger.next[worker] ||
-      !ledger.planned.Planned(worker, n, batch.first, count) || batch.answers.size() != count * ANSWER_BYTES)
-    throw TProtocolError("the candidate's process sent answers the run did not ask for");
-  for (std::size_t i = 4; i < batch.answers.size(); i += ANSWER_BYTES) {
-    const auto kind = static_cast<uint8_t>(batch.answers[i]);
-    if (kind > fuzz::LAST_CHECK_KIND || kind == static_cast<uint8_t>(TCheckKind::WrongResult))
-      throw TProtocolError("the candidate's process sent a check that does not exist");
-  }
-  ++ledger.next[worker];
-  return batch;
-}
 
 }  // namespace
 
 TChildEnd StreamInChild(const TExternalCandidate& candidate, TPosExFunction reference,
                         const fuzz::TFuzzOptions& options, std::chrono::milliseconds childTime, TFuzzLedger& ledger,
                         TLoadReport& report) {
-  const std::vector<uint64_t> starts = ledger.next;
-  const uint64_t cutoff = ledger.sweep.FirstFailure();
-  TAnswerChecking checking(reference, options.seed, ledger);
+  TBatchStream stream(reference, options, ledger);
   auto lastProgress = std::chrono::steady_clock::now();
-  TChildEnd end;
   try {
-    end = RunInChild(
+    return RunInChild(
         [&](TReportChannel& channel) {
+          stream.Shared().MakeReadOnly();
           const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
-          if (function != nullptr) AnswerCases(channel, function, options, starts, cutoff);
+          if (function == nullptr) return;
+          std::mutex sending;
+          fuzz::RunWorkers(
+              ledger.sweep.Jobs(),
+              [&](unsigned worker) { AnswerBatches(channel, sending, function, stream.Shared(), worker); }, {});
         },
-        childTime, [&](const TMessage& message) {
-          if (ReadLoadReport(message, report)) return;
-          unsigned worker = 0;
-          TBatch batch = ReadBatch(message, ledger, worker);
-          checking.Add(worker, std::move(batch));
+        childTime,
+        [&](const TMessage& message) {
+          if (ReadLoadReport(message, report)) {
+            // A candidate that could not be loaded or declines to run ends
+            // its child without answering.
+            if (report.error || !report.skipReason.empty()) stream.Stop();
+            return;
+          }
+          stream.Take(message);
           if (ledger.sweep.FirstFailure() != fuzz::NO_FAILURE && !ledger.NeedsMore(false)) throw TAnswersEnough{};
           const auto now = std::chrono::steady_clock::now();
           if (options.progress && now - lastProgress > std::chrono::milliseconds(200)) {
             options.progress(ledger.sweep.CheckedSoFar());
             lastProgress = now;
           }
+        },
+        [&](const std::atomic<bool>& needed) {
+          fuzz::RunWorkers(ledger.sweep.Jobs(), [&](unsigned worker) { stream.Post(worker, needed); }, {});
         });
   } catch (const TAnswersEnough&) {
-    end.kind = TChildEnd::TKind::Finished;
+    return TChildEnd{};
   }
-  checking.Close();
-  checking.RaiseError();
-  return end;
 }
 
 }  // namespace quarvel::external

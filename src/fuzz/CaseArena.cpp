@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fuzz/PlainCopy.h"
 #include "platform/ProtectedPages.h"
 #include "platform/SystemError.h"
 
@@ -46,7 +47,8 @@ class TFileDescriptor {
 }  // namespace
 
 TCaseArena::TCaseArena()
-    : dataPages_((LONGEST_STRING + INSIDE_START + 2 * RESIDUE_SPAN + PageSize() - 1) / PageSize()) {
+    : dataPages_((LONGEST_STRING + INSIDE_START + 2 * RESIDUE_SPAN + PageSize() - 1) / PageSize()),
+      plain_(new char[LargestPlainCopyBytes()]) {
   const TFileDescriptor file(::memfd_create("quarvel-fuzz-case", MFD_CLOEXEC));
   if (file.Get() < 0) platform::RaiseLastOSError("memfd_create");
   const std::size_t dataBytes = DataBytes();
@@ -98,6 +100,11 @@ const char* TCaseArena::ReadableData(TSlot slot) const {
 char* TCaseArena::WritableData(TSlot slot) const { return writable_ + slot * DataBytes(); }
 
 TPlacedCase TCaseArena::Place(const TFuzzCase& fuzzCase) {
+  return Place(TCaseView{fuzzCase.pattern, fuzzCase.text, fuzzCase.Offset, fuzzCase.samePointer,
+                         fuzzCase.patternPlacement, fuzzCase.textPlacement});
+}
+
+TPlacedCase TCaseArena::Place(const TCaseView& fuzzCase) {
   TPlacedCase placed;
   placed.S = PlaceString(TEXT_SLOT, fuzzCase.text, fuzzCase.textPlacement);
   placed.SubStr =
@@ -105,7 +112,13 @@ TPlacedCase TCaseArena::Place(const TFuzzCase& fuzzCase) {
   return placed;
 }
 
-CountedString TCaseArena::PlaceString(TSlot slot, const std::string& chars, const TStringPlacement& placement) {
+TPlacedCase TCaseArena::PlacePlain(const TFuzzCase& fuzzCase) {
+  if (fuzzCase.pattern.size() > LONGEST_STRING || fuzzCase.text.size() > LONGEST_STRING)
+    throw std::length_error("a string of the case is longer than the fuzzer places");
+  return WritePlainCopy(plain_.get(), fuzzCase);
+}
+
+CountedString TCaseArena::PlaceString(TSlot slot, std::string_view chars, const TStringPlacement& placement) {
   if (placement.form == TStringForm::Null) return nullptr;
   if (chars.size() > LONGEST_STRING) throw std::length_error("a string of the case is longer than the fuzzer places");
   const std::size_t end = DataBytes();

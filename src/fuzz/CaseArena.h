@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "candidates/CountedString.h"
 #include "fuzz/FuzzCase.h"
@@ -26,6 +28,15 @@ struct TFaultPlace {
   enum class TArea { Elsewhere, InFrontOfHeader, PastTerminatorBlock, IntoString };
   TArea area = TArea::Elsewhere;
   std::string text;  // "read byte 24 of S, past the 16-byte block of its terminator position ..."
+};
+
+// A case whose strings lie elsewhere (read from memory shared with another
+// process): placed as the case with the same contents would be.
+struct TCaseView {
+  std::string_view pattern, text;
+  int32_t Offset = 1;
+  bool samePointer = false;
+  TStringPlacement patternPlacement, textPlacement;
 };
 
 struct TPlacedCase {
@@ -45,13 +56,18 @@ class TCaseArena {
   // candidate sees them. Throws std::length_error for a string longer than
   // LONGEST_STRING.
   TPlacedCase Place(const TFuzzCase& fuzzCase);
+  TPlacedCase Place(const TCaseView& fuzzCase);
+
+  // The case's strings once more, in plain memory of the arena's own
+  // (PlainCopy.h), where the reference is asked.
+  TPlacedCase PlacePlain(const TFuzzCase& fuzzCase);
 
   // Where a faulting access at address went, for the case last placed.
   TFaultPlace LocateFault(const void* address, bool write, const TPlacedCase& placed) const;
 
  private:
   enum TSlot { PATTERN_SLOT = 0, TEXT_SLOT = 1, SLOTS = 2 };
-  CountedString PlaceString(TSlot slot, const std::string& chars, const TStringPlacement& placement);
+  CountedString PlaceString(TSlot slot, std::string_view chars, const TStringPlacement& placement);
   std::size_t DataBytes() const;
   const char* ReadableData(TSlot slot) const;
   char* WritableData(TSlot slot) const;
@@ -62,6 +78,7 @@ class TCaseArena {
   std::size_t lead_ = 0, tail_ = 0;  // the inaccessible reach in front of the slots and behind them
   char* readable_ = nullptr;  // SLOTS * (dataPages_ + 2) pages, a guard page on either side of each slot
   char* writable_ = nullptr;  // SLOTS * dataPages_ pages, the same memory
+  std::unique_ptr<char[]> plain_;  // room for the largest case's plain copy
 };
 
 }  // namespace quarvel::fuzz

@@ -16,9 +16,9 @@ std::optional<TCaseFailure> Judge(const TCallOutcome& outcome, int32_t expected)
 
 std::optional<TCaseFailure> CheckCase(TPosExFunction candidate, TPosExFunction reference, TCaseArena& arena,
                                       const TFuzzCase& fuzzCase) {
-  const TPlacedCase placed = arena.Place(fuzzCase);
-  const int32_t expected = reference(placed.SubStr, placed.S, fuzzCase.Offset);
-  return Judge(CallChecked(candidate, placed, fuzzCase.Offset, &arena), expected);
+  const TPlacedCase plain = arena.PlacePlain(fuzzCase);
+  const int32_t expected = reference(plain.SubStr, plain.S, fuzzCase.Offset);
+  return Judge(CallChecked(candidate, arena.Place(fuzzCase), fuzzCase.Offset, &arena), expected);
 }
 
 }  // namespace quarvel::fuzz

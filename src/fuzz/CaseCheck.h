@@ -24,8 +24,8 @@ struct TCaseFailure {
 // reference's answer: nothing when it passed.
 std::optional<TCaseFailure> Judge(const TCallOutcome& outcome, int32_t expected);
 
-// Places the case, asks the reference, calls the candidate with every check
-// on, and judges.
+// Asks the reference on a plain copy of the case, places it, calls the
+// candidate with every check on, and judges.
 std::optional<TCaseFailure> CheckCase(TPosExFunction candidate, TPosExFunction reference, TCaseArena& arena,
                                       const TFuzzCase& fuzzCase);
 

@@ -1,0 +1,75 @@
+// Checked cases per second of a fuzz run on one job, every check on: the
+// fastest built-in entry in this process against the example candidate
+// loaded in a child, which answers while this process generates the cases
+// and asks the reference. Pin it to choose the processors: one processor
+// for both processes (`taskset -c 3`) or one each (`taskset -c 3,4`).
+// items_per_second is the figure; the loaded one's over the built-in one's
+// is the ratio to read.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "candidates/CandidateTable.h"
+#include "external/IsolatedFuzz.h"
+#include "fuzz/FuzzRun.h"
+
+namespace {
+
+using namespace quarvel;
+
+constexpr const char* FASTEST_BUILT_IN = "PosEx_Vell_IA32_7_a";
+constexpr uint64_t CASES = 500000;
+
+fuzz::TFuzzOptions Options(uint64_t seed) {
+  fuzz::TFuzzOptions options;
+  options.seed = seed;
+  options.jobs = 1;
+  options.limits.cases = CASES;
+  return options;
+}
+
+TPosExFunction Reference() { return CandidateEntry(0).function; }
+
+void Report(benchmark::State& state, uint64_t cases, bool passed) {
+  state.SetItemsProcessed(static_cast<int64_t>(cases));
+  if (!passed) state.SkipWithError("a case failed: the figure is not a full run's");
+}
+
+void BM_BuiltInEntry(benchmark::State& state) {
+  TPosExFunction entry = nullptr;
+  for (const TCandidateEntry& candidate : CandidateEntries())
+    if (candidate.name == FASTEST_BUILT_IN) entry = candidate.function;
+  if (entry == nullptr) {
+    state.SkipWithError("no such built-in entry");
+    return;
+  }
+  uint64_t cases = 0, seed = 1;
+  bool passed = true;
+  for (auto _ : state) {
+    const fuzz::TFuzzOutcome outcome = fuzz::FuzzCandidate(entry, Reference(), Options(seed++));
+    cases += outcome.cases;
+    passed = passed && !outcome.failure;
+  }
+  Report(state, cases, passed);
+}
+
+void BM_LoadedCandidate(benchmark::State& state) {
+  const external::TExternalCandidate candidate{{QUARVEL_EXAMPLE_CANDIDATE, "PosEx"}, "PosEx"};
+  uint64_t cases = 0, seed = 1;
+  bool passed = true;
+  for (auto _ : state) {
+    const external::TExternalFuzz run =
+        external::FuzzInChild(candidate, Reference(), Options(seed++), std::chrono::seconds(60));
+    cases += run.outcome.cases;
+    passed = passed && !run.outcome.failure && run.skipReason.empty();
+  }
+  Report(state, cases, passed);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuiltInEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadedCandidate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
