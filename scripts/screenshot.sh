@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Takes docs/quarvel-window.png: the window on a virtual X screen after the
 # benchmarks of the four placement copies of three algorithms, the first
-# copy of two of them twice, so that both spread displays show their grades;
-# then docs/quarvel-chart.png, the chart window of that report. With
-# --chart-runs instead: docs/chart-benchmark-all.png and
+# copy of two of them twice, so that both spread displays show their grades.
+# With --chart-runs instead: docs/chart-benchmark-all.png and
 # docs/chart-bench-test.png, the chart window after Benchmark All (one run
 # per copy, the whole table), then after a Clear and a Bench Test (eleven or
-# twelve runs per copy); that takes some minutes. Installs the screen, the
-# input driver and the image tools when missing.
+# twelve runs per copy), and docs/chart-sub-scores.png, the sub-score view of
+# the Bench Test; that takes some minutes. Installs the screen, the input
+# driver and the image tools when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -20,15 +20,14 @@ if [[ "${1:-}" != --on-virtual-screen ]]; then
   cd "$work"
   if [[ "${1:-}" == --chart-runs ]]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$root/scripts/screenshot.sh" --on-virtual-screen chart-runs \
-      "$root/docs/chart-benchmark-all.png" "$root/docs/chart-bench-test.png"
+      "$root/docs/chart-benchmark-all.png" "$root/docs/chart-bench-test.png" "$root/docs/chart-sub-scores.png"
   fi
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$root/scripts/screenshot.sh" --on-virtual-screen window \
-    "$root/docs/quarvel-window.png" "$root/docs/quarvel-chart.png"
+    "$root/docs/quarvel-window.png"
 fi
 
 mode=$2
 picture=$3
-chart_picture=$4
 "$root/build/bin/quarvel" &
 program=$!
 trap 'kill "$program" 2>/dev/null || true' EXIT
@@ -44,6 +43,8 @@ capture() {                        # window, picture
 }
 
 if [[ $mode == chart-runs ]]; then
+  chart_picture=$4
+  sub_scores_picture=$5
   # A run has ended when the program has used no processor time for two
   # seconds (the window then only waits for input).
   wait_until_idle() {
@@ -71,6 +72,12 @@ if [[ $mode == chart-runs ]]; then
   xdotool windowraise "$chart"
   sleep 3
   capture "$chart" "$chart_picture"
+  # The view box's second entry: the sub-scores.
+  xdotool mousemove --window "$chart" 88 20 click 1
+  sleep 1
+  xdotool key Down Return
+  sleep 3
+  capture "$chart" "$sub_scores_picture"
   exit 0
 fi
 
@@ -111,8 +118,3 @@ for group in PosEx_Pirl_SSE_1 PosEx_Pirl_SSE2_1; do
 done
 
 capture "$window" "$picture"
-
-click 99 27                        # Show Chart
-chart=$(xdotool search --sync --name "^Benchmark Chart")
-sleep 2
-capture "$chart" "$chart_picture"

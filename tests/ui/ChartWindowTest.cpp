@@ -10,12 +10,16 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QBarSet>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QXmlStreamReader>
 #include <functional>
 #include <set>
@@ -50,6 +54,13 @@ class ChartWindowTest : public WindowTest {
 
   static QAbstractBarSeries& Bars(const ui::ChartWindow& chart) {
     return *dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0));
+  }
+
+  // The pointer moved onto the view's viewport at At, as a person moves it.
+  static void PointAt(QChartView& view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
   }
 
   // The bar of Slot in the Rank-th group (0: the fastest, drawn on top and
@@ -142,6 +153,23 @@ TEST_F(ChartWindowTest, SubScoresAreTwoPanelsWhoseGroupsLineUp) {
   expectPanels();
   EXPECT_TRUE(chart.Chart().title().contains("SubBench1 (left) and SubBench2 (right)"));
 
+  // Pointing at a bar of either panel tells its own sub-score: the second
+  // panel, lying on the first, leaves the first's bars to the pointer.
+  auto& view = *chart.findChild<QChartView*>("ChartView");
+  const struct {
+    std::size_t panel;
+    const char* tip;
+  } pointed[] = {{0, "median SubBench1 150"}, {1, "median SubBench2 160"}};
+  for (const auto& bar : pointed) {
+    QChart& panel = *ui::ChartPanels(chart.Chart())[bar.panel];
+    auto& series = *dynamic_cast<QAbstractBarSeries*>(panel.series().at(0));
+    // The middle of the bar of set 1 (digit 4) in the top group, place 1.
+    const double across = 1 - series.barWidth() / 2 + 1.5 * series.barWidth() / 4;
+    const QPointF middle = panel.mapToScene(panel.mapToPosition(QPointF(series.barSets().at(1)->at(1) / 2, across), &series));
+    PointAt(view, view.mapFromScene(middle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text().contains(bar.tip); })) << QToolTip::text().toStdString();
+  }
+
   chart.SetView(ui::TChartView::Totals);
   EXPECT_EQ(ui::ChartPanels(chart.Chart()).size(), 1u);
   EXPECT_GT(chart.Chart().plotArea().width(), chart.Chart().size().width() / 2) << "the whole width again";
@@ -202,10 +230,11 @@ TEST_F(ChartWindowTest, FollowsTheReport) {
   ui::ChartWindow& chart = OpenChart();
   EXPECT_DOUBLE_EQ(Bar(chart, 0, 0), 400);
   window->ReportAppend("PosEx_Tarq_IA32_1_b\t4\t100\t100\t200");
-  QTRY_COMPARE(chart.Data().BenchmarkRuns, 2);
+  // Qt's own waiting checks return quietly on failure here: wait, then check.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Data().BenchmarkRuns == 2; }));
   EXPECT_DOUBLE_EQ(Bar(chart, 1, 0), 200);
   window->ReportClear();
-  QTRY_COMPARE(chart.Data().BenchmarkRuns, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Data().BenchmarkRuns == 0; }));
   EXPECT_TRUE(chart.Data().Empty());
 }
 
