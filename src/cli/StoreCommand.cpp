@@ -209,6 +209,7 @@ ordered_json MachineJson(const store::TStoredMachine& machine) {
   json["cpu"] = machine.cpuName;
   json["validation_runs"] = machine.validationRuns;
   json["benchmark_runs"] = machine.benchmarkRuns;
+  json["sweeps"] = machine.sweeps;
   json["first_run"] = machine.firstRun;
   json["last_run"] = machine.lastRun;
   return json;
@@ -227,6 +228,7 @@ int RunMachines(const TMachinesOptions& options) {
           {"target", "", [](const TRow& m) -> TCell { return m.targetClass; }},
           {"validation_runs", "validations", [](const TRow& m) -> TCell { return m.validationRuns; }, true},
           {"benchmark_runs", "benchmarks", [](const TRow& m) -> TCell { return m.benchmarkRuns; }, true},
+          {"sweeps", "sweeps", [](const TRow& m) -> TCell { return m.sweeps; }, true},
           {"first_run", "first run", [](const TRow& m) -> TCell { return m.firstRun; }},
           {"last_run", "last run", [](const TRow& m) -> TCell { return m.lastRun; }},
           {"cpu", "processor", [](const TRow& m) -> TCell { return m.cpuName; }},

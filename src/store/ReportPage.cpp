@@ -230,6 +230,7 @@ function renderMachines(container) {
     { title: "target", value: m => m.target },
     { title: "validations", value: m => m.validation_runs, number: true },
     { title: "benchmarks", value: m => m.benchmark_runs, number: true },
+    { title: "sweeps", value: m => m.sweeps, number: true },
     { title: "first run", value: m => m.first_run },
     { title: "last run", value: m => m.last_run },
     { title: "processor", value: m => m.cpu },
@@ -494,6 +495,7 @@ ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind fi
                                 {"cpu", machine.cpuName},
                                 {"validation_runs", machine.validationRuns},
                                 {"benchmark_runs", machine.benchmarkRuns},
+                                {"sweeps", machine.sweeps},
                                 {"first_run", machine.firstRun},
                                 {"last_run", machine.lastRun}});
 

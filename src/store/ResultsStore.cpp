@@ -238,10 +238,12 @@ std::vector<TStoredMachine> TResultsStore::Machines() {
   std::vector<TStoredMachine> machines;
   connection_->QueryEach(
       "SELECT machines.id, machines.label, machines.processor_class, machines.target_class, machines.cpu_name, "
-      "SUM(CASE WHEN runs.kind = 'validation' THEN 1 ELSE 0 END), "
-      "SUM(CASE WHEN runs.kind = 'benchmark' THEN 1 ELSE 0 END), "
-      "MIN(COALESCE(runs.run_time, runs.date_text)), MAX(COALESCE(runs.run_time, runs.date_text)) "
-      "FROM machines LEFT JOIN runs ON runs.machine_id = machines.id "
+      "SUM(CASE WHEN made.kind = 'validation' THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN made.kind = 'benchmark' THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN made.kind = 'sweep' THEN 1 ELSE 0 END), MIN(made.at), MAX(made.at) "
+      "FROM machines LEFT JOIN (SELECT machine_id, kind, COALESCE(run_time, date_text) AS at FROM runs "
+      "UNION ALL SELECT machine_id, 'sweep', COALESCE(run_time, date_text) FROM sweeps) AS made "
+      "ON made.machine_id = machines.id "
       "GROUP BY machines.id, machines.label, machines.processor_class, machines.target_class, machines.cpu_name "
       "ORDER BY machines.processor_class, machines.label, machines.cpu_name, machines.id",
       {}, [&machines](const TRow& row) {
@@ -253,8 +255,9 @@ std::vector<TStoredMachine> TResultsStore::Machines() {
         machine.cpuName = TextOf(row[4]);
         machine.validationRuns = static_cast<int>(IntegerOf(row[5]));
         machine.benchmarkRuns = static_cast<int>(IntegerOf(row[6]));
-        machine.firstRun = TextOf(row[7]);
-        machine.lastRun = TextOf(row[8]);
+        machine.sweeps = static_cast<int>(IntegerOf(row[7]));
+        machine.firstRun = TextOf(row[8]);
+        machine.lastRun = TextOf(row[9]);
         machines.push_back(std::move(machine));
       });
   return machines;

@@ -30,7 +30,8 @@ struct TStoredMachine {
   std::string cpuName;
   int validationRuns = 0;
   int benchmarkRuns = 0;
-  std::string firstRun;  // run times (ISO 8601 or the file's date text)
+  int sweeps = 0;
+  std::string firstRun;  // run and sweep times (ISO 8601 or the file's date text)
   std::string lastRun;
   // The label, or the processor name: how the machine is shown.
   std::string DisplayName() const;

@@ -168,7 +168,13 @@ TEST_P(StoreBackEnd, ASweepIsStoredOnceAndReadBackAsItsFileHoldsIt) {
   EXPECT_EQ(sweeps[0].runTime, "2026-12-25T21:00:00+00:00");
   EXPECT_EQ(sweeps[1].sourceFile, "later.json");
   EXPECT_EQ(sweeps[0].machineId, sweeps[1].machineId);
-  EXPECT_EQ(results.Machines().at(0).id, sweeps[0].machineId);
+  const std::vector<store::TStoredMachine> machines = results.Machines();
+  ASSERT_EQ(machines.size(), 1u);
+  EXPECT_EQ(machines[0].id, sweeps[0].machineId);
+  EXPECT_EQ(machines[0].sweeps, 2);
+  EXPECT_EQ(machines[0].benchmarkRuns, 0);
+  EXPECT_EQ(machines[0].firstRun, "2026-12-25T21:00:00+00:00");
+  EXPECT_EQ(machines[0].lastRun, "2026-12-26T08:00:00+00:00");
   const store::TSweepFigures& stored = sweeps[0].figures;
   EXPECT_EQ(stored.repetitions, 3);
   EXPECT_EQ(stored.coldBytes, 64 << 20);
