@@ -1,8 +1,10 @@
-// The bulk of a fuzz run of a loaded candidate: one child answers each
-// worker's chunks of cases with the candidate, every check on, and this
-// process judges the answers against its own reference. What a run keeps
-// across the children it needs (a child that crashed is followed by others)
-// is the sweep, each worker's next chunk to answer and the lowest failure.
+// The bulk of a fuzz run of a loaded candidate: this process generates each
+// worker's chunks of cases, asks its own reference and writes the cases
+// into memory it shares with one child, which answers them with the
+// candidate, every check on; this process judges the answers. What a run
+// keeps across the children it needs (a child that crashed is followed by
+// others) is the sweep, each worker's next chunk to answer and the lowest
+// failure.
 #pragma once
 
 #include <chrono>
