@@ -19,16 +19,14 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "harness/MainForm.h"
+#include "harness/CumulativeBlock.h"
 #include "harness/TextLines.h"
 #include "platform/FileContents.h"
-#include "support/RecordingWindow.h"
 #include "support/ReplayEnvironment.h"
 
 namespace {
-
-using quarvel::TMainForm;
 
 constexpr std::size_t FILE_SIZE = 50u << 20;
 constexpr char FILE_NAME[] = "PosEx_1.6.4_Benchmark_Blended_SSE2_Intel_F6_M15.txt";
@@ -82,13 +80,12 @@ TMeasure InChild(const std::function<void()>& work) {
   return measure;
 }
 
-void AppendThroughTheForm() {
-  quarvel::testing::RecordingWindow window(quarvel::testing::CandidateRadioItems());
+// The append the window's Run All and quarvel-cli --cumulative make.
+void AppendStreamed() {
   quarvel::testing::ReplayEnvironment environment;
-  TMainForm form(window, environment);
-  window.report.assign(81, "PosEx_Vell_IA32_6_a\t0\t301\t290\t591");
-  form.AppendReportBlock(FILE_NAME, TMainForm::TReportKind::Benchmark);
-  if (!window.messageBoxes.empty()) throw std::runtime_error(window.messageBoxes[0].text);
+  const std::vector<std::string> reportLines(81, "PosEx_Vell_IA32_6_a\t0\t301\t290\t591");
+  quarvel::AppendCumulativeBlock(
+      FILE_NAME, quarvel::CumulativeBlock(environment, quarvel::TReportFile::Benchmark, reportLines), {});
 }
 
 // The carry-over as one string per line: read whole, split, joined, written.
@@ -118,9 +115,9 @@ void Append(benchmark::State& state, const std::string& line, void (*append)()) 
   state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
 }
 
-BENCHMARK_CAPTURE(Append, streamed_bare_line_ends, std::string("\n"), AppendThroughTheForm)
+BENCHMARK_CAPTURE(Append, streamed_bare_line_ends, std::string("\n"), AppendStreamed)
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Append, streamed_short_lines, std::string("ab\r\n"), AppendThroughTheForm)
+BENCHMARK_CAPTURE(Append, streamed_short_lines, std::string("ab\r\n"), AppendStreamed)
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Append, line_by_line_bare_line_ends, std::string("\n"), AppendLineByLine)
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

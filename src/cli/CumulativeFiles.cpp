@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "cli/CliErrors.h"
-#include "harness/HeadlessWindow.h"
-#include "harness/MainForm.h"
+#include "harness/CumulativeBlock.h"
+#include "harness/HarnessEnvironment.h"
 #include "platform/FileReplacement.h"
 
 namespace quarvel::cli {
@@ -20,26 +20,15 @@ void AddCumulativeOption(CLI::App& command, bool& cumulative, const char* fileKi
 
 namespace {
 
-// The form as the window starts it, which names the cumulative files after
-// the version and the processor class.
-struct TStartedForm {
-  TStartedForm() : form(window) {
-    window.onNotice = [](const std::string& notice) { std::cerr << "quarvel-cli: " << notice << '\n'; };
-    form.FormCreate();
-  }
-  const std::string& FileName(TCumulativeKind kind) const {
-    return kind == TCumulativeKind::Validation ? form.FValidationFileName : form.FBenchmarkFileName;
-  }
-  THeadlessWindow window;
-  TMainForm form;
-};
+TReportFile FileOf(TCumulativeKind kind) {
+  return kind == TCumulativeKind::Validation ? TReportFile::Validation : TReportFile::Benchmark;
+}
 
 }  // namespace
 
 void CheckCumulativeFile(TCumulativeKind kind) {
   try {
-    const TStartedForm started;
-    platform::CheckReplaceable(started.FileName(kind));
+    platform::CheckReplaceable(ReportFileNames(SystemEnvironment()).Of(FileOf(kind)));
   } catch (const std::exception& error) {
     throw SystemError(error.what());
   }
@@ -47,11 +36,10 @@ void CheckCumulativeFile(TCumulativeKind kind) {
 
 void AppendCumulativeBlock(TCumulativeKind kind, const std::vector<std::string>& reportLines) {
   try {
-    TStartedForm started;
-    started.window.SetReportLines(reportLines);
-    started.form.AppendReportBlock(started.FileName(kind), kind == TCumulativeKind::Validation
-                                                               ? TMainForm::TReportKind::Validation
-                                                               : TMainForm::TReportKind::Benchmark);
+    IHarnessEnvironment& environment = SystemEnvironment();
+    quarvel::AppendCumulativeBlock(ReportFileNames(environment).Of(FileOf(kind)),
+                                   CumulativeBlock(environment, FileOf(kind), reportLines),
+                                   {[](const std::string& notice) { std::cerr << "quarvel-cli: " << notice << '\n'; }, {}});
   } catch (const std::exception& error) {
     throw SystemError(error.what());
   }

@@ -24,6 +24,7 @@
 #include "candidates/CountedString.h"
 #include "harness/BatchSwitches.h"
 #include "harness/BenchmarkMeasurement.h"
+#include "harness/CumulativeBlock.h"
 #include "harness/FormEvents.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/MainWindowInterface.h"
@@ -127,7 +128,7 @@ class TMainForm final : public IFormEvents {
   void RunHandler(const std::function<void()>& handler);
 
   // ---- Start-up -------------------------------------------------------
-  static constexpr const char* CHALLENGE_NAME = "PosEx";
+  static constexpr const char* CHALLENGE_NAME = quarvel::CHALLENGE_NAME;
   static constexpr uint16_t MCW_EM = quarvel::MCW_EM;
   static constexpr int REPORT_TAB_STOPS[] = {90, 125, 170, 225};  // points
 
@@ -203,9 +204,9 @@ class TMainForm final : public IFormEvents {
   // Appends a block (two header lines formatted now, every report line, an
   // empty line) to the cumulative file; the file holds either its old or its
   // new contents whatever happens. Appends to one file from several runs
-  // take turns; a run that has to wait says so with WaitNotice.
+  // take turns; a run that has to wait says so in the status line
+  // (CumulativeBlock.h).
   void AppendReportBlock(const std::string& fileName, TReportKind kind);
-  static std::string WaitNotice(const std::string& fileName);
   // Saves the report to a file the user picks in the save dialog, which
   // offers the results file name in the program folder.
   void SaveButtonClick();

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "harness/ChartData.h"
+#include "harness/CumulativeBlock.h"
 #include "harness/MainForm.h"
 #include "harness/ReportHeaders.h"
 #include "sysinfo/TextFormat.h"
@@ -25,18 +26,6 @@ constexpr TEditBox EDIT_BOXES_IN_OWNER_ORDER[] = {
 static_assert(std::size(EDIT_BOXES_IN_OWNER_ORDER) == EDIT_BOX_COUNT);
 
 constexpr const char* CAPTION_FORMAT = "%s   (%s with %s) (%s : %s)";
-constexpr const char* VALIDATION_FILE_FORMAT = "%s_%s_Validation_%s.txt";
-constexpr const char* BENCHMARK_FILE_FORMAT = "%s_%s_Benchmark_%s.txt";
-constexpr const char* RESULTS_FILE_FORMAT = "%s_%s_Results_%s.txt";
-
-std::string HeaderLine1(IHarnessEnvironment& environment, const char* format) {
-  const std::string date = environment.ShortDateText();
-  const std::string time = environment.LongTimeText();
-  const std::string program = environment.ProgramFileName();
-  const std::string version = environment.GetFormattedVersion();
-  const std::string settings = environment.SystemInfoCompilerSettings();
-  return FillPlaceholders(format, {date, time, program, version, settings});
-}
 
 }  // namespace
 
@@ -53,13 +42,10 @@ void TMainForm::FormCreate() {
   NoOfTicksArray.assign(NOOFRERUNS, 0);
   window_.SetCaption(ExtendedCaption(window_.Caption()));
 
-  const std::string cpuString = environment_.CpuString();
-  auto fileName = [&](const char* format) {
-    return FillPlaceholders(format, {CHALLENGE_NAME, environment_.GetFormattedVersion(), cpuString});
-  };
-  FValidationFileName = fileName(VALIDATION_FILE_FORMAT);
-  FBenchmarkFileName = fileName(BENCHMARK_FILE_FORMAT);
-  FResultsFileName = fileName(RESULTS_FILE_FORMAT);
+  TReportFileNames names = ReportFileNames(environment_);
+  FValidationFileName = std::move(names.validation);
+  FBenchmarkFileName = std::move(names.benchmark);
+  FResultsFileName = std::move(names.results);
   FResultList.clear();
 
   if (!environment_.CommandLineArguments().empty()) window_.PostMessage(WM_POSTPROCESSING);
@@ -83,9 +69,11 @@ std::string TMainForm::ExtendedCaption(const std::string& designCaption) {
   return FillPlaceholders(CAPTION_FORMAT, {designCaption, compiler, settings, target, details});
 }
 
-std::string TMainForm::ValidationHeaderLine1() { return HeaderLine1(environment_, VALIDATION_HEADER_FORMAT); }
+std::string TMainForm::ValidationHeaderLine1() {
+  return CumulativeHeaderLine1(environment_, TReportFile::Validation);
+}
 
-std::string TMainForm::BenchmarkHeaderLine1() { return HeaderLine1(environment_, BENCHMARK_HEADER_FORMAT); }
+std::string TMainForm::BenchmarkHeaderLine1() { return CumulativeHeaderLine1(environment_, TReportFile::Benchmark); }
 
 // The date and time in the header lines' form, the processor as the report
 // files' names give it.
@@ -95,11 +83,6 @@ std::string TMainForm::ReportChartSource() {
   return ChartSource("the window's report", date + " " + time, environment_.CpuString());
 }
 
-std::string TMainForm::HeaderLine2() {
-  const std::string windows = environment_.SystemInfoWindows();
-  const std::string cpu = environment_.SystemInfoCPU();
-  const std::string details = environment_.SystemInfoCPUDetails();
-  return FillPlaceholders(HEADER_LINE2_FORMAT, {windows, cpu, details});
-}
+std::string TMainForm::HeaderLine2() { return CumulativeHeaderLine2(environment_); }
 
 }  // namespace quarvel
