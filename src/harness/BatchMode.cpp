@@ -23,8 +23,8 @@ bool HasSwitch(const std::vector<std::string>& arguments, char upperLetter) {
 
 }  // namespace
 
-TBatchSwitches ParseBatchSwitches(const std::vector<std::string>& Arguments) {
-  return {HasSwitch(Arguments, 'C'), HasSwitch(Arguments, 'B'), HasSwitch(Arguments, 'V')};
+TBatchSwitches ParseBatchSwitches(const std::vector<std::string>& arguments) {
+  return {HasSwitch(arguments, 'C'), HasSwitch(arguments, 'B'), HasSwitch(arguments, 'V')};
 }
 
 void TMainForm::WMPOSTPROCESSING() {

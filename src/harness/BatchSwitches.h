@@ -13,6 +13,6 @@ struct TBatchSwitches {
   bool ValidateAll = false;    // V: run Validate All, then end (only without B)
 };
 
-TBatchSwitches ParseBatchSwitches(const std::vector<std::string>& Arguments);
+TBatchSwitches ParseBatchSwitches(const std::vector<std::string>& arguments);
 
 }  // namespace quarvel

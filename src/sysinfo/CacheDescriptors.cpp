@@ -50,35 +50,35 @@ constexpr TCacheDescriptorRow CACHE_DESCRIPTORS[] = {
     {0x87, L2, 1024, Always},
 };
 
-bool IsCyrixOrNSC(const TCPU& Cpu) { return Cpu.Vendor == cvCyrix || Cpu.Vendor == cvNSC; }
+bool IsCyrixOrNSC(const TCPU& cpu) { return cpu.Vendor == cvCyrix || cpu.Vendor == cvNSC; }
 
-bool Holds(DescriptorCondition Condition, const TCPU& Cpu) {
-  switch (Condition) {
+bool Holds(DescriptorCondition condition, const TCPU& cpu) {
+  switch (condition) {
     case Always: return true;
-    case UnlessCyrixOrNSC: return !IsCyrixOrNSC(Cpu);
-    case OnlyCyrixOrNSC: return IsCyrixOrNSC(Cpu);
-    case WhenL2Known: return Cpu.L2CacheSize != 0;
+    case UnlessCyrixOrNSC: return !IsCyrixOrNSC(cpu);
+    case OnlyCyrixOrNSC: return IsCyrixOrNSC(cpu);
+    case WhenL2Known: return cpu.L2CacheSize != 0;
   }
   return false;
 }
 
-uint16_t& FieldOf(CacheField Field, TCPU& Cpu) {
-  switch (Field) {
-    case CodeL1: return Cpu.CodeL1CacheSize;
-    case DataL1: return Cpu.DataL1CacheSize;
-    case L2: return Cpu.L2CacheSize;
+uint16_t& FieldOf(CacheField field, TCPU& cpu) {
+  switch (field) {
+    case CodeL1: return cpu.CodeL1CacheSize;
+    case DataL1: return cpu.DataL1CacheSize;
+    case L2: return cpu.L2CacheSize;
     case L3: break;
   }
-  return Cpu.L3CacheSize;
+  return cpu.L3CacheSize;
 }
 
 }  // namespace
 
 std::span<const TCacheDescriptorRow> CacheDescriptorTable() { return CACHE_DESCRIPTORS; }
 
-void ApplyCacheDescriptor(uint8_t Descriptor, TCPU& Cpu) {
+void ApplyCacheDescriptor(uint8_t descriptor, TCPU& cpu) {
   for (const TCacheDescriptorRow& row : CACHE_DESCRIPTORS)
-    if (row.Descriptor == Descriptor && Holds(row.Condition, Cpu)) FieldOf(row.Field, Cpu) = row.SizeKB;
+    if (row.Descriptor == descriptor && Holds(row.Condition, cpu)) FieldOf(row.Field, cpu) = row.SizeKB;
 }
 
 }  // namespace quarvel

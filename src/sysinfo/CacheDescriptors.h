@@ -27,7 +27,7 @@ struct TCacheDescriptorRow {
 
 std::span<const TCacheDescriptorRow> CacheDescriptorTable();
 
-// Applies every row of Descriptor to Cpu's cache sizes.
-void ApplyCacheDescriptor(uint8_t Descriptor, TCPU& Cpu);
+// Applies every row of descriptor to cpu's cache sizes.
+void ApplyCacheDescriptor(uint8_t descriptor, TCPU& cpu);
 
 }  // namespace quarvel

@@ -10,6 +10,6 @@ namespace quarvel {
 // (0.5 s warm-up, 0.25 s measured); later calls return the same value at
 // once. Raises the system error when the counter cannot be read, and then
 // measures again on the next call.
-double CalculateFrequencyCPU(TMachine& M);
+double CalculateFrequencyCPU(TMachine& machine);
 
 }  // namespace quarvel

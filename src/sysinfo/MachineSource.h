@@ -33,12 +33,12 @@ struct TFpuProbeWords {
 class IProcessorSource {
  public:
   virtual ~IProcessorSource() = default;
-  // CPUID with EAX = Leaf and ECX = 0.
-  virtual TRegisters CpuId(uint32_t Leaf) = 0;
+  // CPUID with EAX = leaf and ECX = 0.
+  virtual TRegisters CpuId(uint32_t leaf) = 0;
   virtual uint64_t RdTsc() = 0;
   // The flags register, for the ID-flag (bit 21) toggle.
   virtual uint64_t ReadFlags() = 0;
-  virtual void WriteFlags(uint64_t Flags) = 0;
+  virtual void WriteFlags(uint64_t flags) = 0;
   // FNINIT, then FNSTSW and FNSTCW.
   virtual TFpuProbeWords ProbeFPU() = 0;
   // One SSE instruction that combines an XMM register with itself. It faults
@@ -83,9 +83,9 @@ class ISystemSource {
                          std::chrono::milliseconds Limit) = 0;
   // The high-resolution counter; false when it cannot be read (errno set).
   virtual bool QueryCounterFrequency(int64_t& Frequency) = 0;
-  virtual bool QueryCounter(int64_t& Count) = 0;
+  virtual bool QueryCounter(int64_t& count) = 0;
   // Fills the version record; false when the query fails (errno set).
-  virtual bool GetVersionEx(TOSVersionInfo& Info) = 0;
+  virtual bool GetVersionEx(TOSVersionInfo& info) = 0;
   // The full path of the program's own file.
   virtual std::string ModuleFileName() = 0;
 };

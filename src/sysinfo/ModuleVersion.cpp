@@ -49,14 +49,14 @@ std::string GetModuleVersionDFL(const std::string& ModuleFileName, TVersion& Ver
 
 std::string GetFormattedVersion() { return GetFormattedVersion(RealSystem()); }
 
-std::string GetFormattedVersion(ISystemSource& System) {
+std::string GetFormattedVersion(ISystemSource& system) {
   TVersion version{};
-  GetModuleVersionDFL(System.ModuleFileName(), version, false);
+  GetModuleVersionDFL(system.ModuleFileName(), version, false);
   return FormatText("%d.%d.%d", version.Major, version.Minor, version.Release);
 }
 
 std::string ModuleBaseName() { return ModuleBaseName(RealSystem()); }
 
-std::string ModuleBaseName(ISystemSource& System) { return platform::FileNameOf(System.ModuleFileName()); }
+std::string ModuleBaseName(ISystemSource& system) { return platform::FileNameOf(system.ModuleFileName()); }
 
 }  // namespace quarvel

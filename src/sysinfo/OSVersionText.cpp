@@ -29,40 +29,40 @@ constexpr TWindowsNameRow WINDOWS_NAMES[] = {
     {VER_PLATFORM_WIN32_WINDOWS, 4, 90, "Windows Me"},
 };
 
-std::string WindowsName(const TOSVersionInfo& Info) {
+std::string WindowsName(const TOSVersionInfo& info) {
   for (const TWindowsNameRow& row : WINDOWS_NAMES)
-    if (row.PlatformId == Info.dwPlatformId && row.Major == Info.dwMajorVersion && row.Minor == Info.dwMinorVersion)
+    if (row.PlatformId == info.dwPlatformId && row.Major == info.dwMajorVersion && row.Minor == info.dwMinorVersion)
       return row.Name;
   return {};
 }
 
 // The name and the opening of the version part for each known platform.
-std::string NameAndFamily(const TOSVersionInfo& Info) {
-  switch (Info.dwPlatformId) {
-    case VER_PLATFORM_WIN32_NT: return WindowsName(Info) + " (NT.";
-    case VER_PLATFORM_WIN32_WINDOWS: return WindowsName(Info) + " (9x.";
-    case VER_PLATFORM_LINUX: return Info.DistributionName + " (Linux.";
+std::string NameAndFamily(const TOSVersionInfo& info) {
+  switch (info.dwPlatformId) {
+    case VER_PLATFORM_WIN32_NT: return WindowsName(info) + " (NT.";
+    case VER_PLATFORM_WIN32_WINDOWS: return WindowsName(info) + " (9x.";
+    case VER_PLATFORM_LINUX: return info.DistributionName + " (Linux.";
     default: return {};
   }
 }
 
 }  // namespace
 
-std::string FormatOSVersion(const TOSVersionInfo& Info) {
+std::string FormatOSVersion(const TOSVersionInfo& info) {
   // The service-pack text ends at its first NUL, within its 128 characters.
-  const std::string csdVersion = std::string(Info.szCSDVersion.c_str()).substr(0, CSD_VERSION_MAX);
-  return NameAndFamily(Info) +
-         FormatText("%d.%d.%d", static_cast<int32_t>(Info.dwMajorVersion), static_cast<int32_t>(Info.dwMinorVersion),
-                    static_cast<int32_t>(Info.dwBuildNumber)) +
+  const std::string csdVersion = std::string(info.szCSDVersion.c_str()).substr(0, CSD_VERSION_MAX);
+  return NameAndFamily(info) +
+         FormatText("%d.%d.%d", static_cast<int32_t>(info.dwMajorVersion), static_cast<int32_t>(info.dwMinorVersion),
+                    static_cast<int32_t>(info.dwBuildNumber)) +
          ") " + csdVersion;
 }
 
 std::string SystemInfoWindows() { return SystemInfoWindows(RealSystem()); }
 
-std::string SystemInfoWindows(ISystemSource& System) {
+std::string SystemInfoWindows(ISystemSource& system) {
   TOSVersionInfo info{};
   info.dwOSVersionInfoSize = OSVERSIONINFO_SIZE;
-  if (!System.GetVersionEx(info)) platform::RaiseLastOSError("reading the operating-system version");
+  if (!system.GetVersionEx(info)) platform::RaiseLastOSError("reading the operating-system version");
   return FormatOSVersion(info);
 }
 

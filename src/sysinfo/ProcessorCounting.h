@@ -23,20 +23,20 @@ struct TCpuCount {
 inline constexpr std::chrono::milliseconds HT_PROBE_WAIT_LIMIT{1000};
 
 // CPUID with EAX = InfoIndex and ECX = 0.
-void CpuId(IProcessorSource& Source, uint32_t InfoIndex, TCpuIdRecord& Res);
+void CpuId(IProcessorSource& source, uint32_t InfoIndex, TCpuIdRecord& Res);
 
 // The method for AMD processors, and the one for every other vendor.
-void CountCPUsAMD(TMachine& M, TCpuCount& CpuCount);
-void CountCPUsIntel(TMachine& M, TCpuCount& CpuCount);
+void CountCPUsAMD(TMachine& machine, TCpuCount& CpuCount);
+void CountCPUsIntel(TMachine& machine, TCpuCount& CpuCount);
 
 // True when a probe thread saw an odd initial APIC identifier. Probes the
 // first CpuCount.Log processors the process may run on; raises the system
 // error when a probe thread cannot be started or the wait fails or passes
 // HT_PROBE_WAIT_LIMIT.
-bool CheckHTEnabled(TMachine& M, const TCpuCount& CpuCount);
+bool CheckHTEnabled(TMachine& machine, const TCpuCount& CpuCount);
 
 // The body of one probe thread: stores bits 31..24 of EBX of leaf 1 (the
 // initial APIC identifier of the processor it runs on) in *Param.
-void CheckHTEnabledThread(IProcessorSource& Source, uint32_t* Param);
+void CheckHTEnabledThread(IProcessorSource& source, uint32_t* Param);
 
 }  // namespace quarvel

@@ -38,9 +38,9 @@ constexpr TExtendedFeatureToInstruction EXTENDED_INSTRUCTIONS[] = {
 };
 
 // One query's result as a value.
-TRegisters GetCPUID(IProcessorSource& Source, uint32_t Param) {
+TRegisters GetCPUID(IProcessorSource& source, uint32_t Param) {
   TRegisters registers{};
-  GetCPUID(Source, Param, registers);
+  GetCPUID(source, Param, registers);
   return registers;
 }
 
@@ -55,9 +55,9 @@ TConfigDescriptor ToConfigDescriptor(const TRegisters& Registers) {
   return bytes;
 }
 
-std::string VendorStringOf(const TRegisters& Leaf0) {
+std::string VendorStringOf(const TRegisters& leaf0) {
   std::string text(12, '\0');
-  const uint32_t words[] = {Leaf0.EBX, Leaf0.EDX, Leaf0.ECX};
+  const uint32_t words[] = {leaf0.EBX, leaf0.EDX, leaf0.ECX};
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(words[i / 4] >> (8 * (i % 4)));
   return text;
 }
@@ -69,105 +69,105 @@ TVendor VendorOfString(const std::string& VendorString) {
   return cvUnknown;
 }
 
-void GetCPUID(IProcessorSource& Source, uint32_t Param, TRegisters& Registers) { Registers = Source.CpuId(Param); }
+void GetCPUID(IProcessorSource& source, uint32_t Param, TRegisters& Registers) { Registers = source.CpuId(Param); }
 
-bool IsCPUID_Available(IProcessorSource& Source) {
-  const uint64_t original = Source.ReadFlags();
-  Source.WriteFlags(original ^ ID_FLAG);
-  const uint64_t toggled = Source.ReadFlags();
-  Source.WriteFlags(original);
+bool IsCPUID_Available(IProcessorSource& source) {
+  const uint64_t original = source.ReadFlags();
+  source.WriteFlags(original ^ ID_FLAG);
+  const uint64_t toggled = source.ReadFlags();
+  source.WriteFlags(original);
   return ((toggled ^ original) & ID_FLAG) != 0;
 }
 
-bool IsFPU_Available(IProcessorSource& Source) {
-  const TFpuProbeWords words = Source.ProbeFPU();
+bool IsFPU_Available(IProcessorSource& source) {
+  const TFpuProbeWords words = source.ProbeFPU();
   if (words.StatusWord != 0) return false;
   return (words.ControlWord & FPU_CONTROL_MASK) == FPU_CONTROL_AFTER_INIT;
 }
 
-void GetCPUVendor(IProcessorSource& Source, TCPU& Cpu) { Cpu.Vendor = VendorOfString(VendorStringOf(GetCPUID(Source, 0))); }
+void GetCPUVendor(IProcessorSource& source, TCPU& cpu) { cpu.Vendor = VendorOfString(VendorStringOf(GetCPUID(source, 0))); }
 
-void GetCPUFeatures(IProcessorSource& Source, TCPU& Cpu) {
-  const TRegisters leaf1 = GetCPUID(Source, 1);
-  Cpu.Signature = leaf1.EAX;
-  Cpu.EffFamily = static_cast<uint8_t>(Bits(leaf1.EAX, 8, 4));
-  Cpu.EffModel = Cpu.EffModelBasic = static_cast<uint8_t>(Bits(leaf1.EAX, 4, 4));
+void GetCPUFeatures(IProcessorSource& source, TCPU& cpu) {
+  const TRegisters leaf1 = GetCPUID(source, 1);
+  cpu.Signature = leaf1.EAX;
+  cpu.EffFamily = static_cast<uint8_t>(Bits(leaf1.EAX, 8, 4));
+  cpu.EffModel = cpu.EffModelBasic = static_cast<uint8_t>(Bits(leaf1.EAX, 4, 4));
   // Only family 15 extends family and model; others ignore the extended fields.
-  if (Cpu.EffFamily == 15) {
-    Cpu.EffFamily = static_cast<uint8_t>(Cpu.EffFamily + Bits(leaf1.EAX, 20, 8));
-    Cpu.EffModel = static_cast<uint8_t>(Cpu.EffModel + 16 * Bits(leaf1.EAX, 16, 4));
+  if (cpu.EffFamily == 15) {
+    cpu.EffFamily = static_cast<uint8_t>(cpu.EffFamily + Bits(leaf1.EAX, 20, 8));
+    cpu.EffModel = static_cast<uint8_t>(cpu.EffModel + 16 * Bits(leaf1.EAX, 16, 4));
   }
 
   const TCpuFeatureSet features = TCpuFeatureSet::FromBits(uint64_t{leaf1.ECX} << 32 | leaf1.EDX);
   for (const TFeatureToInstruction& row : LEAF1_INSTRUCTIONS)
-    if (features.Contains(row.Feature)) Cpu.InstructionSupport.Include(row.Instruction);
+    if (features.Contains(row.Feature)) cpu.InstructionSupport.Include(row.Instruction);
   // Early Intel parts report SEP without supporting it.
-  if (Cpu.Vendor == cvIntel && (Cpu.Signature & SEP_SIGNATURE_MASK) < IntelLowestSEPSupportSignature)
-    Cpu.InstructionSupport.Exclude(isSEP);
-  if (Cpu.Vendor == cvIntel && features.Contains(cfMON)) Cpu.InstructionSupport.Include(isMONITOR);
+  if (cpu.Vendor == cvIntel && (cpu.Signature & SEP_SIGNATURE_MASK) < IntelLowestSEPSupportSignature)
+    cpu.InstructionSupport.Exclude(isSEP);
+  if (cpu.Vendor == cvIntel && features.Contains(cfMON)) cpu.InstructionSupport.Include(isMONITOR);
 }
 
-void GetCPUExtendedFeatures(IProcessorSource& Source, TCPU& Cpu) {
-  const TCpuExtendedFeatureSet features = TCpuExtendedFeatureSet::FromBits(GetCPUID(Source, EXTENDED_FEATURES_LEAF).EDX);
+void GetCPUExtendedFeatures(IProcessorSource& source, TCPU& cpu) {
+  const TCpuExtendedFeatureSet features = TCpuExtendedFeatureSet::FromBits(GetCPUID(source, EXTENDED_FEATURES_LEAF).EDX);
   for (const TExtendedFeatureToInstruction& row : EXTENDED_INSTRUCTIONS)
-    if (features.Contains(row.Feature)) Cpu.InstructionSupport.Include(row.Instruction);
+    if (features.Contains(row.Feature)) cpu.InstructionSupport.Include(row.Instruction);
 }
 
-void GetProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu) {
-  TConfigDescriptor descriptors = ToConfigDescriptor(GetCPUID(Source, 2));
+void GetProcessorCacheInfo(IProcessorSource& source, TCPU& cpu) {
+  TConfigDescriptor descriptors = ToConfigDescriptor(GetCPUID(source, 2));
   const uint8_t queryCount = descriptors[0];
   for (uint8_t pass = 1; pass <= queryCount; ++pass) {
     // Byte 0 is the query count; every other byte is a descriptor.
-    for (std::size_t i = 1; i < descriptors.size(); ++i) ApplyCacheDescriptor(descriptors[i], Cpu);
-    if (pass < queryCount) descriptors = ToConfigDescriptor(GetCPUID(Source, 2));
+    for (std::size_t i = 1; i < descriptors.size(); ++i) ApplyCacheDescriptor(descriptors[i], cpu);
+    if (pass < queryCount) descriptors = ToConfigDescriptor(GetCPUID(source, 2));
   }
 }
 
-void GetExtendedProcessorCacheInfo(IProcessorSource& Source, TCPU& Cpu) {
-  const TRegisters level1 = GetCPUID(Source, L1_CACHE_LEAF);
-  if (Cpu.Vendor != cvCyrix && Cpu.Vendor != cvIntel) {
-    Cpu.CodeL1CacheSize = static_cast<uint16_t>(level1.EDX >> 24);
-    Cpu.DataL1CacheSize = static_cast<uint16_t>(level1.ECX >> 24);
+void GetExtendedProcessorCacheInfo(IProcessorSource& source, TCPU& cpu) {
+  const TRegisters level1 = GetCPUID(source, L1_CACHE_LEAF);
+  if (cpu.Vendor != cvCyrix && cpu.Vendor != cvIntel) {
+    cpu.CodeL1CacheSize = static_cast<uint16_t>(level1.EDX >> 24);
+    cpu.DataL1CacheSize = static_cast<uint16_t>(level1.ECX >> 24);
   }
 
-  const TRegisters level2 = GetCPUID(Source, L2_CACHE_LEAF);
-  if (Cpu.Vendor == cvAMD && (Cpu.Signature & LOW_SIGNATURE_MASK) == K7DuronA0Signature) {
-    Cpu.L2CacheSize = 64;  // the first Duron stepping reports its L2 size wrongly
-  } else if (Cpu.Vendor == cvCentaur && Cpu.EffFamily == 6 &&
-             (Cpu.EffModel == C3Samuel2EffModel || Cpu.EffModel == C3EzraEffModel)) {
-    Cpu.L2CacheSize = static_cast<uint16_t>(level2.ECX >> 24);
+  const TRegisters level2 = GetCPUID(source, L2_CACHE_LEAF);
+  if (cpu.Vendor == cvAMD && (cpu.Signature & LOW_SIGNATURE_MASK) == K7DuronA0Signature) {
+    cpu.L2CacheSize = 64;  // the first Duron stepping reports its L2 size wrongly
+  } else if (cpu.Vendor == cvCentaur && cpu.EffFamily == 6 &&
+             (cpu.EffModel == C3Samuel2EffModel || cpu.EffModel == C3EzraEffModel)) {
+    cpu.L2CacheSize = static_cast<uint16_t>(level2.ECX >> 24);
   } else {
-    Cpu.L2CacheSize = static_cast<uint16_t>(level2.ECX >> 16);
+    cpu.L2CacheSize = static_cast<uint16_t>(level2.ECX >> 16);
   }
 }
 
-void VerifyOSSupportForXMMRegisters(IProcessorSource& Source, TCPU& Cpu) {
+void VerifyOSSupportForXMMRegisters(IProcessorSource& source, TCPU& cpu) {
   try {
-    platform::CallGuarded([&Source] { Source.ExecuteXmmProbe(); });
+    platform::CallGuarded([&source] { source.ExecuteXmmProbe(); });
   } catch (...) {
     // Any fault means the operating system does not save the XMM state.
-    Cpu.InstructionSupport.Exclude(isSSE);
-    Cpu.InstructionSupport.Exclude(isSSE2);
-    Cpu.InstructionSupport.Exclude(isSSE3);
+    cpu.InstructionSupport.Exclude(isSSE);
+    cpu.InstructionSupport.Exclude(isSSE2);
+    cpu.InstructionSupport.Exclude(isSSE3);
   }
 }
 
-TCPU GetCPUInfo(IProcessorSource& Source) {
+TCPU GetCPUInfo(IProcessorSource& source) {
   TCPU cpu{};
   // Identification never raises: a failure keeps what was found so far.
   try {
-    if (!IsCPUID_Available(Source)) {
-      if (IsFPU_Available(Source)) cpu.InstructionSupport.Include(isFPU);
+    if (!IsCPUID_Available(source)) {
+      if (IsFPU_Available(source)) cpu.InstructionSupport.Include(isFPU);
       return cpu;
     }
-    const uint32_t maxCPUID = GetCPUID(Source, 0).EAX;
-    GetCPUVendor(Source, cpu);
-    if (maxCPUID >= 1) GetCPUFeatures(Source, cpu);
-    if (maxCPUID >= 2) GetProcessorCacheInfo(Source, cpu);
-    const uint32_t maxExCPUID = GetCPUID(Source, EXTENDED_LEAVES).EAX;
-    if (maxExCPUID >= EXTENDED_FEATURES_LEAF) GetCPUExtendedFeatures(Source, cpu);
-    if (cpu.InstructionSupport.Contains(isSSE)) VerifyOSSupportForXMMRegisters(Source, cpu);
-    if (maxExCPUID >= L2_CACHE_LEAF) GetExtendedProcessorCacheInfo(Source, cpu);
+    const uint32_t maxCPUID = GetCPUID(source, 0).EAX;
+    GetCPUVendor(source, cpu);
+    if (maxCPUID >= 1) GetCPUFeatures(source, cpu);
+    if (maxCPUID >= 2) GetProcessorCacheInfo(source, cpu);
+    const uint32_t maxExCPUID = GetCPUID(source, EXTENDED_LEAVES).EAX;
+    if (maxExCPUID >= EXTENDED_FEATURES_LEAF) GetCPUExtendedFeatures(source, cpu);
+    if (cpu.InstructionSupport.Contains(isSSE)) VerifyOSSupportForXMMRegisters(source, cpu);
+    if (maxExCPUID >= L2_CACHE_LEAF) GetExtendedProcessorCacheInfo(source, cpu);
   } catch (...) {
   }
   return cpu;

@@ -10,9 +10,9 @@ namespace {
 
 class MachineProcessor final : public IProcessorSource {
  public:
-  TRegisters CpuId(uint32_t Leaf) override {
+  TRegisters CpuId(uint32_t leaf) override {
     TRegisters result{};
-    __cpuid_count(Leaf, 0, result.EAX, result.EBX, result.ECX, result.EDX);
+    __cpuid_count(leaf, 0, result.EAX, result.EBX, result.ECX, result.EDX);
     return result;
   }
 
@@ -31,14 +31,14 @@ class MachineProcessor final : public IProcessorSource {
     return flags;
   }
 
-  void WriteFlags(uint64_t Flags) override {
+  void WriteFlags(uint64_t flags) override {
     __asm__ volatile(
         "lea -128(%%rsp), %%rsp\n\t"
         "pushq %0\n\t"
         "popfq\n\t"
         "lea 128(%%rsp), %%rsp"
         :
-        : "r"(Flags)
+        : "r"(flags)
         : "cc");
   }
 

@@ -22,18 +22,18 @@ class MachineSystem final : public ISystemSource {
 
   bool QueryCounterFrequency(int64_t& Frequency) override { return platform::QueryCounterFrequency(Frequency); }
 
-  bool QueryCounter(int64_t& Count) override { return platform::QueryCounter(Count); }
+  bool QueryCounter(int64_t& count) override { return platform::QueryCounter(count); }
 
-  bool GetVersionEx(TOSVersionInfo& Info) override {
+  bool GetVersionEx(TOSVersionInfo& info) override {
     platform::KernelIdentity kernel;
     if (!platform::QueryKernel(kernel)) return false;
     const platform::KernelRelease release = platform::ParseKernelRelease(kernel.release);
-    Info.dwMajorVersion = release.major;
-    Info.dwMinorVersion = release.minor;
-    Info.dwBuildNumber = release.patch;
-    Info.dwPlatformId = VER_PLATFORM_LINUX;
-    Info.szCSDVersion = kernel.version.substr(0, CSD_VERSION_MAX);
-    Info.DistributionName = platform::ReadDistributionName();
+    info.dwMajorVersion = release.major;
+    info.dwMinorVersion = release.minor;
+    info.dwBuildNumber = release.patch;
+    info.dwPlatformId = VER_PLATFORM_LINUX;
+    info.szCSDVersion = kernel.version.substr(0, CSD_VERSION_MAX);
+    info.DistributionName = platform::ReadDistributionName();
     return true;
   }
 

@@ -30,11 +30,11 @@ std::string UpToNul(const std::string& text) { return std::string(text.c_str());
 
 // The 48-byte brand string up to its first NUL, without leading blanks and
 // control characters.
-std::string BrandString(IProcessorSource& Source) {
+std::string BrandString(IProcessorSource& source) {
   char brand[48];
   for (std::size_t leaf = 0; leaf < 3; ++leaf) {
     TCpuIdRecord record{};
-    CpuId(Source, BRAND_STRING_LEAVES[leaf], record);
+    CpuId(source, BRAND_STRING_LEAVES[leaf], record);
     const uint32_t words[] = {record.EAX, record.EBX, record.ECX, record.EDX};
     std::memcpy(brand + 16 * leaf, words, sizeof(words));
   }
@@ -44,15 +44,15 @@ std::string BrandString(IProcessorSource& Source) {
   return text.substr(first);
 }
 
-std::string CountSuffix(const TCpuCount& Count) {
+std::string CountSuffix(const TCpuCount& count) {
   std::string suffix;
-  if (Count.Log <= 1) return suffix;
-  if (Count.LogPerCore > 1) suffix += FormatText(", %d logical CPUs", static_cast<int>(Count.Log));
-  if (Count.CorePerPhys > 1) suffix += FormatText(", %d CPU cores", static_cast<int>(Count.Log / Count.LogPerCore));
+  if (count.Log <= 1) return suffix;
+  if (count.LogPerCore > 1) suffix += FormatText(", %d logical CPUs", static_cast<int>(count.Log));
+  if (count.CorePerPhys > 1) suffix += FormatText(", %d CPU cores", static_cast<int>(count.Log / count.LogPerCore));
   // Packages report more cores than the system may have (a virtual machine,
   // or leaf 4 counting core identifiers rather than cores), so the division
   // can give 0; there is always at least the package the program runs on.
-  const uint32_t packages = std::max<uint32_t>(Count.Log / (Count.LogPerCore * Count.CorePerPhys), 1);
+  const uint32_t packages = std::max<uint32_t>(count.Log / (count.LogPerCore * count.CorePerPhys), 1);
   suffix += FormatText(", %d physical CPUs", static_cast<int>(packages));
   return suffix;
 }
@@ -61,16 +61,16 @@ std::string CountSuffix(const TCpuCount& Count) {
 
 std::string SystemInfoCPU() { return SystemInfoCPU(RealMachine()); }
 
-std::string SystemInfoCPU(TMachine& M) {
+std::string SystemInfoCPU(TMachine& machine) {
   TCpuIdRecord record{};
-  CpuId(M.Processor, 0, record);
+  CpuId(machine.Processor, 0, record);
   const uint32_t infoCount = record.EAX;
   const std::string vendorString = UpToNul(VendorStringOf(record));
-  const double cpuMHz = CalculateFrequencyCPU(M) / 1000000;
+  const double cpuMHz = CalculateFrequencyCPU(machine) / 1000000;
 
   std::string result;
   if (infoCount >= 1) {
-    CpuId(M.Processor, 1, record);
+    CpuId(machine.Processor, 1, record);
     const uint32_t cpuType = (record.EAX >> 12) & 0x3;
     uint32_t cpuFamily = (record.EAX >> 8) & 0xF;
     uint32_t cpuModel = (record.EAX >> 4) & 0xF;
@@ -86,9 +86,9 @@ std::string SystemInfoCPU(TMachine& M) {
                           cpuFamily, cpuModel, cpuStepping);
     }
 
-    CpuId(M.Processor, EXTENDED_LEAVES, record);
+    CpuId(machine.Processor, EXTENDED_LEAVES, record);
     if (record.EAX >= BRAND_STRING_LEAVES[2]) {
-      result = BrandString(M.Processor) + " (" + result + ")";
+      result = BrandString(machine.Processor) + " (" + result + ")";
     } else {
       const std::string cpuName = GetCPUName(vendorString, cpuType, cpuFamily, cpuModel, cpuStepping, cpuMHz);
       if (!cpuName.empty()) result = cpuName + " (" + result + ")";
@@ -97,18 +97,18 @@ std::string SystemInfoCPU(TMachine& M) {
 
   TCpuCount cpuCount{};
   if (vendorString == AMD_VENDOR_STRING)
-    CountCPUsAMD(M, cpuCount);
+    CountCPUsAMD(machine, cpuCount);
   else
-    CountCPUsIntel(M, cpuCount);
+    CountCPUsIntel(machine, cpuCount);
   return FormatText("%s, %.1f MHz%s", result.c_str(), cpuMHz, CountSuffix(cpuCount).c_str());
 }
 
 std::string SystemInfoCPUDetails() { return SystemInfoCPUDetails(CPU); }
 
-std::string SystemInfoCPUDetails(const TCPU& Cpu) {
-  std::string details = VendorStr[Cpu.Vendor];
+std::string SystemInfoCPUDetails(const TCPU& cpu) {
+  std::string details = VendorStr[cpu.Vendor];
   for (const TExtensionWord& word : EXTENSION_WORDS)
-    if (Cpu.InstructionSupport.Contains(word.Instruction)) details += word.Text;
+    if (cpu.InstructionSupport.Contains(word.Instruction)) details += word.Text;
   return details;
 }
 

@@ -24,18 +24,18 @@ struct TVersion {
 // clock on the machine's first call and runs the hyper-threading probe on
 // every call; raises the system error when either fails.
 std::string SystemInfoCPU();
-std::string SystemInfoCPU(TMachine& M);
+std::string SystemInfoCPU(TMachine& machine);
 
 // Vendor display name and the vector extensions, e.g. "Intel MMX SSE SSE2 SSE3".
 std::string SystemInfoCPUDetails();
-std::string SystemInfoCPUDetails(const TCPU& Cpu);
+std::string SystemInfoCPUDetails(const TCPU& cpu);
 
 // Operating-system name and version; raises the system error when the
 // version cannot be read.
 std::string SystemInfoWindows();
-std::string SystemInfoWindows(ISystemSource& System);
+std::string SystemInfoWindows(ISystemSource& system);
 // The same text for a given version record.
-std::string FormatOSVersion(const TOSVersionInfo& Info);
+std::string FormatOSVersion(const TOSVersionInfo& info);
 
 // The compiler that built the program as one word, e.g. "GCC12.2.0".
 std::string SystemInfoCompiler();
@@ -51,10 +51,10 @@ std::string GetModuleVersionDFL(const std::string& ModuleFileName, TVersion& Ver
 // The program's own file version as "%d.%d.%d" ("1.6.4"; "0.0.0" when the
 // program file carries no version).
 std::string GetFormattedVersion();
-std::string GetFormattedVersion(ISystemSource& System);
+std::string GetFormattedVersion(ISystemSource& system);
 
 // The program file's name without its folder.
 std::string ModuleBaseName();
-std::string ModuleBaseName(ISystemSource& System);
+std::string ModuleBaseName(ISystemSource& system);
 
 }  // namespace quarvel

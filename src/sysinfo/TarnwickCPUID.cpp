@@ -28,8 +28,8 @@ const TTarnwickTarget& TarnwickTarget = identifiedTarget;
 
 void InitTarnwickCPUID() { InitTarnwickCPUID(RealMachine().Processor); }
 
-void InitTarnwickCPUID(IProcessorSource& Source) {
-  identifiedCPU = GetCPUInfo(Source);
+void InitTarnwickCPUID(IProcessorSource& source) {
+  identifiedCPU = GetCPUInfo(source);
   identifiedTarget = GetTarnwickTarget(identifiedCPU);
 }
 

@@ -95,19 +95,19 @@ inline constexpr uint32_t EXTENDED_LEAVES = 0x80000000;
 extern const TCPU& CPU;
 extern const TTarnwickTarget& TarnwickTarget;
 
-// The start-up step: identifies the processor of Source (the real one by
+// The start-up step: identifies the processor of source (the real one by
 // default) and fills CPU and TarnwickTarget.
 void InitTarnwickCPUID();
-void InitTarnwickCPUID(IProcessorSource& Source);
+void InitTarnwickCPUID(IProcessorSource& source);
 
 // The steps of the start-up, usable on any replayed processor.
-TCPU GetCPUInfo(IProcessorSource& Source);
-TTarnwickTarget GetTarnwickTarget(const TCPU& Cpu);
+TCPU GetCPUInfo(IProcessorSource& source);
+TTarnwickTarget GetTarnwickTarget(const TCPU& cpu);
 
 // The processor part of the report file names: "%s_%s_F%d_M%d" of target,
 // vendor, effective family and model for a blended class, else the class
 // name alone.
-std::string CpuString(TTarnwickTarget Target, const TCPU& Cpu);
+std::string CpuString(TTarnwickTarget target, const TCPU& cpu);
 std::string CpuString();
 
 }  // namespace quarvel
