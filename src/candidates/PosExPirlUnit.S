@@ -12,6 +12,11 @@
    32-bit words follow. A negative index counts up to zero at the end
    address, just past the last start position.
 
+   The two share the null test and the backward comparison (the macros
+   below, with each member's registers); their hunts, the start-position
+   arithmetic before them and the resumption after a failed hit have
+   nothing in common, and their entry checks run in different orders.
+
    Arguments (System V): rdi SubStr, rsi S, edx Offset; result in eax. */
 
 #include "candidates/Placement.inc"
@@ -20,6 +25,36 @@
     .set BYTE3_MASK, 0xFF000000
     .set WORD_SIZE, 4               # bytes per aligned word of the hunt
     .set QUAD, 8                    # bytes per jump-table entry
+
+/* Both members: a null SubStr or S gives 0 (jumps to zero); both present
+   falls through. Uses rax. */
+.macro PIRL_NULL_STRINGS zero
+    mov rax, rdi
+    and rax, rsi
+    jnz .Lboth_present\@            # a non-zero AND: neither address is null
+    test rdi, rdi
+    jz \zero
+    test rsi, rsi
+    jz \zero
+.Lboth_present\@:
+.endm
+
+/* Both members: the hit's bytes I = L - 1 .. 1 against SubStr[I] (r10d L),
+   the first character matched already. SubStr[I] lies at [sub + index],
+   the hit's byte I at [hit + index + offset]; byte/byte8 carry the SubStr
+   byte. Falls through when every byte matched; jumps to matched for L = 1
+   and to failed on the first mismatch. */
+.macro PIRL_VERIFY_BACKWARDS sub, hit, offset, index, index32, byte, byte8, matched, failed
+    mov \index32, r10d
+    dec \index32
+    jz \matched                     # L = 1: the first character is all of SubStr
+.Lverify_byte\@:
+    movzx \byte, byte ptr [\sub + \index]
+    cmp \byte8, [\hit + \index \offset]
+    jne \failed
+    dec \index32
+    jnz .Lverify_byte\@
+.endm
 
 /* PosEx_Pirl_IA32_1: REPNE SCASB hunt.
 
@@ -34,14 +69,7 @@
     # Offset 0 gives 0; then null strings.
     test edx, edx
     jz .Lreturn_zero\@
-    mov rax, rdi
-    and rax, rsi
-    jnz .Lboth_present\@            # a non-zero AND: neither address is null
-    test rdi, rdi
-    jz .Lreturn_zero\@
-    test rsi, rsi
-    jz .Lreturn_zero\@
-.Lboth_present\@:
+    PIRL_NULL_STRINGS .Lreturn_zero\@
 
     # An empty S, or Offset > N as unsigned numbers (every negative Offset too), gives 0.
     mov ecx, [rsi + LENGTH_FIELD]   # N
@@ -73,15 +101,7 @@
     jne .Lreturn_zero\@             # ZF clear: the count ran out without an equal byte
 
     # Hit at rdi - 1: compare SubStr[I] with the hit's byte I, I = L - 1 .. 1.
-    mov r11d, r10d
-    dec r11d
-    jz .Lreturn_position\@          # L = 1: the first character is all of SubStr
-.Lverify_byte\@:
-    movzx edx, byte ptr [r8 + r11]
-    cmp dl, [rdi + r11 - 1]
-    jne .Lverify_failed\@
-    dec r11d
-    jnz .Lverify_byte\@
+    PIRL_VERIFY_BACKWARDS r8, rdi, -1, r11, r11d, edx, dl, .Lreturn_position\@, .Lverify_failed\@
 
 .Lreturn_position\@:
     mov rax, rdi
@@ -114,14 +134,7 @@
    program may not keep in its text. */
 .macro PIRL_IA32_2
     # Null strings give 0.
-    mov rax, rdi
-    and rax, rsi
-    jnz .Lboth_present\@            # a non-zero AND: neither address is null
-    test rdi, rdi
-    jz .Lreturn_zero\@
-    test rsi, rsi
-    jz .Lreturn_zero\@
-.Lboth_present\@:
+    PIRL_NULL_STRINGS .Lreturn_zero\@
 
     # Offset 0, Offset > N as unsigned numbers (every negative Offset, and
     # every Offset when N is 0), or L = 0 gives 0.
@@ -225,15 +238,7 @@
     # Hit at end + index: compare SubStr[I] with the hit's byte I, I = L - 1 .. 1.
 .Lverify\@:
     lea r11, [r8 + rdx]             # the hit's address
-    mov ecx, r10d
-    dec ecx
-    jz .Lreturn_position\@          # L = 1: the first character is all of SubStr
-.Lverify_byte\@:
-    movzx r9d, byte ptr [rdi + rcx]
-    cmp r9b, [r11 + rcx]
-    jne .Lverify_failed\@
-    dec ecx
-    jnz .Lverify_byte\@
+    PIRL_VERIFY_BACKWARDS rdi, r11, +0, rcx, ecx, r9d, r9b, .Lreturn_position\@, .Lverify_failed\@
 
 .Lreturn_position\@:
     lea rax, [r11 + 1]
