@@ -241,13 +241,8 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   if (options.repetitions == 1 && !options.precision && (options.seed || options.clockGiven))
     throw UsageError(std::string(options.seed ? "--seed" : "--clock") +
                      " orders or times repeated runs only: give --repetitions above 1 (or --precision)");
-  if (options.cumulative && !options.external.candidates.empty())
-    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
-  if (options.cumulative && !selection.wholeTable)
-    throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
-  // The files the results go to are checked before the run, not after it.
-  CheckOutputFile(options.output);
-  if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Benchmark);
+  CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Benchmark, selection.wholeTable,
+                   !options.external.candidates.empty());
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   if (options.sweep.sweep) {

@@ -34,6 +34,16 @@ void CheckCumulativeFile(TCumulativeKind kind) {
   }
 }
 
+void CheckResultFiles(const TOutputOptions& output, bool cumulative, TCumulativeKind kind, bool wholeTable,
+                      bool candidatesLoaded) {
+  if (cumulative && candidatesLoaded)
+    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
+  if (cumulative && !wholeTable)
+    throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
+  CheckOutputFile(output);
+  if (cumulative) CheckCumulativeFile(kind);
+}
+
 void AppendCumulativeBlock(TCumulativeKind kind, const std::vector<std::string>& reportLines) {
   try {
     IHarnessEnvironment& environment = SystemEnvironment();

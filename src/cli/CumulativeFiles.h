@@ -24,6 +24,14 @@ void AddCumulativeOption(CLI::App& command, bool& cumulative, const char* fileKi
 // block it is.
 void CheckCumulativeFile(TCumulativeKind kind);
 
+// The checks before a run of the built-in table (wholeTable: every entry)
+// or of loaded candidates too: --cumulative takes whole-table runs of the
+// built-in entries only (UsageError), and the output file and, with
+// cumulative, the cumulative file must be writable now (SystemError), not
+// after the run.
+void CheckResultFiles(const TOutputOptions& output, bool cumulative, TCumulativeKind kind, bool wholeTable,
+                      bool candidatesLoaded);
+
 // Appends the two header lines, the report lines and an empty line to the
 // cumulative file of that kind. Raises SystemError naming the file and the
 // reason; the file then keeps its old contents.

@@ -108,13 +108,8 @@ std::vector<TValidationOutcome> Validate(const TSelection& selection, const TVal
 
 int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   const TSelection selection = SelectBuiltIns(context.table, options.selection, options.external);
-  if (options.cumulative && !options.external.candidates.empty())
-    throw UsageError("--cumulative keeps runs of the built-in table only: leave out --candidate");
-  if (options.cumulative && !selection.wholeTable)
-    throw UsageError("--cumulative needs the whole table: the cumulative file holds complete runs only");
-  // The files the results go to are checked before the run, not after it.
-  CheckOutputFile(options.output);
-  if (options.cumulative) CheckCumulativeFile(TCumulativeKind::Validation);
+  CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Validation, selection.wholeTable,
+                   !options.external.candidates.empty());
   // Every candidate library is loaded once before anything runs.
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
 
