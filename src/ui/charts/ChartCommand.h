@@ -1,6 +1,7 @@
 // "quarvel --chart RESULTS_FILE OUTPUT.png|svg": the chart of a cumulative
-// benchmark file (its last block) or of a saved report, written without a
-// window; for the JSON results of a size sweep, the GB/s of one pattern kind
+// benchmark file (its last block, the one --block names, or all) or of a
+// saved report, in the view --view names, written without a window; for the
+// JSON results of a size sweep, the GB/s of one pattern kind
 // and state (first_absent and warm unless two more arguments name others)
 // against the text size.
 #pragma once
