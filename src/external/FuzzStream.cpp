@@ -100,7 +100,7 @@ void FutexWake(std::atomic<uint32_t>& word) {
 // than changing a case this process has yet to judge.
 class TSharedBatches {
  public:
-  explicit TSharedBatches(unsigned jobs) : jobs_(jobs) {
+  explicit TSharedBatches(unsigned jobs) {
     const std::size_t page = platform::ProtectedPages::PageSize();
     ringBytes_ = (jobs * sizeof(TWorkerRing) + page - 1) / page * page;
     bytes_ = ringBytes_ + std::size_t{jobs} * SLOTS * SLOT_BYTES;
@@ -122,7 +122,6 @@ class TSharedBatches {
   }
 
  private:
-  unsigned jobs_;
   std::size_t ringBytes_ = 0, bytes_ = 0;
   char* base_ = nullptr;
 };
