@@ -22,6 +22,7 @@
 #include "harness/BenchmarkRunner.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportSort.h"
+#include "platform/CoreSharing.h"
 #include "platform/StackPlacement.h"
 #include "stats/PairedRanks.h"
 #include "stats/ShuffledOrder.h"
@@ -98,11 +99,14 @@ TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
 // Each visit of an entry in a fresh child process that times the baseline,
 // the entry and the baseline again (TimeBracketedInChild), which the
 // --timeout bounds.
+// The child times every slice as it comes: the slices it would time again
+// on a shared core would count against the processor time its figures
+// claim (TimingClaims.h).
 TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const external::TPairedFunction& baseline,
                                 std::chrono::milliseconds timeout, const TPairedPasses& passes) {
   return [entry, baseline, timeout, passes](bool) {
     external::TBracketedExternalTiming timing =
-        external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices, timeout);
+        external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices * passes.sweeps, timeout);
     if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
     return TBracketedTiming{timing.before, timing.entry, timing.after};
   };
@@ -189,15 +193,19 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.baselineName = baseline.name;
   repeated.baselineLoaded = baseline.candidate.has_value();
   repeated.passes = PairedPasses();
+  repeated.plan.sweeps = repeated.passes.sweeps;
   // A built-in baseline is timed in this process and in each loaded
   // candidate's child; a loaded one only in children, each entry's visit in
   // a child of its own.
   const external::TPairedFunction baselineFunction =
       baseline.builtIn ? external::TPairedFunction(baseline.builtIn->function)
                        : external::TPairedFunction(externals.candidates[*baseline.candidate]);
+  // One check for the whole run, which learns what a core of its own looks like.
+  platform::TCoreSharingCheck core;
+  const TSharedCoreCheck shared = [&core] { return core.Shared(); };
   std::vector<TRepeatedEntry> entries;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
+    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes, shared));
     if (!baseline.builtIn)
       entries.back().timeBracketed =
           BracketedInChild(selection.entries[i].function, baselineFunction, externals.timeout, repeated.passes);
@@ -208,12 +216,12 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     if (baseline.candidate == i) CheckLoadedBaseline(entries.back());
   }
   entries.push_back(baseline.builtIn
-                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes)
+                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes, shared)
                         : LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate], externals.timeout,
                                                   repeated.passes));
   // Times the baseline for the built-in entries timed in this process.
   const TTimeOnce timeBaseline =
-      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeOnce : TTimeOnce();
+      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes, shared).timeOnce : TTimeOnce();
   TRoundsDone done;
   const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
@@ -223,6 +231,8 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       }, progress);
     });
+    done.coreLooks = core.Looks();
+    done.sharedLooks = core.SharedLooks();
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done);
   AddNoiseWarnings(table, run, options.output);
@@ -359,10 +369,11 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
             options->repetitions = n;
             options->repetitionsGiven = true;
           },
-                   "Time every entry in N rounds (default 1: the scores above). With N > 1 each round times "
-                   "every entry once, in a fresh shuffled order, between two timings of the baseline (each "
-                   "the median of 100 slices of a thousandth of the window's passes, after one unrecorded "
-                   "warm-up run), and the baseline against itself; per entry the median ratio to the baseline with its 95% interval, the median, "
+                   "Time every entry in N rounds (default 1: the scores above). With N > 1 each round visits "
+                   "every entry in ten sweeps, each in a fresh shuffled order, and times it between two "
+                   "timings of the baseline (each of 10 slices of a thousandth of the window's passes, the "
+                   "round's figure the median of its 100, after one unrecorded warm-up run; a slice during "
+                   "which the processor's core ran other work is timed again), and the baseline against itself; per entry the median ratio to the baseline with its 95% interval, the median, "
                    "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
                    "of the median and a rank from paired comparisons; the noise floor of the run. A "
                    "--candidate is timed in a fresh process at each round, after a warm-up run of its own "

@@ -1,5 +1,7 @@
 #include "cli/PairedRounds.h"
 
+#include <stdexcept>
+
 #include "cli/CliErrors.h"
 #include "stats/ShuffledOrder.h"
 
@@ -42,6 +44,7 @@ std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) 
 
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
                             const TSecondsClock& clock, TProgress& progress) {
+  if (plan.sweeps == 0) throw std::invalid_argument("a round needs at least one sweep");
   stats::TShuffledOrder shuffle(plan.seed);
   const double start = clock();
   TRoundsDone done;
@@ -63,35 +66,49 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnc
                               (plan.precision ? "" : " of " + std::to_string(plan.rounds));
     // The last baseline timing, which the next built-in entry is timed after.
     std::optional<TPrecisionTiming> previous;
-    std::size_t visited = 0;
-    for (std::size_t position : shuffle.Next(entries.size())) {
+    // This round's timings of each entry, one per visit, and the baseline's
+    // around each.
+    std::vector<std::vector<TPrecisionTiming>> timed(entries.size()), before(entries.size()), after(entries.size());
+    for (unsigned sweep = 0; sweep < plan.sweeps; ++sweep) {
+      std::size_t visited = 0;
+      for (std::size_t position : shuffle.Next(entries.size())) {
+        TRepeatedEntry& entry = entries[position];
+        progress.Show(visited++, entries.size(), entry.name + " (" + round + ")");
+        // A child's start-up dwarfs a short visit: an entry timed in a
+        // child is visited once a round, with all of the round's slices.
+        if (!Timed(entry) || (entry.timeBracketed && sweep > 0)) continue;
+        const bool firstVisit = done.rounds == 0 && sweep == 0;
+        TBracketedTiming timing;
+        if (entry.timeBracketed) {
+          timing = entry.timeBracketed(firstVisit);
+          if (!timing.entry.failed && (timing.before.failed || timing.after.failed))
+            throw UsageError("the baseline failed next to " + entry.name + " (" +
+                             (timing.before.failed ? timing.before : timing.after).failure +
+                             "): name another with --baseline");
+          // The child's work has run on this processor since the last baseline timing here.
+          previous.reset();
+        } else {
+          if (!previous) previous = TimeBaseline(baseline, !baselineVisited);
+          baselineVisited = true;
+          timing.before = *previous;
+          timing.entry = entry.timeOnce(firstVisit);
+          if (!timing.entry.failed) timing.after = *(previous = TimeBaseline(baseline, false));
+        }
+        if (timing.entry.failed) {
+          entry.failure = timing.entry.failure;
+          continue;
+        }
+        timed[position].push_back(timing.entry);
+        before[position].push_back(timing.before);
+        after[position].push_back(timing.after);
+      }
+    }
+    for (std::size_t position = 0; position < entries.size(); ++position) {
       TRepeatedEntry& entry = entries[position];
-      progress.Show(visited++, entries.size(), entry.name + " (" + round + ")");
-      if (!Timed(entry)) continue;
-      const bool firstVisit = done.rounds == 0;
-      TBracketedTiming timing;
-      if (entry.timeBracketed) {
-        timing = entry.timeBracketed(firstVisit);
-        if (!timing.entry.failed && (timing.before.failed || timing.after.failed))
-          throw UsageError("the baseline failed next to " + entry.name + " (" +
-                           (timing.before.failed ? timing.before : timing.after).failure +
-                           "): name another with --baseline");
-        // The child's work has run on this processor since the last baseline timing here.
-        previous.reset();
-      } else {
-        if (!previous) previous = TimeBaseline(baseline, !baselineVisited);
-        baselineVisited = true;
-        timing.before = *previous;
-        timing.entry = entry.timeOnce(firstVisit);
-        if (!timing.entry.failed) timing.after = *(previous = TimeBaseline(baseline, false));
-      }
-      if (timing.entry.failed) {
-        entry.failure = timing.entry.failure;
-        continue;
-      }
-      entry.timings.push_back(timing.entry);
-      entry.baselineBefore.push_back(timing.before);
-      entry.baselineAfter.push_back(timing.after);
+      if (!Timed(entry) || timed[position].empty()) continue;
+      entry.timings.push_back(MedianTiming(timed[position]));
+      entry.baselineBefore.push_back(MedianTiming(before[position]));
+      entry.baselineAfter.push_back(MedianTiming(after[position]));
     }
     ++done.rounds;
     lastRound = clock() - roundStart;

@@ -68,12 +68,18 @@ struct TRoundPlan {
   double maxSeconds = 0;            // with a precision: no round starts that would end after this
   uint64_t seed = 0;
   TBenchClock clock = TBenchClock::bcThread;
+  // Visits of every built-in entry per round, each in a fresh shuffled
+  // order; the round's timing of an entry is the median of its visits'.
+  unsigned sweeps = 1;
 };
 
 struct TRoundsDone {
   unsigned rounds = 0;
   double seconds = 0;
   bool precisionReached = false;    // with a precision: every timed entry got there
+  // Looks at the core around the slices timed in this process, and those
+  // that found it running other work beside the benchmark.
+  std::size_t coreLooks = 0, sharedLooks = 0;
 };
 
 // Seconds on a steady clock; the tests plant a clock of their own.
@@ -82,8 +88,7 @@ using TSecondsClock = std::function<double()>;
 // Runs the rounds on the calling thread, which the caller has pinned, and
 // times the baseline of the entries timed in this process (those without
 // timeBracketed) by baseline, which may be empty when there are none. A
-// baseline that fails
-// raises UsageError with the reason; an entry whose run fails is not timed
+// baseline that fails raises UsageError with the reason; an entry whose run fails is not timed
 // again.
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
                             const TSecondsClock& clock, TProgress& progress);

@@ -17,12 +17,16 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A paired timing is the median of SLICES_PER_TIMING slices of a
-// thousandth of the window's passes each (0.1 to 0.6 ms on this table): a
-// burst of noise of about a millisecond spoils a few slices, not the
-// timing, and a tenth of the window's passes in all keeps a round short.
+// A round times each entry in SLICES_PER_TIMING slices of a thousandth of
+// the window's passes each (0.1 to 0.6 ms on this table): a burst of noise
+// of about a millisecond spoils a few slices, not the timing, and a tenth
+// of the window's passes in all keeps a round short. The slices come in
+// SWEEPS_PER_ROUND visits spread over the round: an entry timed in one
+// stretch meets one state of the machine, which can last longer than the
+// stretch; ten short visits meet many.
 constexpr uint32_t SLICE_PASS_DIVISOR = 1000;
 constexpr unsigned SLICES_PER_TIMING = 100;
+constexpr unsigned SWEEPS_PER_ROUND = 10;
 
 // The text form names at most this many pairs in a note; the JSON all.
 constexpr std::size_t PAIRS_IN_NOTE = 5;
@@ -197,27 +201,30 @@ std::vector<TRepeatedColumn> RepeatedColumns() {
 TPairedPasses PairedPasses() {
   const TPrecisionPasses window;
   const TPrecisionPasses slice{window.sub1 / SLICE_PASS_DIVISOR, window.sub2 / SLICE_PASS_DIVISOR};
-  return {slice, SLICES_PER_TIMING, {slice.sub1 * SLICES_PER_TIMING, slice.sub2 * SLICES_PER_TIMING}};
+  return {slice, SLICES_PER_TIMING / SWEEPS_PER_ROUND, SWEEPS_PER_ROUND,
+          {slice.sub1 * SLICES_PER_TIMING, slice.sub2 * SLICES_PER_TIMING}};
 }
 
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes) {
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes,
+                                    const TSharedCoreCheck& shared) {
   TRepeatedEntry repeated;
   repeated.index = index;
   repeated.name = entry.name;
   repeated.alignmentDigit = AlignmentDigit(entry.function);
-  repeated.timeOnce = [function = entry.function, passes](bool firstVisit) {
+  repeated.timeOnce = [function = entry.function, passes, shared](bool firstVisit) {
     // Unrecorded: brings the candidate's code, the table and the branch
     // history into the state every later run finds them in (the first
     // slices of each timing, which follow another entry's, the median
     // leaves out).
     if (firstVisit) TimeWorkloadsOnce(function, passes.whole);
-    return TimeWorkloadsMedian(function, passes.slice, passes.slices);
+    return TimeWorkloadsMedian(function, passes.slice, passes.slices, shared);
   };
   return repeated;
 }
 
-TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes) {
-  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes);
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes,
+                                 const TSharedCoreCheck& shared) {
+  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes, shared);
   self.index.reset();
   self.name = baseline.name + " against itself";
   return self;
@@ -347,6 +354,10 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     table.summary.push_back("note: " + std::to_string(ranking.apartByOthers.size()) +
                             " pairs were not told apart, yet share no group, because entries between them were told "
                             "apart from one of the two: " + pairs);
+  if (done.sharedLooks > 0)
+    table.summary.push_back("the processor's core ran other work beside the benchmark at " +
+                            Percent(static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks)) +
+                            " of the looks around each slice; the slices next to those were timed again");
   if (options.plan.precision) {
     const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
     if (shortOfPrecision.empty())
@@ -368,6 +379,9 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   table.context["max_time_s"] = options.plan.precision ? ordered_json(options.plan.maxSeconds) : ordered_json(nullptr);
   table.context["precision_reached"] = options.plan.precision ? ordered_json(shortOfPrecision.empty()) : ordered_json(nullptr);
   table.context["elapsed_s"] = done.seconds;
+  table.context["core_shared"] =
+      done.coreLooks > 0 ? ordered_json(static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks))
+                         : ordered_json(nullptr);
   return std::move(table);
 }
 TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {

@@ -21,16 +21,18 @@
 
 namespace quarvel::cli {
 
-// How one timing of a round runs: the median of slices short runs
-// (TimeWorkloadsMedian), whole being their passes together.
+// How a round times an entry: in sweeps visits, each the median of slices
+// short runs (TimeWorkloadsMedian); whole is the passes of all of them
+// together. An entry timed in a child gets one visit of all the slices.
 struct TPairedPasses {
   TPrecisionPasses slice;
-  unsigned slices = 1;
+  unsigned slices = 1;  // per visit
+  unsigned sweeps = 1;
   TPrecisionPasses whole;
 };
 
-// The timing of the rounds: a tenth of the window's passes a timing, in
-// short slices.
+// The timing of the rounds: a tenth of the window's passes an entry a
+// round, in short slices spread over the round's sweeps.
 TPairedPasses PairedPasses();
 
 struct TRepeatedBenchOptions {
@@ -41,11 +43,14 @@ struct TRepeatedBenchOptions {
 };
 
 // A built-in entry, timed on the calling thread.
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes);
+// Its slices that ran while shared found the core shared are left out.
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes,
+                                    const TSharedCoreCheck& shared);
 
 // The A/A pair: the baseline entry timed as an entry of its own in every
 // round. Its ratios give the noise floor, not a rank.
-TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes);
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes,
+                                 const TSharedCoreCheck& shared);
 
 // The results as rows in rank order (failed entries, then skipped ones,
 // last), with the summary lines and the context members of the run. The A/A

@@ -539,8 +539,10 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
     timing.skipReason = report.skipReason;
   } else if (result && end.kind == TChildEnd::TKind::Finished) {
     timing = std::move(*result);
-  } else if (running == TPairedPart::Baseline) {
-    // The function running when the child ended is the one to blame.
+  } else if (running == TPairedPart::Baseline && !(loadedEntry && end.kind == TChildEnd::TKind::BrokeProtocol)) {
+    // The function running when the child ended is the one to blame; a
+    // report that breaks the protocol comes from loaded code, the entry's
+    // where it is loaded.
     timing.before.failed = true;
     timing.before.failure = (end.kind == TChildEnd::TKind::Failed ? end.detail : DescribeEnd(end)) + " in the benchmark";
   } else {

@@ -90,14 +90,12 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
   return timing;
 }
 
-TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices) {
-  if (slices == 0) throw std::invalid_argument("no slices to time");
-  // figures[f][slice]: wall sub1, sub2, total, then thread sub1, sub2, total.
+TPrecisionTiming MedianTiming(std::span<const TPrecisionTiming> timings) {
+  if (timings.empty()) throw std::invalid_argument("no timings to take the median of");
+  // figures[f][timing]: wall sub1, sub2, total, then thread sub1, sub2, total.
   std::vector<std::vector<double>> figures(6);
-  for (std::vector<double>& figure : figures) figure.reserve(slices);
-  for (unsigned slice = 0; slice < slices; ++slice) {
-    const TPrecisionTiming timing = TimeWorkloadsOnce(function, slicePasses);
-    if (timing.failed) return timing;
+  for (std::vector<double>& figure : figures) figure.reserve(timings.size());
+  for (const TPrecisionTiming& timing : timings) {
     const TPerCallTimes* clocks[] = {&timing.wall, &timing.thread};
     for (std::size_t c = 0; c < 2; ++c) {
       figures[3 * c].push_back(clocks[c]->sub1);
@@ -110,6 +108,26 @@ TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPa
   for (std::size_t c = 0; c < 2; ++c)
     *clocks[c] = {MedianOf(figures[3 * c]), MedianOf(figures[3 * c + 1]), MedianOf(figures[3 * c + 2])};
   return median;
+}
+
+TPrecisionTiming MedianOfSlices(const std::function<TPrecisionTiming()>& timeSlice, unsigned slices,
+                                const TSharedCoreCheck& shared) {
+  if (slices == 0) throw std::invalid_argument("no slices to time");
+  std::vector<TPrecisionTiming> alone, all;
+  bool sharedBefore = shared && shared();
+  while (alone.size() < slices && all.size() < (shared ? SHARED_SLICE_TRIES * slices : slices)) {
+    all.push_back(timeSlice());
+    if (all.back().failed) return all.back();
+    const bool sharedAfter = shared && shared();
+    if (!sharedBefore && !sharedAfter) alone.push_back(all.back());
+    sharedBefore = sharedAfter;
+  }
+  return MedianTiming(alone.empty() ? all : alone);
+}
+
+TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices,
+                                     const TSharedCoreCheck& shared) {
+  return MedianOfSlices([&] { return TimeWorkloadsOnce(function, slicePasses); }, slices, shared);
 }
 
 }  // namespace quarvel

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "candidates/CountedString.h"
@@ -47,11 +49,31 @@ TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes);
 // counter error gives a failed timing, not an exception.
 TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {});
 
+// Each figure (both workloads by both clocks) the median of that figure
+// over timings, none of which failed; an even count takes the mean of the
+// middle two.
+TPrecisionTiming MedianTiming(std::span<const TPrecisionTiming> timings);
+
+// True when the processor's core runs other work beside this thread right
+// now (platform/CoreSharing.h).
+using TSharedCoreCheck = std::function<bool()>;
+
+// Tries of slices in all, as a multiple of the slices asked for, when the
+// core is found shared.
+inline constexpr unsigned SHARED_SLICE_TRIES = 3;
+
+// The median (MedianTiming) of slices timings by timeSlice, failing with
+// the first that fails. With a check, which looks before the first timing
+// and after each, a timing with a shared look on either side is left out
+// and another taken, up to SHARED_SLICE_TRIES times slices timings in all;
+// when none ran on a core of its own, the median takes them all.
+TPrecisionTiming MedianOfSlices(const std::function<TPrecisionTiming()>& timeSlice, unsigned slices,
+                                const TSharedCoreCheck& shared = {});
+
 // The median of slices short runs: each slice is TimeWorkloadsOnce with
-// slicePasses, and each figure of the result (both workloads by both
-// clocks) is the median of that figure over the slices. A slow phase of the
-// machine shorter than half of the slices moves none of them. Fails with
-// the first slice that fails.
-TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices);
+// slicePasses (MedianOfSlices). A slow phase of the machine shorter than
+// half of the slices moves none of the figures.
+TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices,
+                                     const TSharedCoreCheck& shared = {});
 
 }  // namespace quarvel

@@ -113,6 +113,38 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 2}));
 }
 
+TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndTakeTheMedianOfTheVisits) {
+  // Three sweeps a round: the first visit of each round to "spiky" is 50 %
+  // slow, which one visit a round cannot move the round's median of three.
+  // An entry timed in a child is visited once a round, in the first sweep.
+  TPlantedMachine machine;
+  unsigned childVisits = 0;
+  TRepeatedEntry child;
+  child.name = "child";
+  child.timeBracketed = [&childVisits](bool firstVisit) {
+    EXPECT_EQ(firstVisit, childVisits == 0);
+    ++childVisits;
+    TPrecisionTiming baseline, entry;
+    baseline.wall = baseline.thread = {1, 1, 1};
+    entry.wall = entry.thread = {3, 3, 3};
+    return TBracketedTiming{baseline, entry, baseline};
+  };
+  std::vector<TRepeatedEntry> entries{
+      Planted("spiky", machine.Timing(2.0, [](unsigned call) { return call % 3 == 0 ? 1.5 : 1.0; })),
+      std::move(child), Planted("self", machine.Timing(1.0))};
+  TRoundPlan plan{4, std::nullopt, 0, 9, TBenchClock::bcThread};
+  plan.sweeps = 3;
+  RunPlanted(entries, machine, plan);
+  EXPECT_EQ(childVisits, 4u);
+  const std::map<std::string, double> truth{{"spiky", 2.0}, {"child", 3.0}, {"self", 1.0}};
+  for (const TRepeatedEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    ASSERT_EQ(entry.timings.size(), 4u) << "one timing a round, whatever the sweeps";
+    ASSERT_EQ(entry.baselineAfter.size(), 4u);
+    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+  }
+}
+
 TEST(PairedRoundsTest, ThePrecisionTargetStopsAtTheFirstRoundThatReachesIt) {
   // The entry's first three timings are 5 % slow, all later ones exact: the
   // upper end of the interval, x(n+1-k), leaves the three slow ratios first

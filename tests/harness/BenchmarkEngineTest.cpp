@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "candidates/CandidateTable.h"
 #include "candidates/PosExRTLUnit.h"
@@ -247,6 +248,47 @@ TEST_F(BenchmarkEngineTest, PreciseTimingGivesNanosecondsPerCallOrTheFault) {
   EXPECT_TRUE(faulted.failed);
   EXPECT_EQ(faulted.failure, "fault: signal 4");
   EXPECT_EQ(PosExFunction, PosEx_RTLFixed);
+}
+
+TEST(SliceMedianTest, SlicesNextToALookAtASharedCoreAreLeftOutAndTimedAgain) {
+  // Three slices; slice n (from 1) takes n, or fails where planted. Look 0
+  // comes before the first slice, look n right after slice n.
+  struct TCase {
+    std::vector<bool> sharedLooks;  // empty: no check
+    double median;
+    unsigned slicesTaken;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {{}, 2, 3, "without a check every slice counts"},
+      {{false, false, true, false, false, false}, 4, 5,
+       "slices 2 and 3 lie next to the shared look 2: slices 1, 4 and 5 count"},
+      {std::vector<bool>(10, true), 5, 9, "a core shared throughout: three times the slices, and all of them count"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    unsigned taken = 0, looks = 0;
+    const auto slice = [&taken] {
+      const double n = ++taken;
+      TPrecisionTiming timing;
+      timing.wall = timing.thread = {n, n, n};
+      return timing;
+    };
+    TSharedCoreCheck check;
+    if (!c.sharedLooks.empty()) check = [&] { return c.sharedLooks.at(looks++); };
+    const TPrecisionTiming median = MedianOfSlices(slice, 3, check);
+    EXPECT_EQ(taken, c.slicesTaken);
+    EXPECT_DOUBLE_EQ(median.thread.total, c.median);
+    EXPECT_DOUBLE_EQ(median.wall.sub1, c.median);
+  }
+
+  unsigned taken = 0;
+  const TPrecisionTiming failed = MedianOfSlices(
+      [&taken] { return ++taken == 2 ? TPrecisionTiming{true, "fault: signal 11", {}, {}} : TPrecisionTiming{}; }, 3,
+      [] { return false; });
+  EXPECT_TRUE(failed.failed);
+  EXPECT_EQ(failed.failure, "fault: signal 11");
+  EXPECT_EQ(taken, 2u) << "no slice after the one that failed";
 }
 
 }  // namespace
