@@ -400,7 +400,8 @@ function renderSweep(container) {
 const RENDERERS = { leaderboard: renderLeaderboard, copies: renderCopies, sweep: renderSweep,
                     machines: renderMachines, validation: renderValidation };
 
-document.getElementById("summary").textContent = data.machines.length + " machines in " + data.store +
+document.getElementById("summary").textContent =
+  data.machines.length + (data.machines.length === 1 ? " machine in " : " machines in ") + data.store +
   "; written " + data.generated + " by quarvel-cli " + data.version + ".";
 const sections = document.getElementById("sections");
 for (const name of data.sections) {

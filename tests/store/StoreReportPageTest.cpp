@@ -92,6 +92,7 @@ TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
   EXPECT_EQ(Occurrences(dom, "data-class=\"Blended_SSE2_Intel_F6_M15\""), 5u);
   EXPECT_EQ(Occurrences(dom, "data-class=\"Yonah\""), 4u);
   EXPECT_EQ(Occurrences(dom, "data-machine="), 2u);  // the machine table
+  EXPECT_NE(dom.find(">2 machines in s.db;"), std::string::npos) << "the summary miscounts the machines";
   EXPECT_NE(dom.find("PosEx_Vell_IA32_6_b</span>"), std::string::npos) << "the failed entry is not marked";
   // The copies chart draws the first machine: a bar per entry it measured.
   EXPECT_EQ(Occurrences(dom, "<rect "), 5u);
@@ -138,6 +139,7 @@ TEST(StoreReportPage, DrawsTheLatestSweepWithTheReadBandwidthAsItsCeiling) {
   EXPECT_NE(dom.find("% of the read bandwidth</title>"), std::string::npos);
   EXPECT_NE(dom.find("PosEx_Broken_a was dropped: wrong position at 16 B, from_text, warm"), std::string::npos);
   EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos) << "a contestant's name became markup";
+  EXPECT_NE(dom.find(">1 machine in s.db;"), std::string::npos) << "one machine is not named in the singular";
   for (const char* size : {">16 B<", ">4 KiB<", ">64 KiB<"}) EXPECT_NE(dom.find(size), std::string::npos) << size;
 }
 
