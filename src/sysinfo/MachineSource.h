@@ -97,9 +97,9 @@ struct TFrequencyMemory {
 };
 
 struct TMachine {
-  IProcessorSource& Processor;
-  ISystemSource& System;
-  TFrequencyMemory& Frequency;
+  IProcessorSource& processor;
+  ISystemSource& system;
+  TFrequencyMemory& frequency;
 };
 
 // The machine the program runs on (process-wide, never destroyed).

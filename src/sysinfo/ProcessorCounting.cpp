@@ -25,16 +25,16 @@ void SettleLogPerCore(TMachine& machine, TCpuCount& CpuCount, uint32_t LogPerPhy
 void CpuId(IProcessorSource& source, uint32_t InfoIndex, TCpuIdRecord& Res) { Res = source.CpuId(InfoIndex); }
 
 void CountCPUsIntel(TMachine& machine, TCpuCount& CpuCount) {
-  CpuCount = {machine.System.ProcessorCount(), 1, 1};
+  CpuCount = {machine.system.ProcessorCount(), 1, 1};
   TCpuIdRecord record{};
-  CpuId(machine.Processor, 0, record);
+  CpuId(machine.processor, 0, record);
   const uint32_t infoCount = record.EAX;
   if (infoCount >= 4) {
-    CpuId(machine.Processor, 4, record);
+    CpuId(machine.processor, 4, record);
     CpuCount.CorePerPhys = (record.EAX >> 26) + 1;
   }
   if (infoCount == 0) return;
-  CpuId(machine.Processor, 1, record);
+  CpuId(machine.processor, 1, record);
   if ((record.EDX & HTT_BIT) == 0) return;
   const uint32_t logPerPhys = LogicalPerPackage(record);
   if (logPerPhys == 0) return;
@@ -42,17 +42,17 @@ void CountCPUsIntel(TMachine& machine, TCpuCount& CpuCount) {
 }
 
 void CountCPUsAMD(TMachine& machine, TCpuCount& CpuCount) {
-  CpuCount = {machine.System.ProcessorCount(), 1, 1};
+  CpuCount = {machine.system.ProcessorCount(), 1, 1};
   TCpuIdRecord record{};
-  CpuId(machine.Processor, 0, record);
+  CpuId(machine.processor, 0, record);
   if (record.EAX == 0) return;
-  CpuId(machine.Processor, 1, record);
+  CpuId(machine.processor, 1, record);
   if ((record.EDX & HTT_BIT) == 0) return;
   const uint32_t logPerPhys = LogicalPerPackage(record);
   if (logPerPhys == 0) return;
-  CpuId(machine.Processor, EXTENDED_LEAVES, record);
+  CpuId(machine.processor, EXTENDED_LEAVES, record);
   if (record.EAX < CORE_COUNT_LEAF) return;
-  CpuId(machine.Processor, CORE_COUNT_LEAF, record);
+  CpuId(machine.processor, CORE_COUNT_LEAF, record);
   CpuCount.CorePerPhys = (record.ECX & 0xFF) + 1;
   SettleLogPerCore(machine, CpuCount, logPerPhys);
 }
@@ -65,14 +65,14 @@ void CheckHTEnabledThread(IProcessorSource& source, uint32_t* Param) {
 
 bool CheckHTEnabled(TMachine& machine, const TCpuCount& CpuCount) {
   // Only processors this process may run on can take a pinned thread.
-  std::vector<uint32_t> processors = machine.System.UsableProcessors();
+  std::vector<uint32_t> processors = machine.system.UsableProcessors();
   if (processors.size() > CpuCount.Log) processors.resize(CpuCount.Log);
 
   // Shared with the probes, so a thread that ends after a failed wait still
   // writes into live storage.
   auto apicIds = std::make_shared<std::vector<uint32_t>>(processors.size(), 0);
-  IProcessorSource& source = machine.Processor;
-  machine.System.RunPinned(
+  IProcessorSource& source = machine.processor;
+  machine.system.RunPinned(
       processors, [apicIds, &source](std::size_t index) { CheckHTEnabledThread(source, &(*apicIds)[index]); },
       HT_PROBE_WAIT_LIMIT);
   return std::any_of(apicIds->begin(), apicIds->end(), [](uint32_t id) { return (id & 1) != 0; });

@@ -63,14 +63,14 @@ std::string SystemInfoCPU() { return SystemInfoCPU(RealMachine()); }
 
 std::string SystemInfoCPU(TMachine& machine) {
   TCpuIdRecord record{};
-  CpuId(machine.Processor, 0, record);
+  CpuId(machine.processor, 0, record);
   const uint32_t infoCount = record.EAX;
   const std::string vendorString = UpToNul(VendorStringOf(record));
   const double cpuMHz = CalculateFrequencyCPU(machine) / 1000000;
 
   std::string result;
   if (infoCount >= 1) {
-    CpuId(machine.Processor, 1, record);
+    CpuId(machine.processor, 1, record);
     const uint32_t cpuType = (record.EAX >> 12) & 0x3;
     uint32_t cpuFamily = (record.EAX >> 8) & 0xF;
     uint32_t cpuModel = (record.EAX >> 4) & 0xF;
@@ -86,9 +86,9 @@ std::string SystemInfoCPU(TMachine& machine) {
                           cpuFamily, cpuModel, cpuStepping);
     }
 
-    CpuId(machine.Processor, EXTENDED_LEAVES, record);
+    CpuId(machine.processor, EXTENDED_LEAVES, record);
     if (record.EAX >= BRAND_STRING_LEAVES[2]) {
-      result = BrandString(machine.Processor) + " (" + result + ")";
+      result = BrandString(machine.processor) + " (" + result + ")";
     } else {
       const std::string cpuName = GetCPUName(vendorString, cpuType, cpuFamily, cpuModel, cpuStepping, cpuMHz);
       if (!cpuName.empty()) result = cpuName + " (" + result + ")";

@@ -26,7 +26,7 @@ const std::array<std::string, TARGET_COUNT> TarnwickTargetStr = {
 const TCPU& CPU = identifiedCPU;
 const TTarnwickTarget& TarnwickTarget = identifiedTarget;
 
-void InitTarnwickCPUID() { InitTarnwickCPUID(RealMachine().Processor); }
+void InitTarnwickCPUID() { InitTarnwickCPUID(RealMachine().processor); }
 
 void InitTarnwickCPUID(IProcessorSource& source) {
   identifiedCPU = GetCPUInfo(source);
