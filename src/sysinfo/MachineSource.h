@@ -73,14 +73,14 @@ class ISystemSource {
   virtual uint32_t ProcessorCount() = 0;
   // Logical processors this process may run on, in ascending order.
   virtual std::vector<uint32_t> UsableProcessors() = 0;
-  // Runs Probe(i) on a thread pinned to Processors[i], for every i, and waits
-  // for all of them at most Limit. Throws the system error on a failure or a
-  // time-out. A late thread keeps what Probe captured alive, and whatever it
+  // Runs probe(i) on a thread pinned to processors[i], for every i, and waits
+  // for all of them at most limit. Throws the system error on a failure or a
+  // time-out. A late thread keeps what probe captured alive, and whatever it
   // refers to (the processor source) must outlive it; the real sources live
   // for the whole process.
-  virtual void RunPinned(const std::vector<uint32_t>& Processors,
-                         std::function<void(std::size_t)> Probe,
-                         std::chrono::milliseconds Limit) = 0;
+  virtual void RunPinned(const std::vector<uint32_t>& processors,
+                         std::function<void(std::size_t)> probe,
+                         std::chrono::milliseconds limit) = 0;
   // The high-resolution counter; false when it cannot be read (errno set).
   virtual bool QueryCounterFrequency(int64_t& Frequency) = 0;
   virtual bool QueryCounter(int64_t& count) = 0;

@@ -15,9 +15,9 @@ class MachineSystem final : public ISystemSource {
 
   std::vector<uint32_t> UsableProcessors() override { return platform::UsableProcessors(); }
 
-  void RunPinned(const std::vector<uint32_t>& Processors, std::function<void(std::size_t)> Probe,
-                 std::chrono::milliseconds Limit) override {
-    platform::RunPinnedThreads(Processors, std::move(Probe), Limit);
+  void RunPinned(const std::vector<uint32_t>& processors, std::function<void(std::size_t)> probe,
+                 std::chrono::milliseconds limit) override {
+    platform::RunPinnedThreads(processors, std::move(probe), limit);
   }
 
   bool QueryCounterFrequency(int64_t& Frequency) override { return platform::QueryCounterFrequency(Frequency); }
