@@ -15,7 +15,8 @@ void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
                   "A candidate of your own: a shared library and the function in it (default PosEx), see "
                   "quarvel/posex.h. May be given several times. Each runs in a process of its own after the "
                   "selected entries; given without SELECTION or --all, only these candidates run")
-      ->type_name("FILE.so[:SYMBOL]");
+      ->type_name("FILE.so[:SYMBOL]")
+      ->allow_extra_args(false);
   command
       .add_option("--timeout", options.timeoutSeconds,
                   "Seconds each --candidate may take before it is stopped and counted as Failed")

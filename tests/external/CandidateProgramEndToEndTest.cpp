@@ -34,6 +34,19 @@ nlohmann::json Entries(const TProgramRun& run) {
   return document.at("entries");
 }
 
+// Each --candidate takes one file: a selection written after it selects
+// entries instead of being loaded as a further library.
+TEST(CandidateProgram, ASelectionAfterACandidateSelectsEntries) {
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--format", "json", "--cases", "200", "--seed",
+                                            "1", "--candidate", Example("naive"), "PosEx_RTLFixed"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json entries = Entries(run);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["name"], "PosEx_RTLFixed");
+  EXPECT_EQ(entries[1]["name"], "PosEx");
+  EXPECT_EQ(entries[1]["verdict"], "Passed");
+}
+
 TEST(CandidateProgram, ExamplesPassAndTheBrokenOneFailsInTheTestThatCatchesIt) {
   const TProgramRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                             Example("naive"), "--candidate", Example("avx2_first_last"),
