@@ -21,10 +21,4 @@ validation="$work/m002/f0/PosEx_1.6.4_Validation_Yonah.txt"
 "$cli" store import --store "$work/store.db" "$work"/m*/f*/*.txt >&2
 "$cli" store report --store "$work/store.db" --html "$work/report.html"
 
-profile="$work/profile"
-sandbox=()
-[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
-chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
-  --disable-sync --user-data-dir="$profile" "${sandbox[@]}" --hide-scrollbars --window-size=1280,2500 \
-  --screenshot="$root/docs/store-report.png" "file://$work/report.html" 2>/dev/null
-echo "Wrote $root/docs/store-report.png"
+"$root/scripts/page-screenshot.sh" "$work/report.html" "$root/docs/store-report.png" 1280,2500

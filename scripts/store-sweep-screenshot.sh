@@ -27,10 +27,4 @@ fi
 # The page with its sweep section alone, so that the picture shows the chart.
 sed 's/"sections":\[[^]]*\]/"sections":["sweep"]/' report.html > sweep.html
 
-profile="$work/profile"
-sandbox=()
-[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
-chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
-  --disable-sync --user-data-dir="$profile" "${sandbox[@]}" --hide-scrollbars --window-size=900,640 \
-  --screenshot="$root/docs/store-report-sweep.png" "file://$work/sweep.html" 2>/dev/null
-echo "Wrote $root/docs/store-report-sweep.png"
+"$root/scripts/page-screenshot.sh" "$work/sweep.html" "$root/docs/store-report-sweep.png" 900,640
