@@ -99,9 +99,6 @@ TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
 // Each visit of an entry in a fresh child process that times the baseline,
 // the entry and the baseline again (TimeBracketedInChild), which the
 // --timeout bounds.
-// The child times every slice as it comes: the slices it would time again
-// on a shared core would count against the processor time its figures
-// claim (TimingClaims.h).
 TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const external::TPairedFunction& baseline,
                                 std::chrono::milliseconds timeout, const TPairedPasses& passes) {
   return [entry, baseline, timeout, passes](bool) {
@@ -202,10 +199,9 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
                        : external::TPairedFunction(externals.candidates[*baseline.candidate]);
   // One check for the whole run, which learns what a core of its own looks like.
   platform::TCoreSharingCheck core;
-  const TSharedCoreCheck shared = [&core] { return core.Shared(); };
   std::vector<TRepeatedEntry> entries;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes, shared));
+    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
     if (!baseline.builtIn)
       entries.back().timeBracketed =
           BracketedInChild(selection.entries[i].function, baselineFunction, externals.timeout, repeated.passes);
@@ -216,12 +212,12 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     if (baseline.candidate == i) CheckLoadedBaseline(entries.back());
   }
   entries.push_back(baseline.builtIn
-                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes, shared)
+                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes)
                         : LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate], externals.timeout,
                                                   repeated.passes));
   // Times the baseline for the built-in entries timed in this process.
-  const TTimeOnce timeBaseline =
-      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes, shared).timeOnce : TTimeOnce();
+  const TTimeVisit timeBaseline =
+      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit : TTimeVisit();
   TRoundsDone done;
   const TWatchedRun run = RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
@@ -229,10 +225,8 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     platform::CallAtFixedStackOffset([&] {
       done = RunPairedRounds(entries, timeBaseline, repeated.plan, [start] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }, progress);
+      }, progress, [&core] { return core.Shared(); });
     });
-    done.coreLooks = core.Looks();
-    done.sharedLooks = core.SharedLooks();
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done);
   AddNoiseWarnings(table, run, options.output);

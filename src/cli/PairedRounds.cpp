@@ -10,10 +10,15 @@ namespace {
 
 // Times the baseline, raising UsageError when it fails: no ratio can be
 // formed without it.
-TPrecisionTiming TimeBaseline(const TTimeOnce& baseline, bool firstVisit) {
-  TPrecisionTiming timing = baseline(firstVisit);
-  if (timing.failed) throw UsageError("the baseline failed (" + timing.failure + "): name another with --baseline");
-  return timing;
+TSliceTimings TimeBaseline(const TTimeVisit& baseline, bool firstVisit) {
+  TSliceTimings timings = baseline(firstVisit);
+  if (timings.back().failed)
+    throw UsageError("the baseline failed (" + timings.back().failure + "): name another with --baseline");
+  return timings;
+}
+
+void Append(std::vector<TPrecisionTiming>& pool, const TSliceTimings& slices) {
+  pool.insert(pool.end(), slices.begin(), slices.end());
 }
 
 bool Timed(const TRepeatedEntry& entry) { return !entry.failure && !entry.skipReason; }
@@ -42,8 +47,8 @@ std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) 
   return ratios;
 }
 
-TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, TProgress& progress) {
+TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
+                            const TSecondsClock& clock, TProgress& progress, const TCoreLook& look) {
   if (plan.sweeps == 0) throw std::invalid_argument("a round needs at least one sweep");
   stats::TShuffledOrder shuffle(plan.seed);
   const double start = clock();
@@ -64,10 +69,10 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnc
     const double roundStart = clock();
     const std::string round = "round " + std::to_string(done.rounds + 1) +
                               (plan.precision ? "" : " of " + std::to_string(plan.rounds));
-    // The last baseline timing, which the next built-in entry is timed after.
-    std::optional<TPrecisionTiming> previous;
-    // This round's timings of each entry, one per visit, and the baseline's
-    // around each.
+    // The last baseline visit, which the next built-in entry is timed after.
+    std::optional<TSliceTimings> previous;
+    // This round's slices of each entry over all its visits, and the
+    // baseline's around them; a child's visit gives one timing of each.
     std::vector<std::vector<TPrecisionTiming>> timed(entries.size()), before(entries.size()), after(entries.size());
     for (unsigned sweep = 0; sweep < plan.sweeps; ++sweep) {
       std::size_t visited = 0;
@@ -78,37 +83,46 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnc
         // child is visited once a round, with all of the round's slices.
         if (!Timed(entry) || (entry.timeBracketed && sweep > 0)) continue;
         const bool firstVisit = done.rounds == 0 && sweep == 0;
-        TBracketedTiming timing;
         if (entry.timeBracketed) {
-          timing = entry.timeBracketed(firstVisit);
+          const TBracketedTiming timing = entry.timeBracketed(firstVisit);
           if (!timing.entry.failed && (timing.before.failed || timing.after.failed))
             throw UsageError("the baseline failed next to " + entry.name + " (" +
                              (timing.before.failed ? timing.before : timing.after).failure +
                              "): name another with --baseline");
-          // The child's work has run on this processor since the last baseline timing here.
+          // The child's work has run on this processor since the last baseline visit here.
           previous.reset();
-        } else {
-          if (!previous) previous = TimeBaseline(baseline, !baselineVisited);
-          baselineVisited = true;
-          timing.before = *previous;
-          timing.entry = entry.timeOnce(firstVisit);
-          if (!timing.entry.failed) timing.after = *(previous = TimeBaseline(baseline, false));
-        }
-        if (timing.entry.failed) {
-          entry.failure = timing.entry.failure;
+          if (timing.entry.failed) {
+            entry.failure = timing.entry.failure;
+            continue;
+          }
+          timed[position].push_back(timing.entry);
+          before[position].push_back(timing.before);
+          after[position].push_back(timing.after);
           continue;
         }
-        timed[position].push_back(timing.entry);
-        before[position].push_back(timing.before);
-        after[position].push_back(timing.after);
+        if (!previous) previous = TimeBaseline(baseline, !baselineVisited);
+        baselineVisited = true;
+        if (look) {
+          ++done.coreLooks;
+          if (look()) ++done.sharedLooks;
+        }
+        const TSliceTimings slices = entry.timeVisit(firstVisit);
+        if (slices.back().failed) {
+          entry.failure = slices.back().failure;
+          continue;
+        }
+        Append(before[position], *previous);
+        Append(timed[position], slices);
+        previous = TimeBaseline(baseline, false);
+        Append(after[position], *previous);
       }
     }
     for (std::size_t position = 0; position < entries.size(); ++position) {
       TRepeatedEntry& entry = entries[position];
       if (!Timed(entry) || timed[position].empty()) continue;
-      entry.timings.push_back(MedianTiming(timed[position]));
-      entry.baselineBefore.push_back(MedianTiming(before[position]));
-      entry.baselineAfter.push_back(MedianTiming(after[position]));
+      entry.timings.push_back(QuantileTiming(timed[position], SLICE_QUANTILE));
+      entry.baselineBefore.push_back(QuantileTiming(before[position], SLICE_QUANTILE));
+      entry.baselineAfter.push_back(QuantileTiming(after[position], SLICE_QUANTILE));
     }
     ++done.rounds;
     lastRound = clock() - roundStart;

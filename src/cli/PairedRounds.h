@@ -28,9 +28,14 @@ enum class TBenchClock {
   bcWall,    // the window's counter
 };
 
-// Times one run of both workloads; firstVisit is set on an entry's first
-// visit, which an unrecorded warm-up run comes right before.
-using TTimeOnce = std::function<TPrecisionTiming(bool firstVisit)>;
+// Times one visit of an entry: its slices, each one run of both workloads;
+// firstVisit is set on an entry's first visit, which an unrecorded warm-up
+// run comes right before.
+using TTimeVisit = std::function<TSliceTimings(bool firstVisit)>;
+
+// Looks whether the processor's core runs other work beside this thread
+// right now (platform/CoreSharing.h).
+using TCoreLook = std::function<bool()>;
 
 // One round's timings of an entry: the baseline right before it, the entry,
 // and the baseline right after it.
@@ -46,8 +51,8 @@ struct TRepeatedEntry {
   std::optional<std::size_t> index;       // in the table; empty for a loaded candidate
   std::string name;
   char alignmentDigit = '0';
-  TTimeOnce timeOnce;                     // a built-in entry, timed in this process
-  TTimeBracketed timeBracketed;           // timed with the baseline in a child; when set, instead of timeOnce
+  TTimeVisit timeVisit;                   // a built-in entry, timed in this process
+  TTimeBracketed timeBracketed;           // timed with the baseline in a child; when set, instead of timeVisit
   std::optional<std::string> skipReason;  // a loaded candidate that declined to run: never timed
   // One per round until a failure, aligned: the entry's timings and the
   // baseline's right before and right after each.
@@ -69,7 +74,8 @@ struct TRoundPlan {
   uint64_t seed = 0;
   TBenchClock clock = TBenchClock::bcThread;
   // Visits of every built-in entry per round, each in a fresh shuffled
-  // order; the round's timing of an entry is the median of its visits'.
+  // order; the round's timing of an entry is the SLICE_QUANTILE of the
+  // slices of all its visits, and so are the baseline's before and after it.
   unsigned sweeps = 1;
 };
 
@@ -77,8 +83,8 @@ struct TRoundsDone {
   unsigned rounds = 0;
   double seconds = 0;
   bool precisionReached = false;    // with a precision: every timed entry got there
-  // Looks at the core around the slices timed in this process, and those
-  // that found it running other work beside the benchmark.
+  // Looks at the core, one before each visit timed in this process, and
+  // those that found it running other work beside the benchmark.
   std::size_t coreLooks = 0, sharedLooks = 0;
 };
 
@@ -88,9 +94,10 @@ using TSecondsClock = std::function<double()>;
 // Runs the rounds on the calling thread, which the caller has pinned, and
 // times the baseline of the entries timed in this process (those without
 // timeBracketed) by baseline, which may be empty when there are none. A
-// baseline that fails raises UsageError with the reason; an entry whose run fails is not timed
-// again.
-TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeOnce& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, TProgress& progress);
+// baseline that fails raises UsageError with the reason; an entry whose run
+// fails is not timed again. A look, where given, is taken before each visit
+// timed in this process and counted in the result.
+TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
+                            const TSecondsClock& clock, TProgress& progress, const TCoreLook& look = {});
 
 }  // namespace quarvel::cli

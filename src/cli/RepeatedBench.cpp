@@ -205,26 +205,24 @@ TPairedPasses PairedPasses() {
           {slice.sub1 * SLICES_PER_TIMING, slice.sub2 * SLICES_PER_TIMING}};
 }
 
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes,
-                                    const TSharedCoreCheck& shared) {
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes) {
   TRepeatedEntry repeated;
   repeated.index = index;
   repeated.name = entry.name;
   repeated.alignmentDigit = AlignmentDigit(entry.function);
-  repeated.timeOnce = [function = entry.function, passes, shared](bool firstVisit) {
+  repeated.timeVisit = [function = entry.function, passes](bool firstVisit) {
     // Unrecorded: brings the candidate's code, the table and the branch
     // history into the state every later run finds them in (the first
     // slices of each timing, which follow another entry's, the median
     // leaves out).
     if (firstVisit) TimeWorkloadsOnce(function, passes.whole);
-    return TimeWorkloadsMedian(function, passes.slice, passes.slices, shared);
+    return TimeWorkloadSlices(function, passes.slice, passes.slices);
   };
   return repeated;
 }
 
-TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes,
-                                 const TSharedCoreCheck& shared) {
-  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes, shared);
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes) {
+  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes);
   self.index.reset();
   self.name = baseline.name + " against itself";
   return self;
@@ -357,7 +355,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   if (done.sharedLooks > 0)
     table.summary.push_back("the processor's core ran other work beside the benchmark at " +
                             Percent(static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks)) +
-                            " of the looks around each slice; the slices next to those were timed again");
+                            " of the looks before each visit");
   if (options.plan.precision) {
     const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
     if (shortOfPrecision.empty())

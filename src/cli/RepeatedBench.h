@@ -21,9 +21,10 @@
 
 namespace quarvel::cli {
 
-// How a round times an entry: in sweeps visits, each the median of slices
-// short runs (TimeWorkloadsMedian); whole is the passes of all of them
-// together. An entry timed in a child gets one visit of all the slices.
+// How a round times an entry: in sweeps visits of slices short runs each
+// (TimeWorkloadSlices), whose SLICE_QUANTILE over the round stands for the
+// round; whole is the passes of all of them together. An entry timed in a
+// child gets one visit of all the slices.
 struct TPairedPasses {
   TPrecisionPasses slice;
   unsigned slices = 1;  // per visit
@@ -43,14 +44,11 @@ struct TRepeatedBenchOptions {
 };
 
 // A built-in entry, timed on the calling thread.
-// Its slices that ran while shared found the core shared are left out.
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes,
-                                    const TSharedCoreCheck& shared);
+TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes);
 
 // The A/A pair: the baseline entry timed as an entry of its own in every
 // round. Its ratios give the noise floor, not a rank.
-TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes,
-                                 const TSharedCoreCheck& shared);
+TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes);
 
 // The results as rows in rank order (failed entries, then skipped ones,
 // last), with the summary lines and the context members of the run. The A/A

@@ -491,13 +491,13 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         channel.Send(TMessageType::TimingStarted);
         if (!timing.entry.failed) {
           begin(TPairedPart::Baseline);
-          timing.before = TimeWorkloadsMedian(base, slice, slices);
+          timing.before = TimeWorkloadsLowQuantile(base, slice, slices);
           if (!timing.before.failed) {
             begin(TPairedPart::Entry);
-            timing.entry = TimeWorkloadsMedian(function, slice, slices);
+            timing.entry = TimeWorkloadsLowQuantile(function, slice, slices);
             if (!timing.entry.failed) {
               begin(TPairedPart::Baseline);
-              timing.after = TimeWorkloadsMedian(base, slice, slices);
+              timing.after = TimeWorkloadsLowQuantile(base, slice, slices);
             }
           }
         }

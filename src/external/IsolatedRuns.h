@@ -78,7 +78,7 @@ using TPairedFunction = std::variant<TPosExFunction, TExternalCandidate>;
 // One round of a paired benchmark in a fresh child: unrecorded warm-up runs
 // of the baseline and the entry (both start cold there), then the baseline,
 // the entry and the baseline again, each timed by
-// TimeWorkloadsMedian(slice, slices), side by side in the same process. A
+// TimeWorkloadsLowQuantile(slice, slices), side by side in the same process. A
 // loaded baseline was vetted before the rounds: the child loads it without a
 // report of its own and gives every benchmark input to it through the
 // checking stub, as to a loaded entry.

@@ -50,12 +50,13 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
   return {per(ns1, calls1), per(ns2, calls2), per(ns1 + ns2, calls1 + calls2)};
 }
 
-double MedianOf(std::vector<double>& values) {
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
-  const double upper = values[middle];
-  if (values.size() % 2 == 1) return upper;
-  return (*std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle)) + upper) / 2;
+double QuantileOf(std::vector<double>& values, double quantile) {
+  std::sort(values.begin(), values.end());
+  const double place = quantile * static_cast<double>(values.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(place);
+  if (below + 1 >= values.size()) return values.back();
+  const double above = place - static_cast<double>(below);
+  return values[below] + (values[below + 1] - values[below]) * above;
 }
 
 }  // namespace
@@ -90,8 +91,9 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
   return timing;
 }
 
-TPrecisionTiming MedianTiming(std::span<const TPrecisionTiming> timings) {
-  if (timings.empty()) throw std::invalid_argument("no timings to take the median of");
+TPrecisionTiming QuantileTiming(std::span<const TPrecisionTiming> timings, double quantile) {
+  if (timings.empty()) throw std::invalid_argument("no timings to take a quantile of");
+  if (!(quantile >= 0 && quantile <= 1)) throw std::invalid_argument("a quantile lies between 0 and 1");
   // figures[f][timing]: wall sub1, sub2, total, then thread sub1, sub2, total.
   std::vector<std::vector<double>> figures(6);
   for (std::vector<double>& figure : figures) figure.reserve(timings.size());
@@ -103,31 +105,28 @@ TPrecisionTiming MedianTiming(std::span<const TPrecisionTiming> timings) {
       figures[3 * c + 2].push_back(clocks[c]->total);
     }
   }
-  TPrecisionTiming median;
-  TPerCallTimes* clocks[] = {&median.wall, &median.thread};
+  TPrecisionTiming result;
+  TPerCallTimes* clocks[] = {&result.wall, &result.thread};
   for (std::size_t c = 0; c < 2; ++c)
-    *clocks[c] = {MedianOf(figures[3 * c]), MedianOf(figures[3 * c + 1]), MedianOf(figures[3 * c + 2])};
-  return median;
+    *clocks[c] = {QuantileOf(figures[3 * c], quantile), QuantileOf(figures[3 * c + 1], quantile),
+                  QuantileOf(figures[3 * c + 2], quantile)};
+  return result;
 }
 
-TPrecisionTiming MedianOfSlices(const std::function<TPrecisionTiming()>& timeSlice, unsigned slices,
-                                const TSharedCoreCheck& shared) {
+TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices) {
   if (slices == 0) throw std::invalid_argument("no slices to time");
-  std::vector<TPrecisionTiming> alone, all;
-  bool sharedBefore = shared && shared();
-  while (alone.size() < slices && all.size() < (shared ? SHARED_SLICE_TRIES * slices : slices)) {
-    all.push_back(timeSlice());
-    if (all.back().failed) return all.back();
-    const bool sharedAfter = shared && shared();
-    if (!sharedBefore && !sharedAfter) alone.push_back(all.back());
-    sharedBefore = sharedAfter;
+  TSliceTimings timings;
+  while (timings.size() < slices) {
+    timings.push_back(TimeWorkloadsOnce(function, slicePasses));
+    if (timings.back().failed) break;
   }
-  return MedianTiming(alone.empty() ? all : alone);
+  return timings;
 }
 
-TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices,
-                                     const TSharedCoreCheck& shared) {
-  return MedianOfSlices([&] { return TimeWorkloadsOnce(function, slicePasses); }, slices, shared);
+TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecisionPasses& slicePasses,
+                                          unsigned slices) {
+  const TSliceTimings timings = TimeWorkloadSlices(function, slicePasses, slices);
+  return timings.back().failed ? timings.back() : QuantileTiming(timings, SLICE_QUANTILE);
 }
 
 }  // namespace quarvel

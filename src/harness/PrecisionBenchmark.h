@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "candidates/CountedString.h"
 #include "harness/BenchmarkMeasurement.h"
@@ -49,31 +50,31 @@ TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes);
 // counter error gives a failed timing, not an exception.
 TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {});
 
-// Each figure (both workloads by both clocks) the median of that figure
-// over timings, none of which failed; an even count takes the mean of the
-// middle two.
-TPrecisionTiming MedianTiming(std::span<const TPrecisionTiming> timings);
+// Each figure (both workloads by both clocks) the quantile (0 to 1) of that
+// figure over timings, none of which failed, between the two nearest ranks
+// as a linear interpolation: 0.5 is the median, the mean of the middle two
+// of an even count.
+TPrecisionTiming QuantileTiming(std::span<const TPrecisionTiming> timings, double quantile);
 
-// True when the processor's core runs other work beside this thread right
-// now (platform/CoreSharing.h).
-using TSharedCoreCheck = std::function<bool()>;
+// What stands for many slices of one entry: their tenth percentile. On a
+// shared machine a slice runs in one of several states (a core of its own,
+// or a core whose other hardware thread serves other work, which slows each
+// routine by its own amount), and the share of each state moves from one run
+// to the next. The median follows that share; the tenth percentile keeps to
+// the fastest state as long as one slice in ten meets it
+// (docs/measurements/paired-comparisons.md).
+inline constexpr double SLICE_QUANTILE = 0.1;
 
-// Tries of slices in all, as a multiple of the slices asked for, when the
-// core is found shared.
-inline constexpr unsigned SHARED_SLICE_TRIES = 3;
+// The timings of one visit's slices in the order timed. A slice that fails
+// ends the visit and is its last.
+using TSliceTimings = std::vector<TPrecisionTiming>;
 
-// The median (MedianTiming) of slices timings by timeSlice, failing with
-// the first that fails. With a check, which looks before the first timing
-// and after each, a timing with a shared look on either side is left out
-// and another taken, up to SHARED_SLICE_TRIES times slices timings in all;
-// when none ran on a core of its own, the median takes them all.
-TPrecisionTiming MedianOfSlices(const std::function<TPrecisionTiming()>& timeSlice, unsigned slices,
-                                const TSharedCoreCheck& shared = {});
+// Slices short runs of function, each TimeWorkloadsOnce with slicePasses.
+TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices);
 
-// The median of slices short runs: each slice is TimeWorkloadsOnce with
-// slicePasses (MedianOfSlices). A slow phase of the machine shorter than
-// half of the slices moves none of the figures.
-TPrecisionTiming TimeWorkloadsMedian(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices,
-                                     const TSharedCoreCheck& shared = {});
+// The SLICE_QUANTILE of slices short runs (TimeWorkloadSlices), or the
+// first that failed.
+TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecisionPasses& slicePasses,
+                                          unsigned slices);
 
 }  // namespace quarvel

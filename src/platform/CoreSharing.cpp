@@ -50,16 +50,13 @@ double AdditionThroughputRatio() {
 
 bool TCoreSharingCheck::Shared() {
   const double ratio = AdditionThroughputRatio();
-  ++looks_;
   if (ratio < lowest_) {
     // A new lowest counts when a second look agrees: a clock that stumbles
     // once must not make every later look seem shared.
     const double again = AdditionThroughputRatio();
     if (std::abs(again / ratio - 1) <= SHARED_ABOVE_LOWEST / 2) lowest_ = std::max(ratio, again);
   }
-  const bool shared = ratio > lowest_ * (1 + SHARED_ABOVE_LOWEST);
-  if (shared) ++sharedLooks_;
-  return shared;
+  return ratio > lowest_ * (1 + SHARED_ABOVE_LOWEST);
 }
 
 }  // namespace quarvel::platform

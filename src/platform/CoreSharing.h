@@ -14,7 +14,6 @@
 // frequency; it rises when the core is shared.
 #pragma once
 
-#include <cstddef>
 #include <limits>
 
 namespace quarvel::platform {
@@ -29,13 +28,8 @@ class TCoreSharingCheck {
   // for the core running this thread alone.
   bool Shared();
 
-  // The looks so far, and those that found the core shared.
-  std::size_t Looks() const { return looks_; }
-  std::size_t SharedLooks() const { return sharedLooks_; }
-
  private:
   double lowest_ = std::numeric_limits<double>::infinity();
-  std::size_t looks_ = 0, sharedLooks_ = 0;
 };
 
 // The time of the independent loop over the dependent one, once.

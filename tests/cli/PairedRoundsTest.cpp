@@ -1,7 +1,9 @@
 // The paired rounds on a planted machine: a deterministic clock whose
 // timings come from fixed costs, slowed by a planted drift (a little more
-// with every timing) and planted bursts (chosen timings much slower), so
-// that every ratio, interval and stopping point can be worked out by hand.
+// with every timing), planted bursts (chosen timings much slower) and a
+// planted shared core (chosen timings slowed by each routine's own factor),
+// so that every ratio, interval and stopping point can be worked out by hand.
+// Each visit is one slice.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,20 +24,23 @@ class TPlantedMachine {
   double drift = 0;                   // each timing takes this fraction longer than the one before
   std::set<std::size_t> bursts;       // timings (0-based, in the order taken) that take BURST times longer
   static constexpr double BURST = 1.5;
+  std::function<bool(std::size_t)> shared;  // timings on a core that also runs other work
 
   // A timing that takes cost seconds at the start, times the drift and any
-  // burst; extra (optional) multiplies the n-th timing of this entry.
-  TTimeOnce Timing(double cost, std::function<double(unsigned)> extra = {}) {
-    return [this, cost, extra, calls = 0u](bool) mutable {
+  // burst, and sharedCost times that on a shared core; extra (optional)
+  // multiplies the n-th timing of this entry.
+  TTimeVisit Timing(double cost, std::function<double(unsigned)> extra = {}, double sharedCost = 1) {
+    return [this, cost, extra, sharedCost, calls = 0u](bool) mutable {
       double taken = cost * (1 + drift * static_cast<double>(timings_));
       if (bursts.count(timings_) > 0) taken *= BURST;
+      if (shared && shared(timings_)) taken *= sharedCost;
       if (extra) taken *= extra(calls++);
       ++timings_;
       seconds_ += taken;
       TPrecisionTiming timing;
       timing.wall = {taken, taken, taken};
       timing.thread = timing.wall;
-      return timing;
+      return TSliceTimings{timing};
     };
   }
 
@@ -48,16 +53,17 @@ class TPlantedMachine {
   double seconds_ = 0;
 };
 
-TRepeatedEntry Planted(const std::string& name, TTimeOnce timeOnce) {
+TRepeatedEntry Planted(const std::string& name, TTimeVisit timeVisit) {
   TRepeatedEntry entry;
   entry.name = name;
-  entry.timeOnce = std::move(timeOnce);
+  entry.timeVisit = std::move(timeVisit);
   return entry;
 }
 
-TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& machine, const TRoundPlan& plan) {
+TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& machine, const TRoundPlan& plan,
+                       double baselineSharedCost = 1) {
   TProgress progress({true}, "timing");
-  return RunPairedRounds(entries, machine.Timing(1.0), plan, machine.Clock(), progress);
+  return RunPairedRounds(entries, machine.Timing(1.0, {}, baselineSharedCost), plan, machine.Clock(), progress);
 }
 
 double MedianRatio(const TRepeatedEntry& entry) {
@@ -113,9 +119,9 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 2}));
 }
 
-TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndTakeTheMedianOfTheVisits) {
+TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndKeepToTheFastVisits) {
   // Three sweeps a round: the first visit of each round to "spiky" is 50 %
-  // slow, which one visit a round cannot move the round's median of three.
+  // slow, which cannot move the round's low quantile of three.
   // An entry timed in a child is visited once a round, in the first sweep.
   TPlantedMachine machine;
   unsigned childVisits = 0;
@@ -142,6 +148,25 @@ TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndTakeTheMedianOf
     ASSERT_EQ(entry.timings.size(), 4u) << "one timing a round, whatever the sweeps";
     ASSERT_EQ(entry.baselineAfter.size(), 4u);
     for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+  }
+}
+
+TEST(PairedRoundsTest, TheRatioKeepsToACoreOfItsOwnHoweverMuchOfTheRunIsShared) {
+  // On a shared core the baseline takes 57 % longer and "scans" only 10 %,
+  // so the ratio of the two itself changes (2.2 / 1.57 instead of 2). Two
+  // runs, one shared at 3 of every 10 timings and one at 7: each round keeps
+  // to the slices on a core of its own, and both runs give the ratio 2.
+  for (std::size_t sharedOfTen : {3u, 7u}) {
+    SCOPED_TRACE(sharedOfTen);
+    TPlantedMachine machine;
+    machine.shared = [sharedOfTen](std::size_t timing) { return timing % 10 < sharedOfTen; };
+    std::vector<TRepeatedEntry> entries{Planted("scans", machine.Timing(2.0, {}, 1.1)),
+                                        Planted("self", machine.Timing(1.0, {}, 1.57))};
+    TRoundPlan plan{9, std::nullopt, 0, 13, TBenchClock::bcThread};
+    plan.sweeps = 10;
+    RunPlanted(entries, machine, plan, 1.57);
+    EXPECT_NEAR(MedianRatio(entries[0]), 2.0, 1e-9);
+    EXPECT_NEAR(MedianRatio(entries[1]), 1.0, 1e-9);
   }
 }
 
@@ -176,7 +201,7 @@ TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
 
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TPlantedMachine machine;
-  TTimeOnce faults = [](bool) { return TPrecisionTiming{true, "fault: signal 11", {}, {}}; };
+  TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}}}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
   RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::bcThread});

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "candidates/CandidateTable.h"
@@ -250,45 +252,41 @@ TEST_F(BenchmarkEngineTest, PreciseTimingGivesNanosecondsPerCallOrTheFault) {
   EXPECT_EQ(PosExFunction, PosEx_RTLFixed);
 }
 
-TEST(SliceMedianTest, SlicesNextToALookAtASharedCoreAreLeftOutAndTimedAgain) {
-  // Three slices; slice n (from 1) takes n, or fails where planted. Look 0
-  // comes before the first slice, look n right after slice n.
-  struct TCase {
-    std::vector<bool> sharedLooks;  // empty: no check
-    double median;
-    unsigned slicesTaken;
-    const char* why;
-  };
-  const TCase cases[] = {
-      {{}, 2, 3, "without a check every slice counts"},
-      {{false, false, true, false, false, false}, 4, 5,
-       "slices 2 and 3 lie next to the shared look 2: slices 1, 4 and 5 count"},
-      {std::vector<bool>(10, true), 5, 9, "a core shared throughout: three times the slices, and all of them count"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    unsigned taken = 0, looks = 0;
-    const auto slice = [&taken] {
-      const double n = ++taken;
-      TPrecisionTiming timing;
-      timing.wall = timing.thread = {n, n, n};
-      return timing;
-    };
-    TSharedCoreCheck check;
-    if (!c.sharedLooks.empty()) check = [&] { return c.sharedLooks.at(looks++); };
-    const TPrecisionTiming median = MedianOfSlices(slice, 3, check);
-    EXPECT_EQ(taken, c.slicesTaken);
-    EXPECT_DOUBLE_EQ(median.thread.total, c.median);
-    EXPECT_DOUBLE_EQ(median.wall.sub1, c.median);
+TEST(QuantileTimingTest, EachFigureTakesItsOwnQuantileBetweenTheNearestRanks) {
+  // Five timings: the thread total runs 1..5, the wall sub1 5..1 (each
+  // figure is sorted on its own), every other figure 10 times the thread total.
+  std::vector<TPrecisionTiming> timings;
+  for (double n = 1; n <= 5; ++n) {
+    TPrecisionTiming timing;
+    timing.thread = {10 * n, 10 * n, n};
+    timing.wall = {6 - n, 10 * n, 10 * n};
+    timings.push_back(timing);
   }
+  const struct {
+    double quantile, expected;
+  } cases[] = {{0, 1}, {0.1, 1.4}, {0.5, 3}, {0.9, 4.6}, {1, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantile);
+    const TPrecisionTiming result = QuantileTiming(timings, c.quantile);
+    EXPECT_DOUBLE_EQ(result.thread.total, c.expected);
+    EXPECT_DOUBLE_EQ(result.wall.sub1, c.expected) << "sorted apart from the other figures";
+    EXPECT_DOUBLE_EQ(result.thread.sub1, 10 * c.expected);
+  }
+  EXPECT_DOUBLE_EQ(QuantileTiming(std::span(timings).first(4), 0.5).thread.total, 2.5) << "even: the middle two";
+  EXPECT_THROW(QuantileTiming({}, 0.5), std::invalid_argument);
+  EXPECT_THROW(QuantileTiming(timings, 1.5), std::invalid_argument);
+}
 
-  unsigned taken = 0;
-  const TPrecisionTiming failed = MedianOfSlices(
-      [&taken] { return ++taken == 2 ? TPrecisionTiming{true, "fault: signal 11", {}, {}} : TPrecisionTiming{}; }, 3,
-      [] { return false; });
-  EXPECT_TRUE(failed.failed);
-  EXPECT_EQ(failed.failure, "fault: signal 11");
-  EXPECT_EQ(taken, 2u) << "no slice after the one that failed";
+TEST_F(BenchmarkEngineTest, SlicesStopAtTheFirstThatFaults) {
+  const TSliceTimings slices = TimeWorkloadSlices(PosEx_RTLFixed, {20, 20}, 4);
+  ASSERT_EQ(slices.size(), 4u);
+  for (const TPrecisionTiming& slice : slices) EXPECT_FALSE(slice.failed) << slice.failure;
+
+  // Faults in the first slice, on the second workload's texts.
+  const TSliceTimings faulted = TimeWorkloadSlices(FaultOnMarkedText, {1, 1}, 4);
+  ASSERT_EQ(faulted.size(), 1u) << "no slice after the one that faulted";
+  EXPECT_EQ(faulted.back().failure, "fault: signal 4");
+  EXPECT_EQ(TimeWorkloadsLowQuantile(FaultOnMarkedText, {1, 1}, 4).failure, "fault: signal 4");
 }
 
 }  // namespace
