@@ -224,6 +224,22 @@ TEST_F(ChartWindowTest, ShowsWholeNamesTooltipsTheSpreadAndTheReference) {
   EXPECT_TRUE(title.contains("dashed line: the reference")) << title.toStdString();
 }
 
+// The label sits above the plot, where no bar can run through it, and turns
+// to the line's left where it would pass the plot's right edge.
+TEST(ReferenceLabel, LiesAboveThePlotAndInsideItsWidth) {
+  const QRectF plot(100, 50, 400, 300);
+  const struct {
+    qreal lineX;
+    qreal expectedX;
+  } cases[] = {{200, 203}, {437, 440}, {440, 377}};
+  for (const auto& c : cases) {
+    const QPointF at = ui::ReferenceLabelPlace(plot, c.lineX, 60, 2);
+    EXPECT_DOUBLE_EQ(at.x(), c.expectedX) << "line at " << c.lineX;
+    EXPECT_DOUBLE_EQ(at.y(), 50 - 3 - 2) << "the baseline above the plot's top, the descent clear of it";
+    EXPECT_LE(at.x() + 60, plot.right());
+  }
+}
+
 TEST_F(ChartWindowTest, FollowsTheReport) {
   Start();
   window->ReportAppend(REPORT[0]);

@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
@@ -32,6 +33,9 @@ constexpr qreal WHISKER_CAP = 3;
 // and the second's first score label.
 constexpr qreal PANEL_GAP = 48;
 const QColor REFERENCE_COLOUR(0xD5, 0x5E, 0x00);
+constexpr char REFERENCE_LABEL[] = "reference";
+// Between the label and the line's top, and the label and the plot's top.
+constexpr qreal REFERENCE_LABEL_GAP = 3;
 
 // A copy's whisker in chart values: its bar's centre on the category axis,
 // the lower and the upper quartile of its scores.
@@ -54,7 +58,12 @@ class OverlayItem final : public QGraphicsItem {
   static constexpr int TYPE = UserType + 1;
 
   OverlayItem(QChart& chart, QAbstractSeries& series, TOverlay overlay)
-      : QGraphicsItem(&chart), chart_(chart), series_(series), overlay_(std::move(overlay)), area_(chart.plotArea()) {
+      : QGraphicsItem(&chart),
+        chart_(chart),
+        series_(series),
+        overlay_(std::move(overlay)),
+        area_(chart.plotArea()),
+        labelRoom_(QFontMetricsF(chart.font()).height() + REFERENCE_LABEL_GAP) {
     setZValue(chart.zValue() + 10);
     plotAreaFollower_ = QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [this](const QRectF& area) {
       prepareGeometryChange();
@@ -69,7 +78,7 @@ class OverlayItem final : public QGraphicsItem {
   int type() const override { return TYPE; }
   // The scene asks for it also while a panel and its items are deleted,
   // when the chart is partly gone: the item keeps the area itself.
-  QRectF boundingRect() const override { return area_; }
+  QRectF boundingRect() const override { return area_.adjusted(0, -labelRoom_, 0, 0); }
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -84,7 +93,10 @@ class OverlayItem final : public QGraphicsItem {
       painter->setPen(QPen(REFERENCE_COLOUR, 1.5, Qt::DashLine));
       const QPointF top = At(*overlay_.reference, overlay_.categories - 0.5);
       painter->drawLine(top, At(*overlay_.reference, -0.5));
-      painter->drawText(top + QPointF(4, 12), "reference");
+      const QFontMetricsF metrics(painter->font());
+      painter->drawText(
+          ReferenceLabelPlace(area_, top.x(), metrics.horizontalAdvance(REFERENCE_LABEL), metrics.descent()),
+          REFERENCE_LABEL);
     }
   }
 
@@ -98,6 +110,7 @@ class OverlayItem final : public QGraphicsItem {
   QAbstractSeries& series_;
   TOverlay overlay_;
   QRectF area_;
+  qreal labelRoom_;  // above the plot area, for the reference line's label
   QMetaObject::Connection plotAreaFollower_;
 };
 
@@ -307,6 +320,12 @@ void ClearPanel(QChart& chart) {
 }
 
 }  // namespace
+
+QPointF ReferenceLabelPlace(const QRectF& plotArea, qreal lineX, qreal labelWidth, qreal descent) {
+  const qreal right = lineX + REFERENCE_LABEL_GAP;
+  const qreal x = right + labelWidth <= plotArea.right() ? right : lineX - REFERENCE_LABEL_GAP - labelWidth;
+  return {x, plotArea.top() - REFERENCE_LABEL_GAP - descent};
+}
 
 QColor AlignmentColour(int slot) { return QColor(SLOT_COLOURS[slot]); }
 

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <vector>
 
@@ -39,6 +41,11 @@ QString BarToolTip(const TChartData& data, std::size_t group, int slot, TChartSc
 // The score axis's title: "score (lower is faster)" for the totals, with
 // the sub-score's name before it for a sub-score panel.
 QString ScoreAxisTitle(TChartScore score);
+
+// Where the reference line's label is drawn (its text's baseline start):
+// just above the plot area, so that no bar runs through it, right of the
+// line, or left of it where the label would pass the plot's right edge.
+QPointF ReferenceLabelPlace(const QRectF& plotArea, qreal lineX, qreal labelWidth, qreal descent);
 
 // Removes every series, axis, drawn item and second panel from Chart.
 void ClearChart(QChart& chart);
