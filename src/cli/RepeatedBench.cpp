@@ -213,8 +213,8 @@ TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_
   repeated.timeVisit = [function = entry.function, passes](bool firstVisit) {
     // Unrecorded: brings the candidate's code, the table and the branch
     // history into the state every later run finds them in (the first
-    // slices of each timing, which follow another entry's, the median
-    // leaves out).
+    // slices of each visit, which follow another entry's, run slower and so
+    // fall above the tenth percentile).
     if (firstVisit) TimeWorkloadsOnce(function, passes.whole);
     return TimeWorkloadSlices(function, passes.slice, passes.slices);
   };
