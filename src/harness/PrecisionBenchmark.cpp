@@ -1,6 +1,5 @@
 #include "harness/PrecisionBenchmark.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "harness/HarnessGlobals.h"
 #include "platform/FaultGuard.h"
 #include "platform/PerformanceCounter.h"
+#include "stats/SampleStatistics.h"
 
 namespace quarvel {
 namespace {
@@ -50,15 +50,6 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
   return {per(ns1, calls1), per(ns2, calls2), per(ns1 + ns2, calls1 + calls2)};
 }
 
-double QuantileOf(std::vector<double>& values, double quantile) {
-  std::sort(values.begin(), values.end());
-  const double place = quantile * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(place);
-  if (below + 1 >= values.size()) return values.back();
-  const double above = place - static_cast<double>(below);
-  return values[below] + (values[below + 1] - values[below]) * above;
-}
-
 }  // namespace
 
 TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
@@ -93,7 +84,6 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
 
 TPrecisionTiming QuantileTiming(std::span<const TPrecisionTiming> timings, double quantile) {
   if (timings.empty()) throw std::invalid_argument("no timings to take a quantile of");
-  if (!(quantile >= 0 && quantile <= 1)) throw std::invalid_argument("a quantile lies between 0 and 1");
   // figures[f][timing]: wall sub1, sub2, total, then thread sub1, sub2, total.
   std::vector<std::vector<double>> figures(6);
   for (std::vector<double>& figure : figures) figure.reserve(timings.size());
@@ -108,8 +98,8 @@ TPrecisionTiming QuantileTiming(std::span<const TPrecisionTiming> timings, doubl
   TPrecisionTiming result;
   TPerCallTimes* clocks[] = {&result.wall, &result.thread};
   for (std::size_t c = 0; c < 2; ++c)
-    *clocks[c] = {QuantileOf(figures[3 * c], quantile), QuantileOf(figures[3 * c + 1], quantile),
-                  QuantileOf(figures[3 * c + 2], quantile)};
+    *clocks[c] = {stats::Quantile(figures[3 * c], quantile), stats::Quantile(figures[3 * c + 1], quantile),
+                  stats::Quantile(figures[3 * c + 2], quantile)};
   return result;
 }
 

@@ -36,6 +36,15 @@ double BinomialHalfCdf(std::size_t n, std::size_t k) {
 
 double Median(std::span<const double> samples) { return MedianOfSorted(Sorted(samples)); }
 
+double Quantile(std::span<const double> samples, double quantile) {
+  if (!(quantile >= 0 && quantile <= 1)) throw std::invalid_argument("a quantile lies between 0 and 1");
+  const std::vector<double> sorted = Sorted(samples);
+  const double place = quantile * static_cast<double>(sorted.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(place);
+  if (below + 1 >= sorted.size()) return sorted.back();
+  return sorted[below] + (sorted[below + 1] - sorted[below]) * (place - static_cast<double>(below));
+}
+
 double MedianAbsoluteDeviation(std::span<const double> samples) {
   const double median = Median(samples);
   std::vector<double> deviations;

@@ -13,6 +13,12 @@ namespace quarvel::stats {
 // Raises std::invalid_argument for an empty sample.
 double Median(std::span<const double> samples);
 
+// The value of the sample at quantile (0 to 1) between the two nearest order
+// statistics, by linear interpolation: 0 is the least, 0.5 the median, 1 the
+// greatest. Raises std::invalid_argument for an empty sample or a quantile
+// outside 0 to 1.
+double Quantile(std::span<const double> samples, double quantile);
+
 // The median of the absolute deviations from the median (unscaled).
 double MedianAbsoluteDeviation(std::span<const double> samples);
 

@@ -26,6 +26,17 @@ const TSampleCase SAMPLE_CASES[] = {
      "one outlier moves neither the median, its deviation nor the interval"},
 };
 
+TEST(SampleStatisticsTest, QuantilesLieBetweenTheNearestOrderStatistics) {
+  const std::vector<double> samples{5, 1, 4, 2, 3};
+  const struct {
+    double quantile, expected;
+  } cases[] = {{0, 1}, {0.1, 1.4}, {0.5, 3}, {0.9, 4.6}, {1, 5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(stats::Quantile(samples, c.quantile), c.expected) << c.quantile;
+  EXPECT_DOUBLE_EQ(stats::Quantile(std::vector<double>{4, 1, 3, 2}, 0.5), stats::Median(std::vector<double>{4, 1, 3, 2}));
+  EXPECT_THROW(stats::Quantile({}, 0.5), std::invalid_argument);
+  EXPECT_THROW(stats::Quantile(samples, -0.1), std::invalid_argument);
+}
+
 TEST(SampleStatisticsTest, MedianDeviationAndIntervalOfFixedSamples) {
   for (const TSampleCase& c : SAMPLE_CASES) {
     SCOPED_TRACE(c.why);
