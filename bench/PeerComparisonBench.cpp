@@ -22,7 +22,7 @@
 
 #include "bench/ExampleContestants.h"
 #include "bench/InterleavedRounds.h"
-#include "harness/sweep/PeerSearches.h"
+#include "sweep/PeerSearches.h"
 #include "bench/PeerWorkloads.h"
 #include "candidates/CandidateTable.h"
 #include "candidates/PosExRTLUnit.h"

@@ -10,9 +10,9 @@
 #include "cli/RepeatedBench.h"
 #include "external/IsolatedSweep.h"
 #include "external/LoadError.h"
-#include "harness/sweep/PeerSearches.h"
-#include "harness/sweep/SweepRows.h"
-#include "harness/sweep/TextCopies.h"
+#include "sweep/PeerSearches.h"
+#include "sweep/SweepRows.h"
+#include "sweep/TextCopies.h"
 
 namespace quarvel::cli {
 namespace {

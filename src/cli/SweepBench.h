@@ -13,7 +13,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
-#include "harness/sweep/SizeSweep.h"
+#include "sweep/SizeSweep.h"
 
 namespace CLI {
 class App;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "external/IsolatedRuns.h"
-#include "harness/sweep/SizeSweep.h"
+#include "sweep/SizeSweep.h"
 
 namespace quarvel::external {
 

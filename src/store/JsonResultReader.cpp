@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 #include "store/ContentHash.h"
 #include "store/RunFacts.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "harness/ChartData.h"
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 #include "platform/IsoTime.h"
 #include "stats/SampleStatistics.h"
 

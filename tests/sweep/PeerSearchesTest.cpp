@@ -1,5 +1,5 @@
 // The peers are wrapped to the PosEx contract before anything is timed.
-#include "harness/sweep/PeerSearches.h"
+#include "sweep/PeerSearches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The read loop reads every byte it is given and nothing else, and its
 // speed is plausible for the buffer it reads.
-#include "harness/sweep/ReadLoop.h"
+#include "sweep/ReadLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // A sweep over the smallest sizes: every contestant timed on every cell
 // beside the read loop, a wrong or faulting contestant dropped with the
 // reason while the others go on, and the shares taken against the read loop.
-#include "harness/sweep/SizeSweep.h"
+#include "sweep/SizeSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 
-#include "harness/sweep/PeerSearches.h"
-#include "harness/sweep/SweepRows.h"
-#include "harness/sweep/TextCopies.h"
+#include "sweep/PeerSearches.h"
+#include "sweep/SweepRows.h"
+#include "sweep/TextCopies.h"
 
 namespace quarvel::sweep {
 namespace {

@@ -1,7 +1,7 @@
 // The three states as the calls they make: warm cycles one text's pairs,
 // untrained draws from several texts in a long random order, cold rotates
 // copies over more memory than it was asked to touch.
-#include "harness/sweep/SweepCells.h"
+#include "sweep/SweepCells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The chart's lines from a sweep's JSON: one kind and state picked out,
 // sizes in order, the ceiling first; anything else gets a message.
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 
 #include <gtest/gtest.h>
 

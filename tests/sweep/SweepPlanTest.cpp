@@ -1,5 +1,5 @@
 // The sweep's sizes and the sizes a command line may name.
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 
 #include <gtest/gtest.h>
 

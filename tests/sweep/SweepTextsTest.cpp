@@ -2,7 +2,7 @@
 // absent, the planted match really at the end, the copied pattern found
 // where the generator says, and every length that fits, from the smallest
 // sizes to the largest.
-#include "harness/sweep/SweepTexts.h"
+#include "sweep/SweepTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "harness/ChartInput.h"
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
 #include "ui/charts/ChartExport.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "harness/ChartData.h"
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 #include "ui/charts/ResultChart.h"
 
 class QComboBox;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 
 QT_BEGIN_NAMESPACE
 class QChart;

@@ -1,4 +1,4 @@
-#include "harness/sweep/ReadLoop.h"
+#include "sweep/ReadLoop.h"
 
 #include <immintrin.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 
 namespace quarvel::sweep {
 

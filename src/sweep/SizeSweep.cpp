@@ -1,11 +1,11 @@
-#include "harness/sweep/SizeSweep.h"
+#include "sweep/SizeSweep.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "harness/sweep/ReadLoop.h"
-#include "harness/sweep/SweepCells.h"
+#include "sweep/ReadLoop.h"
+#include "sweep/SweepCells.h"
 #include "platform/FaultGuard.h"
 #include "platform/PerformanceCounter.h"
 #include "stats/ShuffledOrder.h"

@@ -1,4 +1,4 @@
-#include "harness/sweep/SweepCells.h"
+#include "sweep/SweepCells.h"
 
 #include <algorithm>
 #include <numeric>

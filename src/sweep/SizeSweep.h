@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 
 namespace quarvel::sweep {
 

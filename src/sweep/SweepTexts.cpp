@@ -1,4 +1,4 @@
-#include "harness/sweep/SweepTexts.h"
+#include "sweep/SweepTexts.h"
 
 #include <algorithm>
 #include <random>

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "harness/sweep/SweepPlan.h"
-#include "harness/sweep/SweepTexts.h"
-#include "harness/sweep/TextCopies.h"
+#include "sweep/SweepPlan.h"
+#include "sweep/SweepTexts.h"
+#include "sweep/TextCopies.h"
 
 namespace quarvel::sweep {
 

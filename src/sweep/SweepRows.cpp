@@ -1,4 +1,4 @@
-#include "harness/sweep/SweepRows.h"
+#include "sweep/SweepRows.h"
 
 namespace quarvel::sweep {
 namespace {

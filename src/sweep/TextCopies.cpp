@@ -1,4 +1,4 @@
-#include "harness/sweep/TextCopies.h"
+#include "sweep/TextCopies.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "harness/sweep/SweepChartData.h"
+#include "sweep/SweepChartData.h"
 
 #include <algorithm>
 #include <iterator>

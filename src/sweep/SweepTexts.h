@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "candidates/SharedString.h"
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 
 namespace quarvel::sweep {
 

@@ -1,4 +1,4 @@
-#include "harness/sweep/SweepPlan.h"
+#include "sweep/SweepPlan.h"
 
 #include <cctype>
 #include <stdexcept>

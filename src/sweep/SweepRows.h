@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "harness/sweep/SizeSweep.h"
+#include "sweep/SizeSweep.h"
 #include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
 

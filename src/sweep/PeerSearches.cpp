@@ -1,4 +1,4 @@
-#include "harness/sweep/PeerSearches.h"
+#include "sweep/PeerSearches.h"
 
 #include <string.h>
 
