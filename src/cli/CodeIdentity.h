@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "external/LibraryIdentity.h"
+#include "results/BenchDocument.h"
 
 namespace quarvel::cli {
 
@@ -17,8 +16,8 @@ struct TCodeIdentity {
   std::string symbol;
 };
 
-// "library", "library_sha256" and "symbol" of a loaded candidate; all three
-// null for a built-in entry (Code empty).
-void AddCodeIdentity(nlohmann::ordered_json& row, const std::optional<TCodeIdentity>& code);
+// The library, its hash and the symbol of a loaded candidate; all three
+// empty for a built-in entry (Code empty).
+results::TCodeFields CodeFields(const std::optional<TCodeIdentity>& code);
 
 }  // namespace quarvel::cli

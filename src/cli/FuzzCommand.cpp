@@ -133,7 +133,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                        return found ? TCell(std::string(fuzz::CheckKindName(found->failure.kind))) : TCell();
                      }});
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
-  TTableBuilder<TRow> builder("fuzz", std::move(columns));
+  TTableBuilder<TRow> builder(results::TDocumentKind::Fuzz, std::move(columns));
   TResultTable& table = builder.Table();
   table.context["seed"] = seed;
   table.context["jobs"] = jobs;

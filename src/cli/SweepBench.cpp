@@ -173,7 +173,7 @@ void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
 
 TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector<std::optional<std::size_t>>& indices,
                               std::size_t lastLevelCacheBytes) {
-  TTableBuilder<TSweepLine> builder("sweep", SweepColumns());
+  TTableBuilder<TSweepLine> builder(results::TDocumentKind::Sweep, SweepColumns());
   TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
     ordered_json entry;
