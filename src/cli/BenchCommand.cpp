@@ -277,7 +277,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     const bool scored = !result.scores.reportLine.empty();
     results::TSingleBenchEntry row{result.index,
                                    result.name,
-                                   result.alignmentDigit,
+                                   std::string(1, result.alignmentDigit),
                                    Score(result, &TBenchmarkScores::score1),
                                    Score(result, &TBenchmarkScores::score2),
                                    Score(result, &TBenchmarkScores::total),

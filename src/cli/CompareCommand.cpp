@@ -17,6 +17,7 @@
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
 #include "platform/PrintableText.h"
+#include "results/ComparedFile.h"
 #include "stats/Regressions.h"
 #include "stats/ResultComparison.h"
 
@@ -207,8 +208,8 @@ int RunCompare(const TCompareOptions& options) {
   for (const std::string& name : options.files) {
     try {
       files.push_back(name == STANDARD_INPUT
-                          ? stats::ResultFileFromJson("standard input", ReadStandardInput())
-                          : stats::ResultFileFromJson(name, platform::ReadFileContents(name)));
+                          ? results::ComparedFile("standard input", ReadStandardInput())
+                          : results::ComparedFile(name, platform::ReadFileContents(name)));
     } catch (const std::exception& error) {
       throw SystemError(error.what());
     }

@@ -27,7 +27,6 @@
 namespace quarvel::cli {
 namespace {
 
-using nlohmann::ordered_json;
 
 constexpr uint64_t DEFAULT_CASES = 1000000;
 
@@ -52,13 +51,7 @@ struct TFuzzResult {
   fuzz::TFuzzOutcome outcome;
 };
 
-// A saved case and the entry it was found on.
-struct TSavedCase {
-  std::string name;
-  fuzz::TFuzzCase fuzzCase;
-  uint64_t seed = 0;
-  uint64_t caseNumber = 0;
-};
+using results::TSavedCase;
 
 std::string Hex2(uint8_t byte) {
   char text[8];
@@ -135,24 +128,18 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
   TTableBuilder<TRow> builder(results::TDocumentKind::Fuzz, std::move(columns));
   TResultTable& table = builder.Table();
-  table.context["seed"] = seed;
-  table.context["jobs"] = jobs;
+  results::AddToContext(table.context, results::TFuzzContext{seed, jobs});
   TVerdictCount count;
   uint64_t cases = 0;
   double seconds = 0;
   for (const TFuzzResult& result : results) {
     const TFuzzRow row(result);
-    ordered_json entry;
-    entry["index"] = CellJson(OptionalCell(result.index));
-    entry["name"] = result.name;
-    entry["alignment_digit"] = std::string(1, result.alignmentDigit);
     const auto& failure = result.outcome.failure;
-    entry["verdict"] = VerdictText(row);
-    entry["cases"] = result.outcome.cases;
-    entry["seconds"] = result.outcome.seconds;
-    entry["cases_per_second"] = CasesPerSecond(result.outcome);
-    entry["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
-    builder.AddRow(row, std::move(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
+    results::TFuzzEntry entry{result.index,          result.name,           std::string(1, result.alignmentDigit),
+                              VerdictText(row),      result.outcome.cases,  result.outcome.seconds,
+                              CasesPerSecond(result.outcome), std::nullopt};
+    if (failure) entry.failure = FuzzFailureFields(*failure, seed);
+    builder.AddRow(row, results::ObjectJson(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
     count.Add(row);
     cases += result.outcome.cases;
     seconds += result.outcome.seconds;
@@ -175,30 +162,11 @@ std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   } catch (const std::exception& error) {
     throw SystemError(error.what());
   }
-  ordered_json document;
   try {
-    document = ordered_json::parse(bytes);
-  } catch (const ordered_json::parse_error& error) {
-    throw UsageError("\"" + path + "\" is not JSON: " + error.what());
+    return results::ReadSavedCases(path, bytes);
+  } catch (const results::TDocumentError& error) {
+    throw UsageError(error.what());
   }
-  const auto saved = [](const ordered_json& failure, const std::string& name) {
-    TSavedCase c;
-    c.name = name;
-    c.fuzzCase = CaseFromFailureObject(failure);
-    if (failure.contains("seed") && failure["seed"].is_number_unsigned()) c.seed = failure["seed"].get<uint64_t>();
-    if (failure.contains("case") && failure["case"].is_number_unsigned()) c.caseNumber = failure["case"].get<uint64_t>();
-    return c;
-  };
-  std::vector<TSavedCase> cases;
-  if (document.is_object() && document.value("kind", "") == "fuzz") {
-    for (const ordered_json& entry : document.value("entries", ordered_json::array()))
-      if (entry.is_object() && entry.contains("failure") && entry["failure"].is_object())
-        cases.push_back(saved(entry["failure"], entry.value("name", "")));
-    if (cases.empty()) throw UsageError("\"" + path + "\" holds no failing case to replay");
-  } else {
-    cases.push_back(saved(document, ""));
-  }
-  return cases;
 }
 
 fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSavedCase*>& cases) {

@@ -117,7 +117,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   const auto addOutcome = [&](std::optional<std::size_t> index, const TValidationOutcome& outcome,
                               const std::string& skipReason) {
     const TValidateRow row(index, outcome, skipReason);
-    results::TValidationEntry entry{index, outcome.name, outcome.alignmentDigit, VerdictText(row), std::nullopt,
+    results::TValidationEntry entry{index, outcome.name, std::string(1, outcome.alignmentDigit), VerdictText(row), std::nullopt,
                                     outcome.reportLine};
     if (outcome.failure) entry.failure = FailureFields(*outcome.failure);
     table.AddRow(row, results::ObjectJson(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});

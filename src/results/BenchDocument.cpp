@@ -16,9 +16,7 @@ bool HasMember(const TReadJson& object, const char* key) {
 TBenchDocument ReadBenchDocument(const TDocument& document) {
   TBenchDocument bench;
   bench.machine = ReadContext<TMachineContext>(document);
-  const TReadJson& context = document.Member(CONTEXT_KEY);
   const TReadJson& entries = document.Member(ENTRIES_KEY);
-  bench.repeated = HasMember(context, "repetitions");
   bool single = false;
   if (entries.is_array())
     for (const TReadJson& entry : entries) {

@@ -37,7 +37,7 @@ struct TBenchContext {
 struct TSingleBenchEntry {
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   std::optional<double> score1, score2, total;  // empty: failed or not scored
   bool failed = false;
   std::optional<std::string> note;        // why it failed, or "skipped: ..."
@@ -70,7 +70,7 @@ struct TRepeatedBenchEntry {
   std::optional<std::size_t> rank, rankLast;  // empty: failed or skipped
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   bool failed = false;
   TLeftOut<std::string> failure;
   TLeftOut<std::string> note;
@@ -234,7 +234,7 @@ struct TFieldsOf<TRepeatedContext> {
 
 // Reads a document of kind "benchmark" that ReadDocument accepted. An
 // entry with "time_per_call_ns" makes it a repeated run; a document that
-// mixes both is refused.
+// mixes those with scores ("total", "score1") is refused.
 struct TDocument;
 TBenchDocument ReadBenchDocument(const TDocument& document);
 

@@ -124,8 +124,6 @@ TJson ValueJson(const T& value) {
     return ObjectJson(value);
   } else if constexpr (std::is_same_v<T, TFreeJson>) {
     return value.value;
-  } else if constexpr (std::is_same_v<T, char>) {
-    return std::string(1, value);
   } else if constexpr (requires { value.has_value(); *value; }) {
     return value ? ValueJson(*value) : TJson(nullptr);
   } else if constexpr (requires { value.first; value.second; }) {
@@ -183,9 +181,6 @@ void ReadValue(const TReadJson& json, T& value, const TPlace& place) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!json.is_string()) place.Wrong("is not a string");
     value = json.get<std::string>();
-  } else if constexpr (std::is_same_v<T, char>) {
-    if (!json.is_string() || json.get<std::string>().size() != 1) place.Wrong("is not one character");
-    value = json.get<std::string>()[0];
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!json.is_boolean()) place.Wrong("is not true or false");
     value = json.get<bool>();
@@ -197,9 +192,13 @@ void ReadValue(const TReadJson& json, T& value, const TPlace& place) {
     else if (json.is_number_integer())
       fits = std::is_signed_v<T> && json.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
              json.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
-    if (!fits)
-      place.Wrong("is not a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-                  std::to_string(std::numeric_limits<T>::max()));
+    if (!fits) {
+      if constexpr (sizeof(T) < sizeof(int64_t))
+        place.Wrong("is not a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                    std::to_string(std::numeric_limits<T>::max()));
+      else
+        place.Wrong(std::is_signed_v<T> ? "is not a whole number" : "is not a whole number of zero or more");
+    }
     value = json.get<T>();
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!json.is_number()) place.Wrong("is not a number");

@@ -68,9 +68,4 @@ struct TComparison {
 
 TComparison CompareResults(std::vector<TResultFile> files);
 
-// Builds a result file from the JSON that the terminal program's bench
-// command writes. Raises std::runtime_error naming label when the JSON does
-// not hold such results.
-TResultFile ResultFileFromJson(const std::string& label, const std::string& jsonText);
-
 }  // namespace quarvel::stats

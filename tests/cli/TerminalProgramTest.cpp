@@ -107,7 +107,10 @@ TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
 // problem, nothing on standard output, the right exit code, no file left.
 TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
   WriteBytes("a-file", "not a folder");
-  WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1})");
+  WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1, "placement": {
+      "same_pointer": false,
+      "pattern": {"form": "counted", "edge": "inside", "residue": 0, "terminator": 0, "ref_count": -1},
+      "text": {"form": "counted", "edge": "inside", "residue": 0, "terminator": 0, "ref_count": -1}}})");
   WriteBytes("no-placement.json", R"({"pattern_hex": "61", "text_hex": "61", "offset": 1})");
   struct Case {
     std::vector<std::string> arguments;
@@ -131,8 +134,8 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
       {{"fuzz", "--time", "1", "--cases", "5", "PosEx_RTLFixed"}, 2, "excludes"},
       {{"fuzz", "--replay", "no-such-case.json"}, 3, "no-such-case.json"},
-      {{"fuzz", "--replay", "a-file"}, 2, "\"a-file\" is not JSON"},
-      {{"fuzz", "--replay", "bad-case.json"}, 2, "the saved case's \"pattern_hex\" is not hexadecimal"},
+      {{"fuzz", "--replay", "a-file"}, 2, "a-file is not valid JSON"},
+      {{"fuzz", "--replay", "bad-case.json"}, 2, "the saved case \"pattern_hex\" is not hexadecimal"},
       {{"fuzz", "--replay", "no-placement.json"}, 2, "the saved case has no \"placement\""},
       {{"fuzz", "--cases", "1", "--output", "no-such-folder/f.json", "PosEx_RTLFixed"}, 3, "no-such-folder/f.json"},
       {{"--parse-only", "bench", "--repetitions", "0"}, 2, "--repetitions"},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "harness/ChartInput.h"
-#include "sweep/SweepChartData.h"
+#include "results/SweepChart.h"
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
 #include "ui/charts/ChartExport.h"
@@ -115,11 +115,11 @@ int RunChartCommand(int argc, char** argv) {
   std::optional<sweep::TSweepChartData> sweepData;
   try {
     const std::string contents = platform::ReadFileContents(options.input);
-    if (sweep::IsSweepResults(contents)) {
+    if (results::IsResultDocument(contents)) {
       const std::vector<std::string>& choices = options.sweepChoices;
       const sweep::TPatternKind kind = !choices.empty() ? sweep::KindNamed(choices[0]) : sweep::TPatternKind::FirstAbsent;
       const sweep::TTextState state = choices.size() > 1 ? sweep::StateNamed(choices[1]) : sweep::TTextState::Warm;
-      sweepData = sweep::ReadSweepChart(contents, kind, state);
+      sweepData = results::ReadSweepChart(options.input, contents, kind, state);
     } else {
       if (!options.sweepChoices.empty())
         return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\" is no size sweep: " + USAGE);
