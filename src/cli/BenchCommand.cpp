@@ -19,6 +19,8 @@
 #include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "cli/SweepBench.h"
+#include "engine/BaselineChoice.h"
+#include "engine/EngineErrors.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportSort.h"
@@ -43,7 +45,7 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  TBenchClock clock = TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::bcThread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
@@ -96,85 +98,29 @@ TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
   return scored && !result.scores.failed ? TCell(result.scores.*score) : TCell();
 }
 
-// Each visit of an entry in a fresh child process that times the baseline,
-// the entry and the baseline again (TimeBracketedInChild), which the
-// --timeout bounds.
-TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const external::TPairedFunction& baseline,
-                                std::chrono::milliseconds timeout, const TPairedPasses& passes) {
-  return [entry, baseline, timeout, passes](bool) {
-    external::TBracketedExternalTiming timing =
-        external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices * passes.sweeps, timeout);
-    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
-    return TBracketedTiming{timing.before, timing.entry, timing.after};
-  };
+// The baseline --baseline names; a name that is neither an entry nor a
+// loaded candidate is a usage error.
+engine::TBaselineChoice ChooseBaseline(const std::vector<TCandidateUnderTest>& table, const TExternalRun& externals,
+                                       const std::optional<std::string>& name) {
+  std::vector<std::string> loadedNames;
+  for (const external::TExternalCandidate& candidate : externals.candidates) loadedNames.push_back(candidate.name);
+  std::optional<engine::TBaselineChoice> choice;
+  try {
+    choice = engine::ChooseBaseline(table, loadedNames, name);
+  } catch (const engine::TEngineError& error) {
+    throw UsageError(error.what());
+  }
+  if (!choice) throw UsageError("--baseline " + *name + ": neither an entry of the table nor a --candidate has that name");
+  return std::move(*choice);
 }
 
-// One loaded candidate of a repeated run, timed next to the baseline in a
-// child of its own at each visit.
-TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
-                                   std::chrono::milliseconds timeout, const external::TPairedFunction& baseline,
-                                   const TPairedPasses& passes, const TCodeIdentity& code) {
-  TRepeatedEntry entry;
-  entry.code = code;
-  entry.name = candidate.name;
-  entry.alignmentDigit = probe.alignmentDigit;
-  if (!probe.skipReason.empty()) entry.skipReason = probe.skipReason;
-  // A candidate that answers wrongly is not timed, so it is never ranked.
-  else if (std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, timeout))
-    entry.failure = std::move(*wrong);
-  entry.timeBracketed = BracketedInChild(candidate, baseline, timeout, passes);
-  return entry;
-}
-
-// The baseline --baseline names: an entry of the table (by default the
-// reference) or a loaded candidate.
-struct TBaselineChoice {
-  std::string name;
-  const TCandidateUnderTest* builtIn = nullptr;
-  std::optional<std::size_t> candidate;  // its place among the loaded candidates
-};
-
-TBaselineChoice ChooseBaseline(const std::vector<TCandidateUnderTest>& table, const TExternalRun& externals,
-                               const std::optional<std::string>& name) {
-  if (table.empty()) throw UsageError("the table has no entry to time against");
-  if (!name) return {table.front().name, &table.front(), std::nullopt};
-  for (const TCandidateUnderTest& entry : table)
-    if (entry.name == *name) return {entry.name, &entry, std::nullopt};
-  for (std::size_t i = 0; i < externals.candidates.size(); ++i)
-    if (externals.candidates[i].name == *name) return {*name, nullptr, i};
-  throw UsageError("--baseline " + *name + ": neither an entry of the table nor a --candidate has that name");
-}
-
-// A loaded baseline that declined to run here or answers wrongly cannot be
-// timed against: the run stops before its rounds.
-void CheckLoadedBaseline(const TRepeatedEntry& baseline) {
-  if (baseline.skipReason)
-    throw UsageError("--baseline " + baseline.name + " declines to run here (" + *baseline.skipReason +
-                     "): name another");
-  if (baseline.failure)
-    throw UsageError("--baseline " + baseline.name + " failed (" + *baseline.failure + "): name another");
-}
-
-// The A/A pair of a loaded baseline, timed against itself in a child at
-// each visit; a failure there is the baseline's.
-TRepeatedEntry LoadedBaselineSelfEntry(const external::TExternalCandidate& baseline, std::chrono::milliseconds timeout,
-                                       const TPairedPasses& passes) {
-  TRepeatedEntry self;
-  self.name = baseline.name + " against itself";
-  self.timeBracketed = [timed = BracketedInChild(baseline, baseline, timeout, passes)](bool firstVisit) {
-    TBracketedTiming timing = timed(firstVisit);
-    if (timing.entry.failed) std::swap(timing.before, timing.entry);
-    return timing;
-  };
-  return self;
-}
-
-// Paired rounds against the baseline, summarised per entry.
+// Paired rounds against the baseline, summarised per entry. The engine's
+// errors are usage errors here: each names what to give instead.
 int RunRepeated(const TCliContext& context, const TSelection& selection, const TExternalRun& externals,
                 const TBenchOptions& options) {
   if (options.cumulative)
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
-  const TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
+  const engine::TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
   TRepeatedBenchOptions repeated;
   // With --precision alone: at least the rounds with which two of the
   // entries can be told apart, and enough for a 95 % interval.
@@ -189,7 +135,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.maxSeconds = options.maxSeconds.value_or(DEFAULT_MAX_SECONDS);
   repeated.baselineName = baseline.name;
   repeated.baselineLoaded = baseline.candidate.has_value();
-  repeated.passes = PairedPasses();
+  repeated.passes = engine::PairedPasses();
   repeated.plan.sweeps = repeated.passes.sweeps;
   // A built-in baseline is timed in this process and in each loaded
   // candidate's child; a loaded one only in children, each entry's visit in
@@ -199,39 +145,52 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
                        : external::TPairedFunction(externals.candidates[*baseline.candidate]);
   // One check for the whole run, which learns what a core of its own looks like.
   platform::TCoreSharingCheck core;
-  std::vector<TRepeatedEntry> entries;
+  std::vector<engine::TRepeatedEntry> entries;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
+    entries.push_back(engine::BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
     if (!baseline.builtIn)
-      entries.back().timeBracketed =
-          BracketedInChild(selection.entries[i].function, baselineFunction, externals.timeout, repeated.passes);
+      entries.back().timeBracketed = engine::BracketedInChild(selection.entries[i].function, baselineFunction,
+                                                              externals.timeout, repeated.passes);
   }
   for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
-    entries.push_back(LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout,
-                                          baselineFunction, repeated.passes, CodeIdentityOf(externals, i)));
-    if (baseline.candidate == i) CheckLoadedBaseline(entries.back());
+    entries.push_back(engine::LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout,
+                                                  baselineFunction, repeated.passes, CodeIdentityOf(externals, i)));
+    if (baseline.candidate != i) continue;
+    // A loaded baseline that declined to run here or answers wrongly cannot
+    // be timed against: the run stops before its rounds.
+    if (const std::optional<std::string> why = engine::BaselineUnusable(entries.back()))
+      throw UsageError("--baseline " + baseline.name + " " + *why + ": name another");
   }
-  entries.push_back(baseline.builtIn
-                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes)
-                        : LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate], externals.timeout,
-                                                  repeated.passes));
+  entries.push_back(baseline.builtIn ? engine::BaselineSelfEntry(*baseline.builtIn, repeated.passes)
+                                     : engine::LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate],
+                                                                       externals.timeout, repeated.passes));
   // Times the baseline for the built-in entries timed in this process.
-  const TTimeVisit timeBaseline =
-      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit : TTimeVisit();
-  TRoundsDone done;
-  const TWatchedRun run = RunPinnedAndWatched([&] {
+  const engine::TTimeVisit timeBaseline =
+      baseline.builtIn ? engine::BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit
+                       : engine::TTimeVisit();
+  engine::TRoundsDone done;
+  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
     const auto start = std::chrono::steady_clock::now();
     platform::CallAtFixedStackOffset([&] {
-      done = RunPairedRounds(entries, timeBaseline, repeated.plan, [start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }, progress, [&core] { return core.Shared(); });
+      try {
+        done = engine::RunPairedRounds(
+            entries, timeBaseline, repeated.plan,
+            [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); },
+            [&progress](std::size_t visited, std::size_t total, const std::string& current) {
+              progress.Show(visited, total, current);
+            },
+            [&core] { return core.Shared(); });
+      } catch (const engine::TBaselineFailure& failure) {
+        throw UsageError(std::string(failure.what()) + ": name another with --baseline");
+      }
     });
+    progress.Finish();
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
-  for (const TRepeatedEntry& entry : entries)
+  for (const engine::TRepeatedEntry& entry : entries)
     if (entry.failure) return EXIT_VALIDATION_FAILED;
   return EXIT_ALL_PASSED;
 }
@@ -265,7 +224,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   // The loaded candidates' child processes inherit the pin.
   std::vector<TBenchResult> results;
   std::vector<external::TExternalBenchmark> externalResults;
-  const TWatchedRun run = RunPinnedAndWatched([&] {
+  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     {
       TProgress progress(options.progress, "benchmarking entry");
       for (std::size_t i = 0; i < selection.entries.size(); ++i) {
@@ -407,7 +366,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? TBenchClock::bcWall : TBenchClock::bcThread;
+            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
             options->clockGiven = true;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "

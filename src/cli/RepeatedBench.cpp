@@ -5,28 +5,19 @@
 #include <iostream>
 
 #include "cli/ProgramText.h"
-#include "platform/PinnedThreads.h"
 #include "platform/Terminal.h"
 #include "stats/PairedRanks.h"
 #include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
-#include "stats/SystemFiles.h"
 
 namespace quarvel::cli {
 namespace {
 
 using nlohmann::ordered_json;
-
-// A round times each entry in SLICES_PER_TIMING slices of a thousandth of
-// the window's passes each (0.1 to 0.6 ms on this table): a burst of noise
-// of about a millisecond spoils a few slices, not the timing, and a tenth
-// of the window's passes in all keeps a round short. The slices come in
-// SWEEPS_PER_ROUND visits spread over the round: an entry timed in one
-// stretch meets one state of the machine, which can last longer than the
-// stretch; ten short visits meet many.
-constexpr uint32_t SLICE_PASS_DIVISOR = 1000;
-constexpr unsigned SLICES_PER_TIMING = 100;
-constexpr unsigned SWEEPS_PER_ROUND = 10;
+using engine::EntryRatios;
+using engine::TBenchClock;
+using engine::TimeByClock;
+using engine::TRepeatedEntry;
 
 // The text form names at most this many pairs in a note; the JSON all.
 constexpr std::size_t PAIRS_IN_NOTE = 5;
@@ -198,38 +189,8 @@ std::vector<TRepeatedColumn> RepeatedColumns() {
 
 }  // namespace
 
-TPairedPasses PairedPasses() {
-  const TPrecisionPasses window;
-  const TPrecisionPasses slice{window.sub1 / SLICE_PASS_DIVISOR, window.sub2 / SLICE_PASS_DIVISOR};
-  return {slice, SLICES_PER_TIMING / SWEEPS_PER_ROUND, SWEEPS_PER_ROUND,
-          {slice.sub1 * SLICES_PER_TIMING, slice.sub2 * SLICES_PER_TIMING}};
-}
-
-TRepeatedEntry BuiltInRepeatedEntry(const TCandidateUnderTest& entry, std::size_t index, const TPairedPasses& passes) {
-  TRepeatedEntry repeated;
-  repeated.index = index;
-  repeated.name = entry.name;
-  repeated.alignmentDigit = AlignmentDigit(entry.function);
-  repeated.timeVisit = [function = entry.function, passes](bool firstVisit) {
-    // Unrecorded: brings the candidate's code, the table and the branch
-    // history into the state every later run finds them in (the first
-    // slices of each visit, which follow another entry's, run slower and so
-    // fall above the tenth percentile).
-    if (firstVisit) TimeWorkloadsOnce(function, passes.whole);
-    return TimeWorkloadSlices(function, passes.slice, passes.slices);
-  };
-  return repeated;
-}
-
-TRepeatedEntry BaselineSelfEntry(const TCandidateUnderTest& baseline, const TPairedPasses& passes) {
-  TRepeatedEntry self = BuiltInRepeatedEntry(baseline, 0, passes);
-  self.index.reset();
-  self.name = baseline.name + " against itself";
-  return self;
-}
-
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options,
-                                 const TRoundsDone& done) {
+                                 const engine::TRoundsDone& done) {
   const TBenchClock clock = options.plan.clock;
   const std::size_t entryCount = results.size() - 1;  // the A/A pair last
   const TRepeatedEntry& self = results.back();
@@ -382,19 +343,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                          : ordered_json(nullptr);
   return std::move(table);
 }
-TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
-  TWatchedRun run;
-  const platform::TThreadPin pin;
-  if (pin.Pinned()) run.processor = pin.Processor();
-  const stats::TRealSystemFiles files;
-  stats::TNoiseProbe probe(files, run.processor, stats::ThisBuild());
-  probe.Start();
-  work();
-  run.warnings = probe.Finish();
-  return run;
-}
-
-void AddNoiseWarnings(TResultTable& table, const TWatchedRun& run, const TOutputOptions& output) {
+void AddNoiseWarnings(TResultTable& table, const engine::TWatchedRun& run, const TOutputOptions& output) {
   table.context["benchmark_processor"] = run.processor ? ordered_json(*run.processor) : ordered_json(nullptr);
   // The text form's summary and the JSON context carry the warnings, the CSV
   // form does not (holdsWarnings); results written to the terminal standard

@@ -262,7 +262,7 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
   }
 
   sweep::TSweepTimes times;
-  const TWatchedRun run = RunPinnedAndWatched([&] {
+  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(progressOptions, "sweeping");
     const sweep::TSweepProgress showCell = [&](std::size_t done, std::size_t total, const std::string& cell) {
       progress.Show(done, total, cell);
