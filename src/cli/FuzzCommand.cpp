@@ -31,8 +31,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr uint64_t DEFAULT_CASES = 1000000;
-
 struct TFuzzCommandOptions {
   TSelectionOptions selection;
   TOutputOptions output;
@@ -294,7 +292,7 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(*options.seconds));
     else
-      limits.cases = options.cases.value_or(DEFAULT_CASES);
+      limits.cases = options.cases.value_or(fuzz::DEFAULT_FUZZ_CASES);
     return limits;
   };
 
