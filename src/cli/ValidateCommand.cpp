@@ -8,6 +8,7 @@
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
 #include "cli/ExternalCandidates.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
@@ -19,7 +20,6 @@ namespace quarvel::cli {
 namespace {
 
 // Far above any machine's processors; a bound the message can name.
-constexpr unsigned MAX_JOBS = 4096;
 
 struct TValidateOptions {
   TSelectionOptions selection;
@@ -144,12 +144,10 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
-  command->add_option("-j,--jobs", options->jobs,
-                      "Entries validated at once on worker threads (default: the processors this program may "
-                      "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
-                      "run in parallel: they would disturb each other's timings")
-      ->check(CLI::Range(1u, MAX_JOBS))
-      ->type_name("N");
+  AddValueOption(*command, "-j,--jobs", JobsValue(), options->jobs,
+                 "Entries validated at once on worker threads (default: the processors this program may "
+                 "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
+                 "run in parallel: they would disturb each other's timings");
   AddCumulativeOption(*command, options->cumulative, "validation");
   AddExternalCandidateOptions(*command, options->external);
   command->callback(

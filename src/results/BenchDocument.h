@@ -118,7 +118,7 @@ struct TFieldsOf<TCodeFields> {
 template <>
 struct TFieldsOf<TNoiseWarning> {
   using T = TNoiseWarning;
-  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Field("message", &T::message), Field("size", &T::size)};
+  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Required("message", &T::message), Field("size", &T::size)};
 };
 
 template <>

@@ -7,9 +7,10 @@
 namespace quarvel::results {
 namespace {
 
-// A result document nests four levels; the bound keeps a hostile file from
-// exhausting the stack of the parser and of the code that walks it.
-constexpr int MAX_NESTING = 64;
+// Deeper than any result of this program nests (a sweep's interval inside
+// its cell inside its entry inside the list inside the document): read
+// before the document is built, so that no deep text reaches the parser.
+constexpr int MAX_NESTING = 12;
 
 struct TKindWords {
   TDocumentKind kind;
@@ -88,7 +89,8 @@ TPlace EntryPlace(const TDocument& document, std::size_t number, const TReadJson
 
 TReadJson ParseJson(const std::string& file, std::string_view text) {
   if (NestsDeeperThan(text, MAX_NESTING))
-    throw TDocumentError(file + " nests deeper than " + std::to_string(MAX_NESTING) + " levels");
+    throw TDocumentError(file + " nests lists and objects deeper than " + std::to_string(MAX_NESTING) +
+                         " levels; no result of quarvel-cli does");
   TReadJson json = TReadJson::parse(text, nullptr, false);
   if (json.is_discarded()) throw TDocumentError(file + " is not valid JSON");
   return json;

@@ -37,9 +37,6 @@ struct TDocument {
   std::string file;  // as messages name it
   TDocumentKind kind = TDocumentKind::List;
   TReadJson json;
-  // The document written without spaces, keys sorted: the same however it
-  // was indented or ordered.
-  std::string CanonicalText() const { return json.dump(); }
   const TReadJson& Member(const char* key) const;  // null when absent
   TPlace Place(const char* key) const { return {&file, std::string("\"") + key + "\""}; }
 };

@@ -8,7 +8,7 @@
 namespace quarvel::results {
 namespace {
 
-const TReader CHART{"quarvel --chart", "sweep results or report lines", {TDocumentKind::Sweep}};
+const TReader CHART{"quarvel --chart", "a benchmark report or a size sweep's results", {TDocumentKind::Sweep}};
 
 }  // namespace
 
@@ -19,6 +19,8 @@ bool IsResultDocument(std::string_view contents) {
     return false;  // report lines, or JSON the chart's reader of report lines refuses
   }
 }
+
+bool IsJson(std::string_view contents) { return TReadJson::accept(contents); }
 
 sweep::TSweepChartData ReadSweepChart(const std::string& file, std::string_view contents, sweep::TPatternKind kind,
                                       sweep::TTextState state) {

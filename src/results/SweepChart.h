@@ -14,6 +14,9 @@ namespace quarvel::results {
 // "format_version" or a "kind"), rather than report lines.
 bool IsResultDocument(std::string_view contents);
 
+// Whether Contents is JSON of any shape.
+bool IsJson(std::string_view contents);
+
 // The chart of one kind and state. Raises TDocumentError for a file that
 // is no sweep document (naming the file), sweep::SweepChartInputError for a
 // sweep without figures for that kind and state.

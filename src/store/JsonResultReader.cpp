@@ -61,12 +61,15 @@ TImportedResult RepeatedResult(const std::string& file, const results::TRepeated
   if (entry.timePerCallNs) {
     result.figureKind = TFigureKind::TimePerCallNs;
     result.figure = entry.timePerCallNs->median;
+    result.figureLow = entry.timePerCallNs->intervalLow;
+    result.figureHigh = entry.timePerCallNs->intervalHigh;
     if (entry.subBenchmark1Ns) result.score1 = entry.subBenchmark1Ns->median;
     if (entry.subBenchmark2Ns) result.score2 = entry.subBenchmark2Ns->median;
+    if (entry.repetitions) result.rounds = static_cast<std::int64_t>(*entry.repetitions);
   } else if (!result.failed && !entry.note) {
     FailJson(file, "entry " + result.entry + " has neither \"time_per_call_ns\" nor \"total\"");
   }
-  if (result.failed) result.figure.reset();
+  if (result.failed) result.figure.reset(), result.figureLow.reset(), result.figureHigh.reset();
   return result;
 }
 
@@ -153,6 +156,12 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
           run.results.push_back(SingleResult(fileName, entry));
         for (const results::TRepeatedBenchEntry& entry : bench.rounds)
           run.results.push_back(RepeatedResult(fileName, entry));
+        // What the context says of how sure a repeated run is.
+        const auto repeated = results::ReadContext<results::TRepeatedContext>(document);
+        run.noiseFloor = repeated.noiseFloor;
+        run.coreShared = repeated.coreShared;
+        for (const results::TNoiseWarning& warning : results::ReadContext<results::TBenchContext>(document).noiseWarnings)
+          run.noiseWarnings.push_back(warning.message);
       }
     }
   } catch (const results::TDocumentError& error) {
@@ -174,8 +183,8 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
   run.compilerSettings = context.compilerSettings;
   run.dateText = context.dateTime;
   if (!run.dateText.empty()) run.runTime = run.dateText;
-  // The same document however it is indented.
-  run.contentHash = Sha256Hex(document.CanonicalText());
+  // The bytes as read: nothing of the document is written again to tell it.
+  run.contentHash = Sha256Hex(text);
   return run;
 }
 

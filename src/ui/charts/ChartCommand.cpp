@@ -26,6 +26,7 @@ namespace {
 constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_UNREADABLE = 3;  // as quarvel-cli: a file or system error
 constexpr int DEFAULT_WIDTH = 1200, DEFAULT_HEIGHT = 800;
 constexpr int SMALLEST_SIDE = 200, LARGEST_SIDE = 10000;
 constexpr char USAGE[] =
@@ -40,6 +41,13 @@ constexpr int SWEEP_CHOICES = 2;
 int Fail(int exitCode, const std::string& message) {
   std::cerr << "quarvel: " << message << '\n';
   return exitCode;
+}
+
+// Why JSON that is no result document draws no chart (a result document of
+// another kind than a sweep is refused by its reader).
+std::string NoChartIn(const std::string& input) {
+  return "\"" + input + "\" is a JSON document, which draws no chart: give a benchmark report (a cumulative "
+         "benchmark file or a saved report) or the JSON of a size sweep (quarvel-cli bench --sweep --format json)";
 }
 
 class UsageError : public std::runtime_error {
@@ -113,8 +121,13 @@ int RunChartCommand(int argc, char** argv) {
   // benchmark report lines.
   TChartData data;
   std::optional<sweep::TSweepChartData> sweepData;
+  std::string contents;
   try {
-    const std::string contents = platform::ReadFileContents(options.input);
+    contents = platform::ReadFileContents(options.input);
+  } catch (const std::runtime_error& error) {
+    return Fail(EXIT_UNREADABLE, error.what());
+  }
+  try {
     if (results::IsResultDocument(contents)) {
       const std::vector<std::string>& choices = options.sweepChoices;
       const sweep::TPatternKind kind = !choices.empty() ? sweep::KindNamed(choices[0]) : sweep::TPatternKind::FirstAbsent;
@@ -123,6 +136,7 @@ int RunChartCommand(int argc, char** argv) {
     } else {
       if (!options.sweepChoices.empty())
         return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\" is no size sweep: " + USAGE);
+      if (results::IsJson(contents)) return Fail(EXIT_BAD_INPUT, NoChartIn(options.input));
       data = ReadChartInput(contents, platform::UserDecimalSeparator(), options.block);
     }
   } catch (const ChartInputError& error) {
