@@ -14,6 +14,7 @@
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "harness/ValidationEngine.h"
+#include "platform/ByteText.h"
 
 namespace quarvel::cli {
 namespace {
@@ -40,11 +41,11 @@ nlohmann::ordered_json FailureObject(const TValidationFailure& failure) {
   object["offset"] = failure.offset;
   object["expected"] = OptionalNumber(failure.expected);
   object["returned"] = OptionalNumber(failure.returned);
-  object["pattern"] = Latin1ToUtf8(failure.pattern);
-  object["pattern_hex"] = HexBytes(failure.pattern);
-  object["text"] = Latin1ToUtf8(failure.text);
-  object["text_hex"] = HexBytes(failure.text);
-  object["message"] = Latin1ToUtf8(failure.message);
+  object["pattern"] = platform::Latin1ToUtf8(failure.pattern);
+  object["pattern_hex"] = platform::HexBytes(failure.pattern);
+  object["text"] = platform::Latin1ToUtf8(failure.text);
+  object["text_hex"] = platform::HexBytes(failure.text);
+  object["message"] = platform::Latin1ToUtf8(failure.message);
   return object;
 }
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/Sha256.h"
 #include "sweep/SweepChartData.h"
-#include "store/ContentHash.h"
 #include "store/RunFacts.h"
 
 namespace quarvel::store {
@@ -205,7 +205,7 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
     }
   }
   // The same document however it is indented.
-  run.contentHash = Sha256Hex(document.dump());
+  run.contentHash = platform::Sha256Hex(document.dump());
   return run;
 }
 
