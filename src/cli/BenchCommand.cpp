@@ -81,9 +81,9 @@ std::vector<TBenchResult> InReportOrder(std::vector<TBenchResult> results) {
 
 // A score of an entry that has scores; none for one that failed or was not
 // scored.
-TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
+std::optional<double> Score(const TBenchResult& result, double TBenchmarkScores::*score) {
   const bool scored = !result.scores.reportLine.empty();
-  return scored && !result.scores.failed ? TCell(result.scores.*score) : TCell();
+  return scored && !result.scores.failed ? std::optional(result.scores.*score) : std::nullopt;
 }
 
 // The baseline --baseline names; a name that is neither an entry nor a
@@ -242,14 +242,14 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
 
   using TRow = TBenchResult;
   TTableBuilder<TRow> table(
-      "benchmark",
+      results::TDocumentKind::Benchmark,
       {
           {"index", "index", [](const TRow& r) { return OptionalCell(r.index); }, true},
           {"name", "name", [](const TRow& r) -> TCell { return r.name; }},
           {"alignment_digit", "digit", [](const TRow& r) -> TCell { return std::string(1, r.alignmentDigit); }},
-          {"score1", "SubBench1", [](const TRow& r) { return Score(r, &TBenchmarkScores::score1); }, true},
-          {"score2", "SubBench2", [](const TRow& r) { return Score(r, &TBenchmarkScores::score2); }, true},
-          {"total", "total", [](const TRow& r) { return Score(r, &TBenchmarkScores::total); }, true},
+          {"score1", "SubBench1", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score1)); }, true},
+          {"score2", "SubBench2", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score2)); }, true},
+          {"total", "total", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::total)); }, true},
           {"failed", "failed", [](const TRow& r) -> TCell { return r.scores.failed; }},
           {"note", "", [](const TRow& r) { return r.note.empty() ? TCell() : TCell(r.note); }},
       });
@@ -257,18 +257,17 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   std::vector<std::string> reportLines;
   for (const TBenchResult& result : results) {
     const bool scored = !result.scores.reportLine.empty();
-    nlohmann::ordered_json row;
-    row["index"] = CellJson(OptionalCell(result.index));
-    row["name"] = result.name;
-    row["alignment_digit"] = std::string(1, result.alignmentDigit);
-    row["score1"] = CellJson(Score(result, &TBenchmarkScores::score1));
-    row["score2"] = CellJson(Score(result, &TBenchmarkScores::score2));
-    row["total"] = CellJson(Score(result, &TBenchmarkScores::total));
-    row["failed"] = result.scores.failed;
-    row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
-    row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
-    AddCodeIdentity(row, result.code);
-    table.AddRow(result, std::move(row),
+    results::TSingleBenchEntry row{result.index,
+                                   result.name,
+                                   result.alignmentDigit,
+                                   Score(result, &TBenchmarkScores::score1),
+                                   Score(result, &TBenchmarkScores::score2),
+                                   Score(result, &TBenchmarkScores::total),
+                                   result.scores.failed,
+                                   result.note.empty() ? std::nullopt : std::optional(result.note),
+                                   scored ? std::optional(result.scores.reportLine) : std::nullopt,
+                                   CodeFields(result.code)};
+    table.AddRow(result, results::ObjectJson(row),
                  result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
     if (scored) reportLines.push_back(result.scores.reportLine);

@@ -216,7 +216,7 @@ int RunCompare(const TCompareOptions& options) {
   }
   const stats::TComparison comparison = stats::CompareResults(std::move(files));
 
-  TTableBuilder<TCompareLine> builder("comparison", CompareColumns(comparison));
+  TTableBuilder<TCompareLine> builder(results::TDocumentKind::Comparison, CompareColumns(comparison));
   for (const stats::TComparedRow& row : comparison.rows) {
     ordered_json json;
     json["name"] = row.name;

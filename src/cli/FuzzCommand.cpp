@@ -32,8 +32,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr uint64_t DEFAULT_CASES = 1000000;
-
 struct TFuzzCommandOptions {
   TSelectionOptions selection;
   TOutputOptions output;
@@ -130,7 +128,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                        return found ? TCell(std::string(fuzz::CheckKindName(found->failure.kind))) : TCell();
                      }});
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
-  TTableBuilder<TRow> builder("fuzz", std::move(columns));
+  TTableBuilder<TRow> builder(results::TDocumentKind::Fuzz, std::move(columns));
   TResultTable& table = builder.Table();
   table.context["seed"] = seed;
   table.context["jobs"] = jobs;
@@ -289,7 +287,7 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(*options.seconds));
     else
-      limits.cases = options.cases.value_or(DEFAULT_CASES);
+      limits.cases = options.cases.value_or(fuzz::DEFAULT_FUZZ_CASES);
     return limits;
   };
 

@@ -175,7 +175,7 @@ void RefuseMeaninglessSweepOptions(const CLI::App& command, const TSweepCommandO
 
 TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector<std::optional<std::size_t>>& indices,
                               std::size_t lastLevelCacheBytes) {
-  TTableBuilder<TSweepLine> builder("sweep", SweepColumns());
+  TTableBuilder<TSweepLine> builder(results::TDocumentKind::Sweep, SweepColumns());
   TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
     ordered_json entry;

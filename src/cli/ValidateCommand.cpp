@@ -15,11 +15,10 @@
 #include "cli/VerdictTable.h"
 #include "harness/ValidationEngine.h"
 #include "platform/ByteText.h"
+#include "results/ValidationDocument.h"
 
 namespace quarvel::cli {
 namespace {
-
-// Far above any machine's processors; a bound the message can name.
 
 struct TValidateOptions {
   TSelectionOptions selection;
@@ -30,23 +29,17 @@ struct TValidateOptions {
   TExternalOptions external;
 };
 
-nlohmann::ordered_json OptionalNumber(const std::optional<int32_t>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json FailureObject(const TValidationFailure& failure) {
-  nlohmann::ordered_json object;
-  object["test"] = failure.test;
-  object["reason"] = failure.reason;
-  object["offset"] = failure.offset;
-  object["expected"] = OptionalNumber(failure.expected);
-  object["returned"] = OptionalNumber(failure.returned);
-  object["pattern"] = platform::Latin1ToUtf8(failure.pattern);
-  object["pattern_hex"] = platform::HexBytes(failure.pattern);
-  object["text"] = platform::Latin1ToUtf8(failure.text);
-  object["text_hex"] = platform::HexBytes(failure.text);
-  object["message"] = platform::Latin1ToUtf8(failure.message);
-  return object;
+results::TValidationFailure FailureFields(const TValidationFailure& failure) {
+  return {failure.test,
+          failure.reason,
+          failure.offset,
+          failure.expected,
+          failure.returned,
+          platform::Latin1ToUtf8(failure.pattern),
+          platform::HexBytes(failure.pattern),
+          platform::Latin1ToUtf8(failure.text),
+          platform::HexBytes(failure.text),
+          platform::Latin1ToUtf8(failure.message)};
 }
 
 std::string ResultText(const std::optional<int32_t>& value) { return value ? std::to_string(*value) : "none"; }
@@ -124,20 +117,16 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
                        return r.outcome->failure ? TCell(r.outcome->failure->test) : TCell();
                      }});
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
-  TTableBuilder<TRow> table("validation", std::move(columns));
+  TTableBuilder<TRow> table(results::TDocumentKind::Validation, std::move(columns));
   TVerdictCount count;
   std::vector<std::string> reportLines;
   const auto addOutcome = [&](std::optional<std::size_t> index, const TValidationOutcome& outcome,
                               const std::string& skipReason) {
     const TValidateRow row(index, outcome, skipReason);
-    nlohmann::ordered_json entry;
-    entry["index"] = CellJson(OptionalCell(index));
-    entry["name"] = outcome.name;
-    entry["alignment_digit"] = std::string(1, outcome.alignmentDigit);
-    entry["verdict"] = VerdictText(row);
-    entry["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
-    entry["report_line"] = outcome.reportLine;
-    table.AddRow(row, std::move(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
+    results::TValidationEntry entry{index, outcome.name, outcome.alignmentDigit, VerdictText(row), std::nullopt,
+                                    outcome.reportLine};
+    if (outcome.failure) entry.failure = FailureFields(*outcome.failure);
+    table.AddRow(row, results::ObjectJson(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
     count.Add(row);
     reportLines.push_back(outcome.reportLine);
   };

@@ -1,6 +1,7 @@
 #include "store/StoreText.h"
 
 #include "platform/ByteText.h"
+#include "platform/PrintableText.h"
 #include "store/ImportedRun.h"
 
 namespace quarvel::store {
@@ -39,6 +40,23 @@ bool IsValidUtf8(std::string_view bytes) {
     at += length;
   }
   return true;
+}
+
+std::string TextFault(std::string_view text) {
+  if (!IsValidUtf8(text)) return "is not valid UTF-8";
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F)
+      return "holds the control character 0x" + platform::HexBytes(text.substr(at, 1), platform::THexLetters::Upper);
+    // U+0080 to U+009F, the second set of control codes, as UTF-8.
+    if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0)
+      return "holds the control character U+00" + platform::HexBytes(text.substr(at + 1, 1), platform::THexLetters::Upper);
+  }
+  return {};
+}
+
+std::string ShownText(std::string_view text) {
+  return TextFault(text).empty() ? std::string(text) : platform::PrintableText(text, text.size());
 }
 
 std::string TextAsUtf8(const std::string& label, std::string_view bytes) {

@@ -22,6 +22,12 @@
       docs/architecture.md (its "uses" column, followed through the
       folders it names; "everything above" is every folder of the rows
       above), and every folder of src/ has its row.
+  check_docs.py replays ROOT PROGRAM FAILING_CANDIDATE
+      every fuzz command of a guide that saves a case (--output F.json) and
+      every one that replays it (--replay F.json) runs, in the guide's
+      order in a fresh folder, with FAILING_CANDIDATE standing for each
+      --candidate library: the save finds a failing case, and each replay
+      runs it (exit code 0 or 1, not a refusal).
 
 Each fault is one line: file:line and what is wrong. Exit code 0 when there
 is none, 1 otherwise.
@@ -34,6 +40,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 SKIPPED_FOLDERS = {".git", "node_modules"}
@@ -442,9 +449,85 @@ def check_layers(root):
     return faults
 
 
+# --- the fuzz commands that save a case and replay it ---------------------
+
+FUZZ_RUN_LIMIT_SECONDS = 600
+
+
+def option_value(arguments, option):
+    """The value of option in arguments ("--output F" or "--output=F"), or None."""
+    for place, word in enumerate(arguments):
+        if word == option and place + 1 < len(arguments):
+            return arguments[place + 1]
+        if word.startswith(option + "="):
+            return word[len(option) + 1:]
+    return None
+
+
+def with_candidate(arguments, candidate):
+    """arguments with every --candidate library replaced by candidate."""
+    replaced, skip = [], False
+    for word in arguments:
+        if skip:
+            replaced.append(candidate)
+            skip = False
+        elif word == "--candidate":
+            replaced.append(word)
+            skip = True
+        elif word.startswith("--candidate="):
+            replaced.append("--candidate=" + candidate)
+        else:
+            replaced.append(word)
+    return replaced
+
+
+def replay_chains(path):
+    """(line number, arguments, saved file, replayed file) of the fuzz calls
+    of a Markdown file that save a case or replay one, in order; the file
+    is left out when it replays nothing."""
+    chain = []
+    for number, text in shown_commands(path):
+        for arguments in program_arguments(text):
+            if not arguments or arguments[0] != "fuzz":
+                continue
+            output, replay = option_value(arguments, "--output"), option_value(arguments, "--replay")
+            if (output or "").endswith(".json") or replay:
+                chain.append((number, arguments, output, replay))
+    return chain if any(replay for _, _, _, replay in chain) else []
+
+
+def check_replays(root, program, failing):
+    faults = []
+    program, candidate = os.path.abspath(program), os.path.abspath(failing)
+    files = [os.path.join(root, "README.md")] + markdown_files(os.path.join(root, "docs"))
+    for path in files:
+        shown = os.path.relpath(path, root)
+        chain = replay_chains(path)
+        if not chain:
+            continue
+        with tempfile.TemporaryDirectory() as folder:
+            saved = set()
+            for number, arguments, output, replay in chain:
+                if replay and replay not in saved:
+                    faults.append(f"{shown}:{number}: replays '{replay}', which no fuzz command above it saves")
+                    continue
+                run = subprocess.run([program] + with_candidate(arguments, candidate), cwd=folder,
+                                     capture_output=True, text=True, timeout=FUZZ_RUN_LIMIT_SECONDS)
+                shown_call = "'quarvel-cli " + " ".join(arguments) + "'"
+                reason = run.stderr.strip().splitlines()[-1:] or [f"exit code {run.returncode}"]
+                if replay and run.returncode not in (0, 1):
+                    faults.append(f"{shown}:{number}: {shown_call} does not replay its case: {reason[0]}")
+                if output and (run.returncode != 1 or not os.path.isfile(os.path.join(folder, output))):
+                    faults.append(f"{shown}:{number}: {shown_call} saves no failing case to replay "
+                                  f"(exit code {run.returncode})")
+                if output:
+                    saved.add(output)
+    return faults
+
+
 def main(arguments):
     checks = {"links": (check_links, 1), "commands": (check_commands, 2), "options": (check_options, 4),
-              "layers": (check_layers, 1)}
+              "layers": (check_layers, 1), "replays": (check_replays, 3)}
     if len(arguments) < 2 or arguments[0] not in checks or len(arguments) != 1 + checks[arguments[0]][1]:
         print(__doc__.strip(), file=sys.stderr)
         return 2
