@@ -137,6 +137,37 @@ class ShownCommands(unittest.TestCase):
         self.assertIn("no script 'scripts/gone.sh'", faults[2])
 
 
+HELP = """Options:
+  -h,--help                   Print this help message and exit
+  --format FORMAT:{text,json,csv}
+  -j,--jobs N                 Worker threads
+  --timeout SECONDS=60        Seconds each candidate may take
+  --candidate FILE.so[:SYMBOL] ...
+"""
+
+COMPLETION = """
+  case $type in
+    *:{*}) choices ;;
+    FILE* | LOCATION) files ;;
+    N | SEED) return ;;
+  esac
+"""
+
+
+class ValueTypes(unittest.TestCase):
+    def test_each_value_type_is_checked_against_the_manual_and_the_completion(self):
+        types = check_docs.value_types_of(HELP)
+        self.assertEqual(types, {"--format": "FORMAT:{text,json,csv}", "--jobs": "N", "--timeout": "SECONDS",
+                                 "--candidate": "FILE.so[:SYMBOL]"})
+        page = '.BR --format " text|json|csv"\n.BI -j ", " --jobs " N"\n.BI --candidate " FILE.so" [: SYMBOL ]\n' \
+               '.BI --timeout " S"\n'
+        with tempfile.TemporaryDirectory() as folder:
+            completion = write(folder, "quarvel-cli.bash", COMPLETION)
+            faults = check_docs.check_value_types({"bench": types}, page, "quarvel-cli.1", completion)
+        self.assertEqual(faults, ["quarvel-cli.1: '--timeout' of 'bench' is never shown with its type 'SECONDS'",
+                                  "quarvel-cli.bash: the type 'SECONDS' of '--timeout' of 'bench' is not completed"])
+
+
 # Saves a "case" only for the library named failing.so; a replay of a file
 # without one is refused with exit code 2, as the program refuses it.
 FAKE_FUZZ = """#!/usr/bin/env python3
