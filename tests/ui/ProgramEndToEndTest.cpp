@@ -23,6 +23,7 @@
 #include "support/SweepResults.h"
 #include "support/TemporaryFolder.h"
 #include "sysinfo/TarnwickCPUID.h"
+#include "VirtualScreen.h"
 
 namespace quarvel::testing {
 namespace {
@@ -339,6 +340,30 @@ TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
     waitpid(child, &status, 0);
   }
   EXPECT_TRUE(FolderEntries().empty());
+}
+
+// The checked program ends with its leak check: a window closed as a user
+// closes it must leave nothing of the program's own behind, and the
+// libraries Qt loads must not turn a clean end into exit code 1.
+TEST_F(ProgramEndToEndTest, TheCheckedWindowClosedByItsUserEndsWithExitCode0) {
+  const VirtualScreen screen;
+  if (!screen.Available()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const pid_t child = StartProgram(CHECKED_PROGRAM, {}, {.display = screen.Display()});
+  // Generous limits: a checked build starts slowly on a loaded machine.
+  const bool closed = screen.CloseWindowsOf(child, std::chrono::seconds(180));
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(closed) << "the window never showed";
+  ASSERT_NE(ended, 0) << "the program did not end after its window was closed";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 is the leak check's report";
 }
 
 }  // namespace
