@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/ProgramText.h"
+#include "engine/RoundFigures.h"
 #include "platform/Terminal.h"
 #include "stats/PairedRanks.h"
 #include "stats/PairedRatios.h"
@@ -51,7 +52,7 @@ struct TSummaries {
   stats::TRatioEstimate ratio;
 };
 
-TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
+TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock, const engine::TEntryFigures& figures) {
   TSummaries summaries;
   std::vector<double> sub1, sub2, wall, thread;
   for (const TPrecisionTiming& timing : result.timings) {
@@ -67,21 +68,40 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   summaries.sub2 = stats::Summarize(sub2);
   summaries.wall = stats::Summarize(wall);
   summaries.thread = stats::Summarize(thread);
-  summaries.ratios = EntryRatios(result, clock);
-  summaries.ratio = stats::EstimateRatio(summaries.ratios);
+  summaries.ratios = figures.ratios;
+  summaries.ratio = figures.ratio;
   return summaries;
 }
 
-ordered_json SamplesJson(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock) {
-  ordered_json before = ordered_json::array(), after = ordered_json::array();
+// The rounds' figures; reference_ns (the reference of all entries in each
+// round) only where the ratios are relative to it.
+ordered_json SamplesJson(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock,
+                         const engine::TRoundFigures& figures) {
+  ordered_json before = ordered_json::array(), after = ordered_json::array(), reference = ordered_json::array();
   for (std::size_t round = 0; round < result.timings.size(); ++round) {
     before.push_back(TimeByClock(result.baselineBefore[round], clock));
     after.push_back(TimeByClock(result.baselineAfter[round], clock));
+    if (round < figures.referencePerRound.size()) reference.push_back(figures.referencePerRound[round]);
   }
-  return {{"entry_ns", summary.samples},
-          {"baseline_before_ns", std::move(before)},
-          {"baseline_after_ns", std::move(after)},
-          {"ratio", summary.ratios}};
+  ordered_json samples = {{"entry_ns", summary.samples},
+                          {"baseline_before_ns", std::move(before)},
+                          {"baseline_after_ns", std::move(after)}};
+  if (!figures.referencePerRound.empty()) samples["reference_ns"] = std::move(reference);
+  samples["ratio"] = summary.ratios;
+  return samples;
+}
+
+ordered_json TwoSpeedsJson(const std::optional<stats::TTwoSpeeds>& speeds) {
+  if (!speeds) return nullptr;
+  return {{"fast_ns", speeds->fast}, {"slow_ns", speeds->slow}, {"slow_rounds", speeds->slowRounds},
+          {"rounds", speeds->rounds}};
+}
+
+// "PosEx_RTLFixed ran at two speeds, 14.8 and 18.2 ns, the slower in 10 of 15 rounds".
+std::string TwoSpeedsText(const std::string& name, const stats::TTwoSpeeds& speeds) {
+  return name + " ran at two speeds, " + Fixed(speeds.fast, 1) + " and " + Fixed(speeds.slow, 1) +
+         " ns, the slower in " + std::to_string(speeds.slowRounds) + " of " + std::to_string(speeds.rounds) +
+         " rounds";
 }
 
 std::string RankText(std::size_t first, std::size_t last) {
@@ -194,12 +214,16 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const TBenchClock clock = options.plan.clock;
   const std::size_t entryCount = results.size() - 1;  // the A/A pair last
   const TRepeatedEntry& self = results.back();
+  const engine::TRoundFigures figures = engine::FiguresOfRounds(results, options.reference, clock);
+  const bool common = figures.reference == engine::TReference::AllEntries;
   std::vector<TSummaries> summaries(entryCount);
   std::vector<std::vector<double>> rankedRatios;
   std::vector<std::size_t> rankedResult;
+  std::vector<std::string> twoSpeeds;
+  ordered_json twoSpeedsJson = ordered_json::array();
   for (std::size_t i = 0; i < entryCount; ++i) {
-    if (results[i].failure || results[i].skipReason || results[i].timings.empty()) continue;
-    summaries[i] = Summaries(results[i], clock);
+    if (!figures.entries[i]) continue;
+    summaries[i] = Summaries(results[i], clock, *figures.entries[i]);
     rankedRatios.push_back(summaries[i].ratios);
     rankedResult.push_back(i);
   }
@@ -238,6 +262,11 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       const TSummaries& summary = summaries[i];
       row["repetitions"] = summary.samples.size();
       row["ratio_to_baseline"] = RatioJson(summary.ratio);
+      row["two_speeds"] = TwoSpeedsJson(figures.entries[i]->twoSpeeds);
+      if (figures.entries[i]->twoSpeeds) {
+        twoSpeeds.push_back(TwoSpeedsText(result.name, *figures.entries[i]->twoSpeeds));
+        twoSpeedsJson.push_back({{"name", result.name}, {"speeds", row["two_speeds"]}});
+      }
       if (options.plan.precision) {
         const bool reached = stats::WithinPrecision(summary.ratio, *options.plan.precision);
         row["ratio_to_baseline"]["precision_reached"] = reached;
@@ -249,7 +278,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       row["wall_time_per_call_ns"] = SummaryJson(summary.wall);
       row["thread_time_per_call_ns"] = SummaryJson(summary.thread);
       row["samples_ns"] = summary.samples;
-      row["samples"] = SamplesJson(result, summary, clock);
+      row["samples"] = SamplesJson(result, summary, clock, figures);
       line.summary = &summary;
       line.text = RoundedFigures(summary, firstGroup[i], lastGroup[i]);
       row["text"] = RoundedFiguresJson(*line.text);
@@ -269,11 +298,26 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                           (options.baselineLoaded ? ", a loaded candidate, in a process of its own at each visit" : "") +
                           "; seed " + seed +
                           " (--seed " + seed + " repeats the orders)");
+  const std::string referenceName =
+      common ? "the geometric mean of " + std::to_string(figures.referenceEntries.size()) + " entries"
+             : options.baselineName;
   table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
                                                                      : "wall-clock time") +
-                          " per call in nanoseconds over both workloads (lower is faster); ratio: the entry's time "
-                          "over the baseline's around it in the same round, the median of the rounds with its "
-                          "95 % interval (below 1 is faster than the baseline)");
+                          " per call in nanoseconds over both workloads (lower is faster); " +
+                          (common ? "ratio: the entry's time over the reference of the same round, " + referenceName +
+                                        " moved by the round's median change among them (no one entry's change "
+                                        "of speed moves it), the median of the rounds with its 95 % interval "
+                                        "(below 1 is faster than the reference; --baseline ENTRY takes one "
+                                        "entry instead)"
+                                  : std::string("ratio: the entry's time over the baseline's around it in the "
+                                                "same round, the median of the rounds with its 95 % interval "
+                                                "(below 1 is faster than the baseline)")));
+  if (figures.baselineTwoSpeeds) {
+    twoSpeeds.insert(twoSpeeds.begin(), TwoSpeedsText(options.baselineName + " (the baseline)", *figures.baselineTwoSpeeds));
+    twoSpeedsJson.insert(twoSpeedsJson.begin(),
+                         {{"name", options.baselineName}, {"speeds", TwoSpeedsJson(figures.baselineTwoSpeeds)}});
+  }
+  for (const std::string& line : twoSpeeds) table.summary.push_back("note: " + line);
   const double noiseFloor = selfRatio ? stats::NoiseFloor(*selfRatio) : 0;
   if (selfRatio)
     table.summary.push_back("noise floor: the baseline against itself gives " + Fixed(selfRatio->median, 4) + " (" +
@@ -292,11 +336,10 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       "together): entries of one group are indistinguishable on this machine, entries that share no group were told "
       "apart; a rank such as 2-3 marks an entry that cannot be told from either group (" + std::to_string(shared) +
       " entries)");
-  const std::size_t needed = stats::RoundsToTellApart(ranking.comparisons);
+  const std::size_t needed = stats::ROUNDS_TO_RANK;
   if (ranking.comparisons > 0 && done.rounds < needed)
     table.summary.push_back("note: " + std::to_string(done.rounds) + " rounds cannot tell two of " +
-                            std::to_string(rankedResult.size()) + " entries apart after correcting for " +
-                            std::to_string(ranking.comparisons) + " comparisons; " + std::to_string(needed) +
+                            std::to_string(rankedResult.size()) + " entries apart; " + std::to_string(needed) +
                             " rounds can (--repetitions " + std::to_string(needed) + ")");
   // Every such pair in the JSON; the text names the first few.
   ordered_json acrossGroups = ordered_json::array();
@@ -329,6 +372,11 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   table.context["seed"] = options.plan.seed;
   table.context["clock"] = ClockName(clock);
   table.context["baseline"] = options.baselineName;
+  table.context["reference"] = referenceName;
+  ordered_json referenceEntries = ordered_json::array();
+  for (std::size_t e : figures.referenceEntries) referenceEntries.push_back(results[e].name);
+  table.context["reference_entries"] = std::move(referenceEntries);
+  table.context["two_speeds"] = std::move(twoSpeedsJson);
   table.context["noise_floor"] = selfRatio ? ordered_json(noiseFloor) : ordered_json(nullptr);
   table.context["baseline_self_ratio"] = selfRatio ? RatioJson(*selfRatio) : ordered_json(nullptr);
   table.context["rank_groups"] = ranking.groupCount;

@@ -66,10 +66,12 @@ bool HoldsPairedFigures(const TResultFile& file) {
 TComparedFigure FigureOf(const TResultFile& base, const TResultFile& file, TComparison& comparison) {
   if (file.kind == TFigureKind::fkScore || base.kind == TFigureKind::fkScore) return TComparedFigure::Score;
   const bool both = HoldsPairedFigures(base) && HoldsPairedFigures(file);
-  if (both && file.reference == base.reference) return TComparedFigure::Paired;
+  if (both && file.reference == base.reference && file.referenceEntries == base.referenceEntries)
+    return TComparedFigure::Paired;
   if (both)
     comparison.notes.push_back(file.label + " is relative to " + file.reference + ", " + base.label + " to " +
-                               base.reference + ": compared on nanoseconds per call instead of the paired figure");
+                               base.reference + (file.reference == base.reference ? " of other entries" : "") +
+                               ": compared on nanoseconds per call instead of the paired figure");
   else if (HoldsPairedFigures(base) || HoldsPairedFigures(file))
     comparison.notes.push_back((HoldsPairedFigures(file) ? base.label : file.label) +
                                " holds no paired figure: compared on nanoseconds per call, which follow the "

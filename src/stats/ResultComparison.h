@@ -49,6 +49,7 @@ struct TResultFile {
   std::string machine;              // the processor text of its context
   std::string clock;                // what repeated runs timed with ("thread", "wall"); empty if not named
   std::string reference;            // what the paired figures are relative to; empty if not named
+  std::vector<std::string> referenceEntries;  // the entries a reference of many is made of, sorted
   TFigureKind kind = TFigureKind::fkTimePerCall;
   std::vector<TResultEntry> entries;
 };

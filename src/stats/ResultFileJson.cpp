@@ -5,6 +5,7 @@
 // message names the file, the entry and the field.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -134,6 +135,10 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
   file.machine = TextOr(contextObject, "cpu", "unknown");
   file.clock = TextOr(contextObject, "clock", "");
   file.reference = TextOr(contextObject, "reference", TextOr(contextObject, "baseline", "").c_str());
+  if (const auto names = contextObject.find("reference_entries"); names != contextObject.end() && names->is_array())
+    for (const json& name : *names)
+      if (name.is_string()) file.referenceEntries.push_back(name.get<std::string>());
+  std::sort(file.referenceEntries.begin(), file.referenceEntries.end());
 
   bool kindSeen = false;
   std::size_t number = 0;

@@ -155,14 +155,32 @@ TEST(SingleBenchTest, AFaultingEntryGivesItsReason) {
   EXPECT_NE(ReadBytes("b.txt").find("\n    fault: signal 4 (SIGILL)\n"), std::string::npos) << ReadBytes("b.txt");
 }
 
-TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
+TEST(RepeatedBenchTest, RatiosToTheReferenceTheNoiseFloorAndTheRawSamples) {
   TemporaryFolder folder;
   ASSERT_EQ(RunCli({"bench", "returns zero", "returns offset", "--repetitions", "6", "--seed", "3", "--format", "json",
                     "--output", "r.json"}),
             0);
+  ASSERT_EQ(RunCli({"bench", "returns zero", "returns offset", "--repetitions", "6", "--seed", "3", "--baseline",
+                    "returns offset", "--format", "json", "--output", "b.json"}),
+            0);
+  const json byBaseline = json::parse(ReadBytes("b.json"));
+  EXPECT_EQ(byBaseline["context"]["reference"], "returns offset");
+  EXPECT_TRUE(byBaseline["context"]["reference_entries"].empty());
+  for (const json& entry : byBaseline["entries"]) {
+    const json& samples = entry["samples"];
+    EXPECT_FALSE(samples.contains("reference_ns"));
+    for (std::size_t round = 0; round < 6; ++round) {
+      const double before = samples["baseline_before_ns"][round], after = samples["baseline_after_ns"][round];
+      EXPECT_DOUBLE_EQ(samples["ratio"][round].get<double>(),
+                       samples["entry_ns"][round].get<double>() / ((before + after) / 2));
+    }
+  }
   const json results = json::parse(ReadBytes("r.json"));
   const json& context = results["context"];
   EXPECT_EQ(context["baseline"], "returns offset") << "the table's first entry by default";
+  EXPECT_EQ(context["reference"], "the geometric mean of 2 entries");
+  EXPECT_EQ(context["reference_entries"], json::array({"returns offset", "returns zero"})) << "in the table's order";
+  EXPECT_TRUE(context["two_speeds"].is_array());
   EXPECT_EQ(context["repetitions"], 6);
   EXPECT_GE(context["noise_floor"].get<double>(), 0);
   const json& self = context["baseline_self_ratio"];
@@ -181,11 +199,10 @@ TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
     const json& samples = entry["samples"];
     ASSERT_EQ(samples["ratio"].size(), 6u);
     EXPECT_EQ(samples["entry_ns"], entry["samples_ns"]);
-    for (std::size_t round = 0; round < 6; ++round) {
-      const double before = samples["baseline_before_ns"][round], after = samples["baseline_after_ns"][round];
+    ASSERT_EQ(samples["reference_ns"].size(), 6u);
+    for (std::size_t round = 0; round < 6; ++round)
       EXPECT_DOUBLE_EQ(samples["ratio"][round].get<double>(),
-                       samples["entry_ns"][round].get<double>() / ((before + after) / 2));
-    }
+                       samples["entry_ns"][round].get<double>() / samples["reference_ns"][round].get<double>());
   }
 
   ASSERT_EQ(RunCli({"bench", "returns offset", "--baseline", "returns zero", "--precision", "0.9", "--max-time", "30",
