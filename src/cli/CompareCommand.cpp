@@ -13,6 +13,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
@@ -297,7 +298,7 @@ int RunCompare(const TCompareOptions& options) {
   }
   const stats::TComparison comparison = stats::CompareResults(std::move(files));
 
-  TTableBuilder<TCompareLine> builder("comparison", CompareColumns(comparison));
+  TTableBuilder<TCompareLine> builder(results::TDocumentKind::Comparison, CompareColumns(comparison));
   for (const stats::TComparedRow& row : comparison.rows) {
     ordered_json json;
     json["name"] = row.name;
@@ -356,15 +357,12 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
                       "standard input")
       ->required()
       ->type_name("FILE.json");
-  command
-      ->add_option("--fail-above", options->failAbove,
-                   "For continuous integration: exit code 1 when an entry's ratio to the first file lies above R "
-                   "(1.03: 3% slower) and its 95% interval lies wholly above 1, when an entry of the first file "
-                   "failed or is missing in a later one, or when a later file holds no entries; single-run "
-                   "scores, which have no interval, are not judged. Where both files hold the paired figure "
-                   "(each entry relative to the reference of its own run) that is what is compared")
-      ->check(CLI::PositiveNumber)
-      ->type_name("R");
+  AddValueOption(*command, "--fail-above", RatioValue(), options->failAbove,
+                 "For continuous integration: exit code 1 when an entry's ratio to the first file lies above "
+                 "RATIO (1.03: 3% slower) and its 95% interval lies wholly above 1, when an entry of the first "
+                 "file failed or is missing in a later one, or when a later file holds no entries; single-run "
+                 "scores, which have no interval, are not judged. Where both files hold the paired figure "
+                 "(each entry relative to the reference of its own run) that is what is compared");
   AddOutputOptions(*command, options->output);
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }
