@@ -14,4 +14,7 @@ namespace quarvel::cli {
 
 results::TFuzzFailureFields FuzzFailureFields(const fuzz::TFuzzFailure& failure, uint64_t seed);
 
+// The cases of each text length class, by the class's name ("1025-2048").
+results::TKeyed<uint64_t> TextClassCounts(const fuzz::TClassCounts& counts);
+
 }  // namespace quarvel::cli

@@ -20,12 +20,12 @@ TBenchDocument ReadBenchDocument(const TDocument& document) {
   bool single = false;
   if (entries.is_array())
     for (const TReadJson& entry : entries) {
-      bench.repeated = bench.repeated || HasMember(entry, "time_per_call_ns");
+      bench.isRepeated = bench.isRepeated || HasMember(entry, "time_per_call_ns");
       single = single || HasMember(entry, "total") || HasMember(entry, "score1");
     }
-  if (bench.repeated && single) throw TDocumentError(document.file + " mixes repeated and single runs");
-  if (bench.repeated) {
-    bench.clock = ReadContext<TRepeatedContext>(document).clock;
+  if (bench.isRepeated && single) throw TDocumentError(document.file + " mixes repeated and single runs");
+  if (bench.isRepeated) {
+    bench.repeated = ReadContext<TRepeatedContext>(document);
     bench.rounds = ReadEntries<TRepeatedBenchEntry>(document);
   } else {
     bench.single = ReadEntries<TSingleBenchEntry>(document);

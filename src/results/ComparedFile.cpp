@@ -1,5 +1,7 @@
 #include "results/ComparedFile.h"
 
+#include <algorithm>
+
 #include "results/BenchDocument.h"
 #include "results/ResultDocument.h"
 
@@ -23,15 +25,42 @@ std::optional<std::string> Skipped(const std::optional<std::string>& note, const
 
 constexpr char NEITHER_FIGURE[] = "\"time_per_call_ns\" nor \"total\"";
 
+stats::TResultEntry EntryOf(const std::string& name, bool failed, const TCodeFields& code) {
+  stats::TResultEntry entry;
+  entry.name = name;
+  entry.failed = failed;
+  entry.librarySha256 = code.librarySha256.value_or("");
+  entry.symbol = code.symbol.value_or("");
+  return entry;
+}
+
+// The entry's ratio to the run's reference timed in the same rounds.
+std::optional<stats::TPairedFigure> PairedFigure(const TRepeatedBenchEntry& read, const TPlace& place) {
+  if (!read.ratioToBaseline) return std::nullopt;
+  const TPlace ratio = place.In("ratio_to_baseline");
+  stats::TPairedFigure paired;
+  paired.median = Figure(read.ratioToBaseline->median, ratio.In("median"));
+  paired.interval = stats::TInterval{Figure(read.ratioToBaseline->intervalLow, ratio.In("interval_low")),
+                                     Figure(read.ratioToBaseline->intervalHigh, ratio.In("interval_high")),
+                                     read.ratioToBaseline->intervalCoverage};
+  if (read.samples) {
+    for (const double round : read.samples->ratio)
+      if (!(round > 0)) place.In("samples").In("ratio").Wrong("is not a list of figures above zero");
+    paired.rounds = read.samples->ratio;
+  }
+  if (!(paired.median > 0)) return std::nullopt;
+  return paired;
+}
+
 stats::TResultEntry RepeatedEntry(const TRepeatedBenchEntry& read, const TPlace& place) {
-  stats::TResultEntry entry{read.name, read.failed, std::nullopt, 0, std::nullopt,
-                            read.code.librarySha256.value_or(""), read.code.symbol.value_or("")};
+  stats::TResultEntry entry = EntryOf(read.name, read.failed, read.code);
   if (const TLeftOut<TTimeFigures>& times = read.timePerCallNs) {
     const TPlace figures = place.In("time_per_call_ns");
     entry.figure = Figure(times->median, figures.In("median"));
     entry.interval = stats::TInterval{Figure(times->intervalLow, figures.In("interval_low")),
                                       Figure(times->intervalHigh, figures.In("interval_high")),
                                       times->intervalCoverage};
+    entry.paired = PairedFigure(read, place);
   } else if (!read.failed) {
     entry.skipped = Skipped(read.note, place, NEITHER_FIGURE);
   }
@@ -39,8 +68,7 @@ stats::TResultEntry RepeatedEntry(const TRepeatedBenchEntry& read, const TPlace&
 }
 
 stats::TResultEntry SingleEntry(const TSingleBenchEntry& read, const TPlace& place) {
-  stats::TResultEntry entry{read.name, read.failed, std::nullopt, 0, std::nullopt,
-                            read.code.librarySha256.value_or(""), read.code.symbol.value_or("")};
+  stats::TResultEntry entry = EntryOf(read.name, read.failed, read.code);
   if (read.total)
     entry.figure = Figure(*read.total, place.In("total"));
   else if (!read.failed)
@@ -57,7 +85,10 @@ stats::TResultFile ComparedFile(const std::string& label, std::string_view text)
   file.label = label;
   file.version = bench.machine.version.empty() ? "unknown" : bench.machine.version;
   file.machine = bench.machine.cpu.empty() ? "unknown" : bench.machine.cpu;
-  file.clock = bench.clock;
+  file.clock = bench.repeated.clock;
+  file.reference = bench.repeated.reference.empty() ? bench.repeated.baseline : bench.repeated.reference;
+  file.referenceEntries = bench.repeated.referenceEntries;
+  std::sort(file.referenceEntries.begin(), file.referenceEntries.end());
   const TReadJson& entries = document.Member(ENTRIES_KEY);
   bool scored = false;
   for (std::size_t i = 0; i < bench.rounds.size(); ++i)

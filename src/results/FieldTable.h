@@ -25,8 +25,9 @@ namespace quarvel::results {
 
 // The written form: keys in the order of the table.
 using TJson = nlohmann::ordered_json;
-// The read form: key order does not matter to a reader.
-using TReadJson = nlohmann::json;
+// The read form: the same, so that an object whose keys are data keeps
+// their order.
+using TReadJson = nlohmann::ordered_json;
 
 // A value that is left out of its object when it is empty (an optional
 // writes null instead).
@@ -46,6 +47,20 @@ struct TFreeJson {
   TJson value;
   bool operator==(const TFreeJson&) const = default;
 };
+
+// An object whose keys are data, not fields (a count per text length
+// class): its members in order.
+template <class T>
+struct TKeyed {
+  using TItem = T;
+  std::vector<std::pair<std::string, T>> items;
+  bool operator==(const TKeyed&) const = default;
+};
+
+template <class T>
+inline constexpr bool IS_KEYED = false;
+template <class T>
+inline constexpr bool IS_KEYED<TKeyed<T>> = true;
 
 template <class TObject, class TValue>
 struct TField {
@@ -124,6 +139,10 @@ TJson ValueJson(const T& value) {
     return ObjectJson(value);
   } else if constexpr (std::is_same_v<T, TFreeJson>) {
     return value.value;
+  } else if constexpr (IS_KEYED<T>) {
+    TJson object = TJson::object();
+    for (const auto& [key, item] : value.items) object[key] = ValueJson(item);
+    return object;
   } else if constexpr (requires { value.has_value(); *value; }) {
     return value ? ValueJson(*value) : TJson(nullptr);
   } else if constexpr (requires { value.first; value.second; }) {
@@ -142,7 +161,7 @@ TJson ValueJson(const T& value) {
 // What a reader expects of a value of type T, for messages: "a number".
 template <class T>
 const char* Expected() {
-  if constexpr (CTabled<T>) return "an object";
+  if constexpr (CTabled<T> || IS_KEYED<T>) return "an object";
   else if constexpr (std::is_same_v<T, std::string>) return "a string";
   else if constexpr (std::is_same_v<T, bool>) return "true or false";
   else if constexpr (std::is_integral_v<T>) return "a whole number";
@@ -203,6 +222,11 @@ void ReadValue(const TReadJson& json, T& value, const TPlace& place) {
     ReadObject(json, value, place);
   } else if constexpr (std::is_same_v<T, TFreeJson>) {
     value.value = json;
+  } else if constexpr (IS_KEYED<T>) {
+    if (!json.is_object()) WrongType<T>(json, place);
+    value.items.clear();
+    for (const auto& [key, item] : json.items())
+      ReadValue(item, value.items.emplace_back(key, typename T::TItem{}).second, place.In(key.c_str()));
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!json.is_string()) WrongType<T>(json, place);
     value = json.get<std::string>();

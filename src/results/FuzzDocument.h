@@ -27,6 +27,11 @@ struct TCasePlacement {
   TPlacementFields pattern, text;
 };
 
+// What kind of generated case a failure was shrunk from.
+struct TGeneratedFields {
+  std::string kind, plantedAt, changedByte, textClass;
+};
+
 struct TFuzzFailureFields {
   std::string check, reason;
   int32_t offset = 0;
@@ -37,6 +42,7 @@ struct TFuzzFailureFields {
   uint64_t seed = 0;
   uint64_t caseNumber = 0;
   std::size_t generatedPatternLength = 0, generatedTextLength = 0, shrinkAttempts = 0;
+  std::optional<TGeneratedFields> generated;
 };
 
 struct TFuzzEntry {
@@ -46,7 +52,9 @@ struct TFuzzEntry {
   std::string verdict;
   uint64_t cases = 0;
   double seconds = 0, casesPerSecond = 0;
+  TKeyed<uint64_t> textClasses;  // the cases of each text length class, by its name
   std::optional<TFuzzFailureFields> failure;
+  std::optional<std::string> replayCommand;  // the run that finds the failure again
 };
 
 struct TFuzzContext {
@@ -72,6 +80,13 @@ struct TFieldsOf<TCasePlacement> {
 };
 
 template <>
+struct TFieldsOf<TGeneratedFields> {
+  using T = TGeneratedFields;
+  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Field("planted_at", &T::plantedAt),
+                                            Field("changed_byte", &T::changedByte), Field("text_class", &T::textClass)};
+};
+
+template <>
 struct TFieldsOf<TFuzzFailureFields> {
   using T = TFuzzFailureFields;
   static constexpr auto fields = std::tuple{
@@ -90,6 +105,7 @@ struct TFieldsOf<TFuzzFailureFields> {
       Field("generated_pattern_length", &T::generatedPatternLength),
       Field("generated_text_length", &T::generatedTextLength),
       Field("shrink_attempts", &T::shrinkAttempts),
+      Field("generated", &T::generated),
   };
 };
 
@@ -104,7 +120,9 @@ struct TFieldsOf<TFuzzEntry> {
       Field("cases", &T::cases),
       Field("seconds", &T::seconds),
       Field("cases_per_second", &T::casesPerSecond),
+      Field("text_classes", &T::textClasses),
       Field("failure", &T::failure),
+      Field("replay_command", &T::replayCommand),
   };
 };
 

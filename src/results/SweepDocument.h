@@ -32,6 +32,7 @@ struct TSweepCell {
   std::optional<TSweepShare> shareOfReadBandwidth;  // none for the read loop itself
   double bytesPerCall = 0;
   std::size_t footprintBytes = 0;
+  TLeftOut<std::string> ceilingLoop;  // the read loop that set the read bandwidth's figure of the cell
 };
 
 struct TSweepEntry {
@@ -51,6 +52,7 @@ struct TSweepSettings {
   double batchSeconds = 0;
   std::optional<std::size_t> coldBytes, lastLevelCacheBytes;
   std::string readLoopLoads;  // "AVX2" or "SSE2"
+  std::vector<std::string> readLoops;  // the read loops the read bandwidth is the fastest of
 };
 
 struct TSweepContext {
@@ -95,6 +97,7 @@ struct TFieldsOf<TSweepCell> {
       Field("share_of_read_bandwidth", &T::shareOfReadBandwidth),
       Field("bytes_per_call", &T::bytesPerCall),
       Field("footprint_bytes", &T::footprintBytes),
+      Field("ceiling_loop", &T::ceilingLoop),
   };
 };
 
@@ -119,6 +122,7 @@ struct TFieldsOf<TSweepSettings> {
       Field("cold_bytes", &T::coldBytes),
       Field("last_level_cache_bytes", &T::lastLevelCacheBytes),
       Field("read_loop_loads", &T::readLoopLoads),
+      Field("read_loops", &T::readLoops),
   };
 };
 

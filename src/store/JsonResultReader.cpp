@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/Sha256.h"
 #include "results/BenchDocument.h"
 #include "results/ResultDocument.h"
 #include "results/SweepDocument.h"
 #include "results/ValidationDocument.h"
-#include "store/ContentHash.h"
 #include "store/RunFacts.h"
 #include "sweep/SweepChartData.h"
 
@@ -184,7 +184,7 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
   run.dateText = context.dateTime;
   if (!run.dateText.empty()) run.runTime = run.dateText;
   // The bytes as read: nothing of the document is written again to tell it.
-  run.contentHash = Sha256Hex(text);
+  run.contentHash = platform::Sha256Hex(text);
   return run;
 }
 
