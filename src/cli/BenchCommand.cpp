@@ -45,7 +45,7 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  engine::TBenchClock clock = engine::TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::Thread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
@@ -334,7 +334,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
+            options->clock = name == "wall" ? engine::TBenchClock::Wall : engine::TBenchClock::Thread;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "

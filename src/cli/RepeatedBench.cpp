@@ -43,7 +43,7 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   TSummaries summaries;
   std::vector<double> sub1, sub2, wall, thread;
   for (const TPrecisionTiming& timing : result.timings) {
-    const TPerCallTimes& chosen = clock == TBenchClock::bcThread ? timing.thread : timing.wall;
+    const TPerCallTimes& chosen = clock == TBenchClock::Thread ? timing.thread : timing.wall;
     summaries.samples.push_back(chosen.total);
     sub1.push_back(chosen.sub1);
     sub2.push_back(chosen.sub2);
@@ -75,7 +75,7 @@ std::string RankText(std::size_t first, std::size_t last) {
 
 std::string Percent(double fraction) { return Fixed(fraction * 100, 1) + "%"; }
 
-const char* ClockName(TBenchClock clock) { return clock == TBenchClock::bcThread ? "thread" : "wall"; }
+const char* ClockName(TBenchClock clock) { return clock == TBenchClock::Thread ? "thread" : "wall"; }
 
 std::string NameList(const std::vector<std::string>& names) {
   std::string list;
@@ -247,7 +247,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                           (options.baselineLoaded ? ", a loaded candidate, in a process of its own at each visit" : "") +
                           "; seed " + seed +
                           " (--seed " + seed + " repeats the orders)");
-  table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
+  table.summary.push_back(std::string(clock == TBenchClock::Thread ? "processor time of the benchmark thread"
                                                                      : "wall-clock time") +
                           " per call in nanoseconds over both workloads (lower is faster); ratio: the entry's time "
                           "over the baseline's around it in the same round, the median of the rounds with its "

@@ -35,7 +35,7 @@ bool AllWithinPrecision(const std::vector<TRepeatedEntry>& entries, const TRound
 }  // namespace
 
 double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock) {
-  return clock == TBenchClock::bcThread ? timing.thread.total : timing.wall.total;
+  return clock == TBenchClock::Thread ? timing.thread.total : timing.wall.total;
 }
 
 std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) {

@@ -23,8 +23,8 @@ namespace quarvel::engine {
 
 // The clock whose figures rank the entries; both are recorded.
 enum class TBenchClock {
-  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
-  bcWall,    // the window's counter
+  Thread,  // the benchmark thread's processor time: time lent to other work is left out
+  Wall,    // the window's counter
 };
 
 // Times one visit of an entry: its slices, each one run of both workloads;
@@ -71,7 +71,7 @@ struct TRoundPlan {
   std::optional<double> precision;  // add rounds until every ratio interval lies within it
   double maxSeconds = 0;            // with a precision: no round starts that would end after this
   uint64_t seed = 0;
-  TBenchClock clock = TBenchClock::bcThread;
+  TBenchClock clock = TBenchClock::Thread;
   // Visits of every built-in entry per round, each in a fresh shuffled
   // order; the round's timing of an entry is the SLICE_QUANTILE of the
   // slices of all its visits, and so are the baseline's before and after it.

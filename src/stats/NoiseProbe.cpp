@@ -11,7 +11,8 @@ namespace {
 constexpr const char* PROC_STAT = "/proc/stat";
 constexpr const char* PROC_LOADAVG = "/proc/loadavg";
 // The columns of a "cpu" line, in the kernel's order.
-enum TColumn { colUser, colNice, colSystem, colIdle, colIowait, colIrq, colSoftirq, colSteal, COLUMNS };
+enum class TStatColumn { User, Nice, System, Idle, Iowait, Irq, Softirq, Steal };
+constexpr std::size_t STAT_COLUMNS = 8;
 
 std::string GovernorPath(uint32_t processor) {
   return "/sys/devices/system/cpu/cpu" + std::to_string(processor) + "/cpufreq/scaling_governor";
@@ -61,14 +62,16 @@ TProcessorStatistics ParseProcessorStatistics(const std::string& procStat) {
     std::istringstream fields(line);
     std::string name;
     fields >> name;
-    uint64_t column[COLUMNS] = {};
+    uint64_t column[STAT_COLUMNS] = {};
     // Older kernels have fewer columns; the missing ones stay 0.
     for (uint64_t& value : column)
       if (!(fields >> value)) break;
+    const auto at = [&column](TStatColumn which) { return column[static_cast<std::size_t>(which)]; };
+    using enum TStatColumn;
     TProcessorTimes times;
-    times.busy = column[colUser] + column[colNice] + column[colSystem] + column[colIrq] + column[colSoftirq];
-    times.idle = column[colIdle] + column[colIowait];
-    times.steal = column[colSteal];
+    times.busy = at(User) + at(Nice) + at(System) + at(Irq) + at(Softirq);
+    times.idle = at(Idle) + at(Iowait);
+    times.steal = at(Steal);
     if (name == "cpu") {
       statistics.all = times;
       sawAll = true;

@@ -25,7 +25,7 @@ std::string NameList(const std::vector<std::string>& names) {
 std::string EntryCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
 const char* KindText(TFigureKind kind) {
-  return kind == TFigureKind::fkTimePerCall ? "time per call of repeated runs" : "the single-run score";
+  return kind == TFigureKind::TimePerCallNs ? "time per call of repeated runs" : "the single-run score";
 }
 
 // Built-in entries are the same code under the same name; a loaded

@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "stats/FigureKind.h"
 #include "stats/SampleStatistics.h"
 
 namespace quarvel::stats {
-
-enum class TFigureKind {
-  fkTimePerCall,   // median nanoseconds per call of repeated runs, with an interval
-  fkScore,         // the single-run total score (no interval)
-};
 
 struct TResultEntry {
   std::string name;
@@ -37,7 +33,7 @@ struct TResultFile {
   std::string version;              // the program version that wrote it
   std::string machine;              // the processor text of its context
   std::string clock;                // what repeated runs timed with ("thread", "wall"); empty if not named
-  TFigureKind kind = TFigureKind::fkTimePerCall;
+  TFigureKind kind = TFigureKind::TimePerCallNs;
   std::vector<TResultEntry> entries;
 };
 

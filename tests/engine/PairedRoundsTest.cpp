@@ -66,7 +66,7 @@ TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& ma
 }
 
 double MedianRatio(const TRepeatedEntry& entry) {
-  return stats::Median(EntryRatios(entry, TBenchClock::bcThread));
+  return stats::Median(EntryRatios(entry, TBenchClock::Thread));
 }
 
 double MedianTime(const TRepeatedEntry& entry) {
@@ -82,14 +82,14 @@ TEST(PairedRoundsTest, PairingCancelsAPlantedDriftThatMovesTheTimesThemselves) {
   machine.drift = 0.02;
   std::vector<TRepeatedEntry> entries{Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
                                       Planted("same", machine.Timing(1.0)), Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::Thread});
   EXPECT_EQ(done.rounds, 15u);
   const std::map<std::string, double> truth{{"twice", 2.0}, {"half", 0.5}, {"same", 1.0}, {"self", 1.0}};
   for (const TRepeatedEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
     ASSERT_EQ(entry.timings.size(), 15u);
     ASSERT_EQ(entry.baselineBefore.size(), 15u);
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
     EXPECT_GT(MedianTime(entry), truth.at(entry.name) * 1.2) << "the drift moves the unpaired figure";
   }
 }
@@ -102,10 +102,10 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   for (std::size_t timing = 3; timing < 400; timing += 11) machine.bursts.insert(timing);
   std::vector<TRepeatedEntry> entries{Planted("fast", machine.Timing(0.9)), Planted("slow", machine.Timing(1.2)),
                                       Planted("self", machine.Timing(1.0))};
-  RunPlanted(entries, machine, {20, std::nullopt, 0, 11, TBenchClock::bcThread});
+  RunPlanted(entries, machine, {20, std::nullopt, 0, 11, TBenchClock::Thread});
   std::size_t spoiled = 0;
   for (const TRepeatedEntry& entry : entries)
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread))
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread))
       if (std::abs(ratio / MedianRatio(entry) - 1) > 1e-9) ++spoiled;
   EXPECT_GT(spoiled, 5u) << "the bursts hit some rounds";
   EXPECT_NEAR(MedianRatio(entries[0]), 0.9, 1e-9);
@@ -113,7 +113,7 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   EXPECT_NEAR(MedianRatio(entries[2]), 1.0, 1e-9);
 
   const stats::TPairedRanking ranking = stats::RankPaired(
-      {EntryRatios(entries[0], TBenchClock::bcThread), EntryRatios(entries[1], TBenchClock::bcThread)});
+      {EntryRatios(entries[0], TBenchClock::Thread), EntryRatios(entries[1], TBenchClock::Thread)});
   EXPECT_TRUE(ranking.apart[0][1]);
   EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 2}));
 }
@@ -137,7 +137,7 @@ TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndKeepToTheFastVi
   std::vector<TRepeatedEntry> entries{
       Planted("spiky", machine.Timing(2.0, [](unsigned call) { return call % 3 == 0 ? 1.5 : 1.0; })),
       std::move(child), Planted("self", machine.Timing(1.0))};
-  TRoundPlan plan{4, std::nullopt, 0, 9, TBenchClock::bcThread};
+  TRoundPlan plan{4, std::nullopt, 0, 9, TBenchClock::Thread};
   plan.sweeps = 3;
   RunPlanted(entries, machine, plan);
   EXPECT_EQ(childVisits, 4u);
@@ -146,7 +146,7 @@ TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndKeepToTheFastVi
     SCOPED_TRACE(entry.name);
     ASSERT_EQ(entry.timings.size(), 4u) << "one timing a round, whatever the sweeps";
     ASSERT_EQ(entry.baselineAfter.size(), 4u);
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
   }
 }
 
@@ -161,7 +161,7 @@ TEST(PairedRoundsTest, TheRatioKeepsToACoreOfItsOwnHoweverMuchOfTheRunIsShared) 
     machine.shared = [sharedOfTen](std::size_t timing) { return timing % 10 < sharedOfTen; };
     std::vector<TRepeatedEntry> entries{Planted("scans", machine.Timing(2.0, {}, 1.1)),
                                         Planted("self", machine.Timing(1.0, {}, 1.57))};
-    TRoundPlan plan{9, std::nullopt, 0, 13, TBenchClock::bcThread};
+    TRoundPlan plan{9, std::nullopt, 0, 13, TBenchClock::Thread};
     plan.sweeps = 10;
     RunPlanted(entries, machine, plan, 1.57);
     EXPECT_NEAR(MedianRatio(entries[0]), 2.0, 1e-9);
@@ -177,10 +177,10 @@ TEST(PairedRoundsTest, ThePrecisionTargetStopsAtTheFirstRoundThatReachesIt) {
   std::vector<TRepeatedEntry> entries{
       Planted("settles", machine.Timing(2.0, [](unsigned call) { return call < 3 ? 1.05 : 1.0; })),
       Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {6, 0.01, 1000, 3, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {6, 0.01, 1000, 3, TBenchClock::Thread});
   EXPECT_TRUE(done.precisionReached);
   EXPECT_EQ(done.rounds, 15u);
-  const stats::TRatioEstimate estimate = stats::EstimateRatio(EntryRatios(entries[0], TBenchClock::bcThread));
+  const stats::TRatioEstimate estimate = stats::EstimateRatio(EntryRatios(entries[0], TBenchClock::Thread));
   EXPECT_NEAR(estimate.interval.high, 2.0, 1e-9);
   EXPECT_NEAR(estimate.interval.low, 2.0, 1e-9);
 }
@@ -192,7 +192,7 @@ TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
   std::vector<TRepeatedEntry> entries{
       Planted("wobbles", machine.Timing(2.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
       Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {2, 0.01, 20, 5, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {2, 0.01, 20, 5, TBenchClock::Thread});
   EXPECT_FALSE(done.precisionReached);
   EXPECT_EQ(done.rounds, 3u);
   EXPECT_NEAR(done.seconds, 18.0, 0.2);  // the wobble makes a round 5.8 or 6.2 s
@@ -203,14 +203,14 @@ TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
-  RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::bcThread});
+  RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::Thread});
   EXPECT_EQ(entries[0].failure, "fault: signal 11");
   EXPECT_TRUE(entries[0].timings.empty());
   EXPECT_EQ(entries[1].timings.size(), 4u);
 
   std::vector<TRepeatedEntry> more{Planted("works", machine.Timing(2.0))};
   try {
-    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::bcThread}, machine.Clock(), {});
+    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::Thread}, machine.Clock(), {});
     ADD_FAILURE() << "a failing baseline gives no ratios";
   } catch (const TBaselineFailure& error) {
     EXPECT_NE(std::string(error.what()).find("fault: signal 11"), std::string::npos) << error.what();
