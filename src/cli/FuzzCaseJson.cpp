@@ -98,6 +98,22 @@ ordered_json FuzzFailureObject(const fuzz::TFuzzFailure& failure, uint64_t seed)
   object["generated_pattern_length"] = failure.generatedPatternLength;
   object["generated_text_length"] = failure.generatedTextLength;
   object["shrink_attempts"] = failure.shrinkAttempts;
+  object["generated"] = failure.label ? GeneratedObject(*failure.label) : ordered_json(nullptr);
+  return object;
+}
+
+ordered_json GeneratedObject(const fuzz::TCaseLabel& label) {
+  ordered_json object;
+  object["kind"] = fuzz::CaseKindName(label.kind);
+  object["planted_at"] = fuzz::PlantPlaceName(label.place);
+  object["changed_byte"] = fuzz::PlantPlaceName(label.changed);
+  object["text_class"] = fuzz::ClassName(fuzz::TextClasses()[label.textClass]);
+  return object;
+}
+
+ordered_json TextClassCounts(const fuzz::TClassCounts& counts) {
+  ordered_json object = ordered_json::object();
+  for (std::size_t i = 0; i < counts.size(); ++i) object[fuzz::ClassName(fuzz::TextClasses()[i])] = counts[i];
   return object;
 }
 
