@@ -5,6 +5,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/OutputFormat.h"
+#include "platform/ByteText.h"
 
 namespace quarvel::cli {
 namespace {
@@ -83,10 +84,10 @@ ordered_json FuzzFailureObject(const fuzz::TFuzzFailure& failure, uint64_t seed)
   object["offset"] = c.Offset;
   object["expected"] = failure.failure.expected;
   object["returned"] = failure.failure.returned ? ordered_json(*failure.failure.returned) : ordered_json(nullptr);
-  object["pattern"] = Latin1ToUtf8(c.pattern);
-  object["pattern_hex"] = HexBytes(c.pattern);
-  object["text"] = Latin1ToUtf8(c.text);
-  object["text_hex"] = HexBytes(c.text);
+  object["pattern"] = platform::Latin1ToUtf8(c.pattern);
+  object["pattern_hex"] = platform::HexBytes(c.pattern);
+  object["text"] = platform::Latin1ToUtf8(c.text);
+  object["text_hex"] = platform::HexBytes(c.text);
   ordered_json placement;
   placement["same_pointer"] = c.samePointer;
   placement["pattern"] = PlacementObject(c.patternPlacement);

@@ -27,6 +27,7 @@
 #include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
+#include "platform/ByteText.h"
 #include "platform/FileContents.h"
 
 namespace quarvel::cli {
@@ -65,17 +66,11 @@ struct TSavedCase {
   uint64_t caseNumber = 0;
 };
 
-std::string Hex2(uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", byte);
-  return text;
-}
-
 std::string PlacementText(const fuzz::TStringPlacement& placement) {
   std::string text = fuzz::FormName(placement.form);
   if (placement.form == fuzz::TStringForm::Null) return text;
   text += std::string(", ") + fuzz::EdgeName(placement.edge) + ", residue " + std::to_string(placement.residue);
-  if (placement.form == fuzz::TStringForm::Counted) text += ", terminator " + Hex2(placement.terminator);
+  if (placement.form == fuzz::TStringForm::Counted) text += ", terminator 0x" + platform::HexBytes(std::string(1, static_cast<char>(placement.terminator)));
   if (placement.refCount != -1) text += ", reference count " + std::to_string(placement.refCount);
   return text;
 }
