@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QFile>
 #include <QGraphicsScene>
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -27,7 +28,10 @@ constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int DEFAULT_WIDTH = 1200, DEFAULT_HEIGHT = 800;
-constexpr int SMALLEST_SIDE = 200, LARGEST_SIDE = 10000;
+// Below this every label cannot be whole at the smallest text.
+constexpr int SMALLEST_WIDTH = 600, SMALLEST_HEIGHT = 400, LARGEST_SIDE = 10000;
+// A chart of many groups grows higher than asked, up to this.
+constexpr qreal HIGHEST_FITTED = 30000;
 constexpr char USAGE[] =
     "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg [--block N|all] [--view totals|sub-scores] "
     "[--size WIDTHxHEIGHT]\n"
@@ -84,10 +88,11 @@ TChartOptions ParseOptions(int argc, char** argv) {
       if (x == std::string::npos) throw UsageError("--size is WIDTHxHEIGHT in pixels, such as 1600x900");
       const std::size_t width = WholeNumber(std::string_view(value).substr(0, x), "--size");
       const std::size_t height = WholeNumber(std::string_view(value).substr(x + 1), "--size");
-      for (const std::size_t side : {width, height})
-        if (side < SMALLEST_SIDE || side > LARGEST_SIDE)
-          throw UsageError("--size takes sides of " + std::to_string(SMALLEST_SIDE) + " to " +
-                           std::to_string(LARGEST_SIDE) + " pixels");
+      if (width < SMALLEST_WIDTH || height < SMALLEST_HEIGHT)
+        throw UsageError("--size " + value + " is too small for a chart whose every label is whole: at least " +
+                         std::to_string(SMALLEST_WIDTH) + "x" + std::to_string(SMALLEST_HEIGHT));
+      if (width > LARGEST_SIDE || height > LARGEST_SIDE)
+        throw UsageError("--size takes sides of at most " + std::to_string(LARGEST_SIDE) + " pixels");
       options.size = QSizeF(static_cast<qreal>(width), static_cast<qreal>(height));
     } else {
       throw UsageError("unknown option \"" + option + "\"\n" + USAGE);
@@ -143,10 +148,19 @@ int RunChartCommand(int argc, char** argv) {
   scene.addItem(chart);
   chart->legend()->setAlignment(Qt::AlignTop);
   chart->resize(options.size);
-  if (sweepData)
-    ShowSweepChart(*chart, *sweepData);
-  else
-    ShowChartData(*chart, data, options.view);
+  const TChartLook look = LookForSize(options.size);
+  if (sweepData) {
+    ShowSweepChart(*chart, *sweepData, look);
+  } else {
+    ShowChartData(*chart, data, options.view, look);
+    // Each bar as thick as its caption: many groups make the image higher.
+    const qreal fitting = std::min(HIGHEST_FITTED, FittingChartHeight(*chart, data, look));
+    if (fitting > options.size.height()) {
+      chart->resize(options.size.width(), fitting);
+      std::cerr << "quarvel: " << data.Groups.size() << " algorithms need " << fitting
+                << " pixels of height: the chart is " << options.size.width() << "x" << fitting << '\n';
+    }
+  }
   try {
     SaveChart(*chart, QFile::decodeName(options.output.c_str()));
   } catch (const std::runtime_error& error) {
