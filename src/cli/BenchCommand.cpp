@@ -2,8 +2,6 @@
 // after another, sorted by total as the window sorts its report.
 #include <CLI/CLI.hpp>
 
-#include <cctype>
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,11 +12,15 @@
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
 #include "cli/ExternalCandidates.h"
+#include "cli/OptionCompanions.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "cli/SweepBench.h"
+#include "engine/BaselineChoice.h"
+#include "engine/EngineErrors.h"
 #include "harness/BenchmarkRunner.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportSort.h"
@@ -43,25 +45,13 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  TBenchClock clock = TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::bcThread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
-  bool clockGiven = false;
   TSweepCommandOptions sweep;
   bool repetitionsGiven = false;
 };
-
-// A seed as typed: decimal digits only, at most 2^64 - 1 (a sign or a larger
-// number would otherwise be wrapped or clamped into another seed).
-uint64_t ParseSeed(const std::string& text) {
-  uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end || !std::isdigit(static_cast<unsigned char>(text[0])))
-    throw CLI::ValidationError("--seed", "'" + text + "' is no seed: a whole number from 0 to 18446744073709551615");
-  return seed;
-}
 
 struct TBenchResult {
   std::optional<std::size_t> index;  // the place in the table; empty for a loaded candidate
@@ -91,90 +81,34 @@ std::vector<TBenchResult> InReportOrder(std::vector<TBenchResult> results) {
 
 // A score of an entry that has scores; none for one that failed or was not
 // scored.
-TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
+std::optional<double> Score(const TBenchResult& result, double TBenchmarkScores::*score) {
   const bool scored = !result.scores.reportLine.empty();
-  return scored && !result.scores.failed ? TCell(result.scores.*score) : TCell();
+  return scored && !result.scores.failed ? std::optional(result.scores.*score) : std::nullopt;
 }
 
-// Each visit of an entry in a fresh child process that times the baseline,
-// the entry and the baseline again (TimeBracketedInChild), which the
-// --timeout bounds.
-TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const external::TPairedFunction& baseline,
-                                std::chrono::milliseconds timeout, const TPairedPasses& passes) {
-  return [entry, baseline, timeout, passes](bool) {
-    external::TBracketedExternalTiming timing =
-        external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices * passes.sweeps, timeout);
-    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}}, {}};
-    return TBracketedTiming{timing.before, timing.entry, timing.after};
-  };
+// The baseline --baseline names; a name that is neither an entry nor a
+// loaded candidate is a usage error.
+engine::TBaselineChoice ChooseBaseline(const std::vector<TCandidateUnderTest>& table, const TExternalRun& externals,
+                                       const std::optional<std::string>& name) {
+  std::vector<std::string> loadedNames;
+  for (const external::TExternalCandidate& candidate : externals.candidates) loadedNames.push_back(candidate.name);
+  std::optional<engine::TBaselineChoice> choice;
+  try {
+    choice = engine::ChooseBaseline(table, loadedNames, name);
+  } catch (const engine::TEngineError& error) {
+    throw UsageError(error.what());
+  }
+  if (!choice) throw UsageError("--baseline " + *name + ": neither an entry of the table nor a --candidate has that name");
+  return std::move(*choice);
 }
 
-// One loaded candidate of a repeated run, timed next to the baseline in a
-// child of its own at each visit.
-TRepeatedEntry LoadedRepeatedEntry(const external::TExternalCandidate& candidate, const external::TProbe& probe,
-                                   std::chrono::milliseconds timeout, const external::TPairedFunction& baseline,
-                                   const TPairedPasses& passes, const TCodeIdentity& code) {
-  TRepeatedEntry entry;
-  entry.code = code;
-  entry.name = candidate.name;
-  entry.alignmentDigit = probe.alignmentDigit;
-  if (!probe.skipReason.empty()) entry.skipReason = probe.skipReason;
-  // A candidate that answers wrongly is not timed, so it is never ranked.
-  else if (std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, timeout))
-    entry.failure = std::move(*wrong);
-  entry.timeBracketed = BracketedInChild(candidate, baseline, timeout, passes);
-  return entry;
-}
-
-// The baseline --baseline names: an entry of the table (by default the
-// reference) or a loaded candidate.
-struct TBaselineChoice {
-  std::string name;
-  const TCandidateUnderTest* builtIn = nullptr;
-  std::optional<std::size_t> candidate;  // its place among the loaded candidates
-};
-
-TBaselineChoice ChooseBaseline(const std::vector<TCandidateUnderTest>& table, const TExternalRun& externals,
-                               const std::optional<std::string>& name) {
-  if (table.empty()) throw UsageError("the table has no entry to time against");
-  if (!name) return {table.front().name, &table.front(), std::nullopt};
-  for (const TCandidateUnderTest& entry : table)
-    if (entry.name == *name) return {entry.name, &entry, std::nullopt};
-  for (std::size_t i = 0; i < externals.candidates.size(); ++i)
-    if (externals.candidates[i].name == *name) return {*name, nullptr, i};
-  throw UsageError("--baseline " + *name + ": neither an entry of the table nor a --candidate has that name");
-}
-
-// A loaded baseline that declined to run here or answers wrongly cannot be
-// timed against: the run stops before its rounds.
-void CheckLoadedBaseline(const TRepeatedEntry& baseline) {
-  if (baseline.skipReason)
-    throw UsageError("--baseline " + baseline.name + " declines to run here (" + *baseline.skipReason +
-                     "): name another");
-  if (baseline.failure)
-    throw UsageError("--baseline " + baseline.name + " failed (" + *baseline.failure + "): name another");
-}
-
-// The A/A pair of a loaded baseline, timed against itself in a child at
-// each visit; a failure there is the baseline's.
-TRepeatedEntry LoadedBaselineSelfEntry(const external::TExternalCandidate& baseline, std::chrono::milliseconds timeout,
-                                       const TPairedPasses& passes) {
-  TRepeatedEntry self;
-  self.name = baseline.name + " against itself";
-  self.timeBracketed = [timed = BracketedInChild(baseline, baseline, timeout, passes)](bool firstVisit) {
-    TBracketedTiming timing = timed(firstVisit);
-    if (timing.entry.failed) std::swap(timing.before, timing.entry);
-    return timing;
-  };
-  return self;
-}
-
-// Paired rounds against the baseline, summarised per entry.
+// Paired rounds against the baseline, summarised per entry. The engine's
+// errors are usage errors here: each names what to give instead.
 int RunRepeated(const TCliContext& context, const TSelection& selection, const TExternalRun& externals,
                 const TBenchOptions& options) {
   if (options.cumulative)
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
-  const TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
+  const engine::TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
   TRepeatedBenchOptions repeated;
   // With --precision alone: at least the rounds with which two of the
   // entries can be told apart, and enough for a 95 % interval.
@@ -189,7 +123,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.maxSeconds = options.maxSeconds.value_or(DEFAULT_MAX_SECONDS);
   repeated.baselineName = baseline.name;
   repeated.baselineLoaded = baseline.candidate.has_value();
-  repeated.passes = PairedPasses();
+  repeated.passes = engine::PairedPasses();
   repeated.plan.sweeps = repeated.passes.sweeps;
   // A built-in baseline is timed in this process and in each loaded
   // candidate's child; a loaded one only in children, each entry's visit in
@@ -199,39 +133,52 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
                        : external::TPairedFunction(externals.candidates[*baseline.candidate]);
   // One check for the whole run, which learns what a core of its own looks like.
   platform::TCoreSharingCheck core;
-  std::vector<TRepeatedEntry> entries;
+  std::vector<engine::TRepeatedEntry> entries;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    entries.push_back(BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
+    entries.push_back(engine::BuiltInRepeatedEntry(selection.entries[i], selection.indices[i], repeated.passes));
     if (!baseline.builtIn)
-      entries.back().timeBracketed =
-          BracketedInChild(selection.entries[i].function, baselineFunction, externals.timeout, repeated.passes);
+      entries.back().timeBracketed = engine::BracketedInChild(selection.entries[i].function, baselineFunction,
+                                                              externals.timeout, repeated.passes);
   }
   for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
-    entries.push_back(LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout,
-                                          baselineFunction, repeated.passes, CodeIdentityOf(externals, i)));
-    if (baseline.candidate == i) CheckLoadedBaseline(entries.back());
+    entries.push_back(engine::LoadedRepeatedEntry(externals.candidates[i], externals.probes[i], externals.timeout,
+                                                  baselineFunction, repeated.passes, CodeIdentityOf(externals, i)));
+    if (baseline.candidate != i) continue;
+    // A loaded baseline that declined to run here or answers wrongly cannot
+    // be timed against: the run stops before its rounds.
+    if (const std::optional<std::string> why = engine::BaselineUnusable(entries.back()))
+      throw UsageError("--baseline " + baseline.name + " " + *why + ": name another");
   }
-  entries.push_back(baseline.builtIn
-                        ? BaselineSelfEntry(*baseline.builtIn, repeated.passes)
-                        : LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate], externals.timeout,
-                                                  repeated.passes));
+  entries.push_back(baseline.builtIn ? engine::BaselineSelfEntry(*baseline.builtIn, repeated.passes)
+                                     : engine::LoadedBaselineSelfEntry(externals.candidates[*baseline.candidate],
+                                                                       externals.timeout, repeated.passes));
   // Times the baseline for the built-in entries timed in this process.
-  const TTimeVisit timeBaseline =
-      baseline.builtIn ? BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit : TTimeVisit();
-  TRoundsDone done;
-  const TWatchedRun run = RunPinnedAndWatched([&] {
+  const engine::TTimeVisit timeBaseline =
+      baseline.builtIn ? engine::BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit
+                       : engine::TTimeVisit();
+  engine::TRoundsDone done;
+  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
     const auto start = std::chrono::steady_clock::now();
     platform::CallAtFixedStackOffset([&] {
-      done = RunPairedRounds(entries, timeBaseline, repeated.plan, [start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      }, progress, [&core] { return core.Shared(); });
+      try {
+        done = engine::RunPairedRounds(
+            entries, timeBaseline, repeated.plan,
+            [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); },
+            [&progress](std::size_t visited, std::size_t total, const std::string& current) {
+              progress.Show(visited, total, current);
+            },
+            [&core] { return core.Shared(); });
+      } catch (const engine::TBaselineFailure& failure) {
+        throw UsageError(std::string(failure.what()) + ": name another with --baseline");
+      }
     });
+    progress.Finish();
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
-  for (const TRepeatedEntry& entry : entries)
+  for (const engine::TRepeatedEntry& entry : entries)
     if (entry.failure) return EXIT_VALIDATION_FAILED;
   return EXIT_ALL_PASSED;
 }
@@ -242,9 +189,6 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
                           !options.selection.all;
   const TSelection selection =
       peersAlone ? TSelection{} : SelectBuiltIns(context.table, options.selection, options.external);
-  if (options.repetitions == 1 && !options.precision && (options.seed || options.clockGiven))
-    throw UsageError(std::string(options.seed ? "--seed" : "--clock") +
-                     " orders or times repeated runs only: give --repetitions above 1 (or --precision)");
   CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Benchmark, selection.wholeTable,
                    !options.external.candidates.empty());
   // Every candidate library is loaded once before anything runs.
@@ -257,15 +201,12 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
                          options.repetitionsGiven ? options.repetitions : SWEEP_REPETITIONS,
                          options.seed ? *options.seed : stats::FreshSeed(), options.output, options.progress);
   }
-  if (options.maxSeconds && !options.precision) throw UsageError("--max-time bounds a run with --precision only");
-  if (options.baseline && options.repetitions == 1 && !options.precision)
-    throw UsageError("--baseline pairs repeated rounds: give --repetitions N (N > 1) or --precision");
   if (options.repetitions > 1 || options.precision) return RunRepeated(context, selection, externals, options);
 
   // The loaded candidates' child processes inherit the pin.
   std::vector<TBenchResult> results;
   std::vector<external::TExternalBenchmark> externalResults;
-  const TWatchedRun run = RunPinnedAndWatched([&] {
+  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     {
       TProgress progress(options.progress, "benchmarking entry");
       for (std::size_t i = 0; i < selection.entries.size(); ++i) {
@@ -301,14 +242,14 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
 
   using TRow = TBenchResult;
   TTableBuilder<TRow> table(
-      "benchmark",
+      results::TDocumentKind::Benchmark,
       {
           {"index", "index", [](const TRow& r) { return OptionalCell(r.index); }, true},
           {"name", "name", [](const TRow& r) -> TCell { return r.name; }},
           {"alignment_digit", "digit", [](const TRow& r) -> TCell { return std::string(1, r.alignmentDigit); }},
-          {"score1", "SubBench1", [](const TRow& r) { return Score(r, &TBenchmarkScores::score1); }, true},
-          {"score2", "SubBench2", [](const TRow& r) { return Score(r, &TBenchmarkScores::score2); }, true},
-          {"total", "total", [](const TRow& r) { return Score(r, &TBenchmarkScores::total); }, true},
+          {"score1", "SubBench1", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score1)); }, true},
+          {"score2", "SubBench2", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score2)); }, true},
+          {"total", "total", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::total)); }, true},
           {"failed", "failed", [](const TRow& r) -> TCell { return r.scores.failed; }},
           {"note", "", [](const TRow& r) { return r.note.empty() ? TCell() : TCell(r.note); }},
       });
@@ -316,18 +257,17 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   std::vector<std::string> reportLines;
   for (const TBenchResult& result : results) {
     const bool scored = !result.scores.reportLine.empty();
-    nlohmann::ordered_json row;
-    row["index"] = CellJson(OptionalCell(result.index));
-    row["name"] = result.name;
-    row["alignment_digit"] = std::string(1, result.alignmentDigit);
-    row["score1"] = CellJson(Score(result, &TBenchmarkScores::score1));
-    row["score2"] = CellJson(Score(result, &TBenchmarkScores::score2));
-    row["total"] = CellJson(Score(result, &TBenchmarkScores::total));
-    row["failed"] = result.scores.failed;
-    row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
-    row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
-    AddCodeIdentity(row, result.code);
-    table.AddRow(result, std::move(row),
+    results::TSingleBenchEntry row{result.index,
+                                   result.name,
+                                   result.alignmentDigit,
+                                   Score(result, &TBenchmarkScores::score1),
+                                   Score(result, &TBenchmarkScores::score2),
+                                   Score(result, &TBenchmarkScores::total),
+                                   result.scores.failed,
+                                   result.note.empty() ? std::nullopt : std::optional(result.note),
+                                   scored ? std::optional(result.scores.reportLine) : std::nullopt,
+                                   CodeFields(result.code)};
+    table.AddRow(result, results::ObjectJson(row),
                  result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
     if (scored) reportLines.push_back(result.scores.reportLine);
@@ -356,26 +296,22 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);
   AddSweepOptions(*command, options->sweep);
-  command
-      ->add_option_function<unsigned>(
-          "--repetitions",
-          [options](unsigned n) {
-            options->repetitions = n;
-            options->repetitionsGiven = true;
-          },
-                   "Time every entry in N rounds (default 1: the scores above). With N > 1 each round visits "
-                   "every entry in ten sweeps, each in a fresh shuffled order, and times it between two "
-                   "timings of the baseline (each of 10 slices of a thousandth of the window's passes, the "
-                   "round's figure the tenth percentile of its 100, after one unrecorded warm-up run), and "
-                   "the baseline against itself; per entry the median ratio to the baseline with its 95% "
-                   "interval, the median, "
-                   "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
-                   "of the median and a rank from paired comparisons; the noise floor of the run. A "
-                   "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
-                   "there; --timeout bounds each of those processes. With --precision: the least number of "
-                   "rounds. With --sweep: the timed batches per cell (default 3)")
-      ->check(CLI::Range(1u, 100000u))
-      ->type_name("N");
+  AddValueOption(*command, "--repetitions", RepetitionsValue(),
+                 [options](uint64_t n) {
+                   options->repetitions = static_cast<unsigned>(n);
+                   options->repetitionsGiven = true;
+                 },
+                 "Time every entry in N rounds (default 1: the scores above). With N > 1 each round visits "
+                 "every entry in ten sweeps, each in a fresh shuffled order, and times it between two "
+                 "timings of the baseline (each of 10 slices of a thousandth of the window's passes, the "
+                 "round's figure the tenth percentile of its 100, after one unrecorded warm-up run), and "
+                 "the baseline against itself; per entry the median ratio to the baseline with its 95% "
+                 "interval, the median, "
+                 "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
+                 "of the median and a rank from paired comparisons; the noise floor of the run. A "
+                 "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
+                 "there; --timeout bounds each of those processes. With --precision: the least number of "
+                 "rounds. With --sweep: the timed batches per cell (default 3)");
   command
       ->add_option("--baseline", options->baseline,
                    "The entry every other is timed next to in each round and compared with (default: the "
@@ -383,40 +319,40 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                        "): an entry of the table or a --candidate by the name the results give it. Next to a "
                        "loaded baseline every entry is timed in a process of its own at each visit")
       ->type_name("ENTRY");
-  command
-      ->add_option("--precision", options->precision,
-                   "Add rounds until the 95% interval of every entry's ratio to the baseline lies within this "
-                   "fraction of its median (0.01: plus or minus 1%), or --max-time runs out; the results name "
-                   "the entries that did not get there. The first rounds are --repetitions, or as many as the "
-                   "ranks need to tell two entries apart")
-      ->check(CLI::Range(0.0001, 1.0))
-      ->type_name("P");
-  command
-      ->add_option("--max-time", options->maxSeconds,
-                   "With --precision: no round starts that would end later than this many seconds after the "
-                   "first (default 300)")
-      ->check(CLI::Range(1.0, 86400.0))
-      ->type_name("SECONDS");
-  command
-      ->add_option_function<std::string>(
-          "--seed", [options](const std::string& text) { options->seed = ParseSeed(text); },
-          "Seed of the shuffled orders, 0 to 18446744073709551615 (printed with the results; default: a fresh "
-          "one); needs --repetitions above 1")
-      ->type_name("SEED");
+  AddValueOption(*command, "--precision", PrecisionValue(), options->precision,
+                 "Add rounds until the 95% interval of every entry's ratio to the baseline lies within this "
+                 "fraction of its median (0.01: plus or minus 1%), or --max-time runs out; the results name "
+                 "the entries that did not get there. The first rounds are --repetitions, or as many as the "
+                 "ranks need to tell two entries apart");
+  AddValueOption(*command, "--max-time", MaxTimeValue(), options->maxSeconds,
+                 "With --precision: no round starts that would end later than this many seconds after the "
+                 "first (default 300)");
+  AddValueOption(*command, "--seed", SeedValue(), options->seed,
+                 "Seed of the shuffled orders (printed with the results; default: a fresh one); needs "
+                 "--repetitions above 1, --precision or --sweep");
   command
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? TBenchClock::bcWall : TBenchClock::bcThread;
-            options->clockGiven = true;
+            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "
           "JSON holds both. Needs --repetitions above 1")
       ->check(CLI::IsMember({"thread", "wall"}))
       ->type_name("CLOCK");
-  command->callback(
-      [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
+  command->callback([&context, options, command] {
+    const TBenchOptions& given = *options;
+    const bool repeated = given.repetitions > 1 || given.precision;
+    RefuseMeaningless(*command, "--seed", repeated || given.sweep.sweep,
+                      "without --repetitions above 1, --precision or --sweep");
+    RefuseMeaningless(*command, "--clock", repeated, "without --repetitions above 1 or --precision");
+    RefuseMeaningless(*command, "--baseline", repeated || given.sweep.sweep,
+                      "without --repetitions above 1 or --precision");
+    RefuseMeaningless(*command, "--max-time", given.precision.has_value(), "without --precision");
+    RefuseMeaninglessSweepOptions(*command, given.sweep);
+    context.action = [&context, options] { return RunBench(context, *options); };
+  });
 }
 
 }  // namespace quarvel::cli

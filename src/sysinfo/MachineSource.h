@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,16 +72,22 @@ class ISystemSource {
   virtual ~ISystemSource() = default;
   // Logical processors that are online.
   virtual uint32_t ProcessorCount() = 0;
-  // Logical processors this process may run on, in ascending order.
-  virtual std::vector<uint32_t> UsableProcessors() = 0;
+  // Every online logical processor in ascending order, whatever the
+  // processors this process may run on.
+  virtual std::vector<uint32_t> OnlineProcessors() = 0;
   // Runs probe(i) on a thread pinned to processors[i], for every i, and waits
   // for all of them at most limit. Throws the system error on a failure or a
-  // time-out. A late thread keeps what probe captured alive, and whatever it
-  // refers to (the processor source) must outlive it; the real sources live
-  // for the whole process.
+  // time-out; EINVAL when the system lets no thread of this process run on
+  // one of the processors. A late thread keeps what probe captured alive,
+  // and whatever it refers to (the processor source) must outlive it; the
+  // real sources live for the whole process.
   virtual void RunPinned(const std::vector<uint32_t>& processors,
                          std::function<void(std::size_t)> probe,
                          std::chrono::milliseconds limit) = 0;
+  // The initial APIC identifier of each processor as the kernel recorded it
+  // when it brought the processor up, by processor number; empty when that
+  // record cannot be read.
+  virtual std::map<uint32_t, uint32_t> RecordedApicIds() = 0;
   // The high-resolution counter; false when it cannot be read (errno set).
   virtual bool QueryCounterFrequency(int64_t& Frequency) = 0;
   virtual bool QueryCounter(int64_t& count) = 0;

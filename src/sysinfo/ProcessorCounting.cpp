@@ -1,7 +1,10 @@
 #include "sysinfo/ProcessorCounting.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace quarvel {
@@ -18,6 +21,30 @@ uint32_t LogicalPerPackage(const TCpuIdRecord& leaf1) { return (leaf1.EBX >> 16)
 void SettleLogPerCore(TMachine& machine, TCpuCount& CpuCount, uint32_t LogPerPhys) {
   CpuCount.LogPerCore = std::max<uint32_t>(LogPerPhys / CpuCount.CorePerPhys, 1);
   if (CpuCount.LogPerCore > 1 && !CheckHTEnabled(machine, CpuCount)) CpuCount.LogPerCore = 1;
+}
+
+// The identifiers the probe threads read, one per processor. Shared with
+// the threads, so one that ends after a failed wait still writes into live
+// storage.
+std::vector<uint32_t> ProbeApicIds(TMachine& machine, const std::vector<uint32_t>& processors) {
+  auto apicIds = std::make_shared<std::vector<uint32_t>>(processors.size(), 0);
+  IProcessorSource& source = machine.processor;
+  machine.system.RunPinned(
+      processors, [apicIds, &source](std::size_t index) { CheckHTEnabledThread(source, &(*apicIds)[index]); },
+      HT_PROBE_WAIT_LIMIT);
+  return *apicIds;
+}
+
+// The kernel's record of the same identifiers; nullopt when it lacks one.
+std::optional<std::vector<uint32_t>> RecordedApicIdsOf(TMachine& machine, const std::vector<uint32_t>& processors) {
+  const std::map<uint32_t, uint32_t> recorded = machine.system.RecordedApicIds();
+  std::vector<uint32_t> apicIds;
+  for (uint32_t processor : processors) {
+    const auto found = recorded.find(processor);
+    if (found == recorded.end()) return std::nullopt;
+    apicIds.push_back(found->second);
+  }
+  return apicIds;
 }
 
 }  // namespace
@@ -64,18 +91,25 @@ void CheckHTEnabledThread(IProcessorSource& source, uint32_t* Param) {
 }
 
 bool CheckHTEnabled(TMachine& machine, const TCpuCount& CpuCount) {
-  // Only processors this process may run on can take a pinned thread.
-  std::vector<uint32_t> processors = machine.system.UsableProcessors();
+  // Every online processor is probed, not only those this process may run
+  // on: the counts name the machine in report headers and in the store, so
+  // the affinity a run was started with must not change them. A thread may
+  // be given processors outside its process's mask unless a processor set of
+  // the system (a container's) forbids it; then the kernel's record of the
+  // same identifiers stands in for the probe.
+  std::vector<uint32_t> processors = machine.system.OnlineProcessors();
   if (processors.size() > CpuCount.Log) processors.resize(CpuCount.Log);
 
-  // Shared with the probes, so a thread that ends after a failed wait still
-  // writes into live storage.
-  auto apicIds = std::make_shared<std::vector<uint32_t>>(processors.size(), 0);
-  IProcessorSource& source = machine.processor;
-  machine.system.RunPinned(
-      processors, [apicIds, &source](std::size_t index) { CheckHTEnabledThread(source, &(*apicIds)[index]); },
-      HT_PROBE_WAIT_LIMIT);
-  return std::any_of(apicIds->begin(), apicIds->end(), [](uint32_t id) { return (id & 1) != 0; });
+  std::vector<uint32_t> apicIds;
+  try {
+    apicIds = ProbeApicIds(machine, processors);
+  } catch (const std::system_error& error) {
+    if (error.code() != std::errc::invalid_argument) throw;
+    std::optional<std::vector<uint32_t>> recorded = RecordedApicIdsOf(machine, processors);
+    if (!recorded) throw;
+    apicIds = std::move(*recorded);
+  }
+  return std::any_of(apicIds.begin(), apicIds.end(), [](uint32_t id) { return (id & 1) != 0; });
 }
 
 }  // namespace quarvel

@@ -30,9 +30,11 @@ void CountCPUsAMD(TMachine& machine, TCpuCount& CpuCount);
 void CountCPUsIntel(TMachine& machine, TCpuCount& CpuCount);
 
 // True when a probe thread saw an odd initial APIC identifier. Probes the
-// first CpuCount.Log processors the process may run on; raises the system
-// error when a probe thread cannot be started or the wait fails or passes
-// HT_PROBE_WAIT_LIMIT.
+// first CpuCount.Log online processors, whatever the affinity of the
+// process; where the system lets no thread run on one of them, reads the
+// identifiers the kernel recorded instead. Raises the system error when a
+// probe thread cannot be started (and no record stands in) or the wait
+// fails or passes HT_PROBE_WAIT_LIMIT.
 bool CheckHTEnabled(TMachine& machine, const TCpuCount& CpuCount);
 
 // The body of one probe thread: stores bits 31..24 of EBX of leaf 1 (the

@@ -4,6 +4,7 @@
 #include "platform/OSVersion.h"
 #include "platform/PerformanceCounter.h"
 #include "platform/PinnedThreads.h"
+#include "platform/ProcessorTopology.h"
 #include "sysinfo/RealSources.h"
 
 namespace quarvel {
@@ -13,12 +14,14 @@ class MachineSystem final : public ISystemSource {
  public:
   uint32_t ProcessorCount() override { return platform::OnlineProcessorCount(); }
 
-  std::vector<uint32_t> UsableProcessors() override { return platform::UsableProcessors(); }
+  std::vector<uint32_t> OnlineProcessors() override { return platform::OnlineProcessors(); }
 
   void RunPinned(const std::vector<uint32_t>& processors, std::function<void(std::size_t)> probe,
                  std::chrono::milliseconds limit) override {
     platform::RunPinnedThreads(processors, std::move(probe), limit);
   }
+
+  std::map<uint32_t, uint32_t> RecordedApicIds() override { return platform::KernelInitialApicIds(); }
 
   bool QueryCounterFrequency(int64_t& Frequency) override { return platform::QueryCounterFrequency(Frequency); }
 

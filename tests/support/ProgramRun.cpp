@@ -20,6 +20,11 @@ namespace {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
   }
+  if (!start.display.empty()) {
+    setenv("DISPLAY", start.display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+  }
   const int none = open("/dev/null", O_RDWR);
   const int input = open(start.input.c_str(), O_RDONLY);
   if (!start.outputFile.empty()) out = open(start.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

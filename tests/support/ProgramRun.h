@@ -23,6 +23,7 @@ struct TProgramStart {
   bool outputToErrorsTerminal = false;
   std::string outputFile{};  // non-empty: standard output is this file, created or emptied
   bool withoutDisplay = false;    // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+  std::string display{};  // non-empty: the X display to show windows on, the others unset
   std::string input = "/dev/null";  // the file standard input reads
 };
 

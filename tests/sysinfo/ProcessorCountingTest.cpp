@@ -39,9 +39,12 @@ std::vector<TCountCase> CountCases() {
       {"no standard leaves", {Leaf0(0, "GenuineIntel"), htIntel}, {.ProcessorCount = 3}, {}, false, {3, 1, 1}, {}},
       {"no logical count in EBX", {Leaf0(5, "GenuineIntel"), Leaf1(0xF34, 0, {cfHTT})}, {.ProcessorCount = 2},
        {0, 1}, false, {2, 1, 1}, {}},
-      {"only the processors the process may use are probed",
+      {"every online processor is probed, gaps in the numbering included",
        {Leaf0(5, "GenuineIntel"), Leaf1(0xF34, LogicalPerPackage(4), {cfHTT}), Leaf4(1)},
-       {.ProcessorCount = 4, .Usable = {1, 3}}, {0, 2, 4, 6}, false, {4, 1, 1}, {1, 3}},
+       {.ProcessorCount = 4, .Online = {0, 2, 4, 6}}, {0, 2, 4, 6, 8, 10, 12}, false, {4, 1, 1}, {0, 2, 4, 6}},
+      {"pinning refused outside a processor set: the kernel's record of the identifiers decides",
+       {Leaf0(5, "GenuineIntel"), Leaf1(0xF34, LogicalPerPackage(4), {cfHTT}), Leaf4(1)},
+       {.ProcessorCount = 4, .Pinnable = {0, 1}}, {0, 2, 4, 7}, false, {4, 4, 1}, {0, 1, 2, 3}},
       {"more than 32 logical processors are all probed",
        {Leaf0(11, "GenuineIntel"), Leaf1(0x306F2, LogicalPerPackage(32), {cfHTT}), Leaf4(16)},
        {.ProcessorCount = 64}, std::vector<uint32_t>(64, 0), false, {64, 1, 16},
@@ -88,6 +91,19 @@ TEST(CheckHTEnabled, AFailedProbeRaisesThroughTheCount) {
                         {.ProcessorCount = 2, .ProbeTimesOut = true});
   TCpuCount count{};
   EXPECT_THROW(CountCPUsIntel(machine.M(), count), std::system_error);
+}
+
+TEST(CheckHTEnabled, ARefusedPinWithoutTheKernelsRecordRaisesTheRefusal) {
+  ReplayMachine machine({.Leaves = {Leaf0(5, "GenuineIntel"), Leaf1(0xF34, LogicalPerPackage(2), {cfHTT}), Leaf4(1)},
+                         .ApicIds = {0, 1}},
+                        {.ProcessorCount = 2, .Pinnable = {0}, .ApicIdsRecorded = false});
+  TCpuCount count{};
+  try {
+    CountCPUsIntel(machine.M(), count);
+    FAIL() << "a refused pin without a record must not count";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::invalid_argument);
+  }
 }
 
 TEST(CheckHTEnabledThread, StoresTheInitialApicIdOfItsProcessor) {

@@ -109,13 +109,24 @@ TEST(RealMachine, DescriptionCarriesTheSignatureTheBrandAndTheCounts) {
   EXPECT_EQ(description.find(" physical CPUs") != std::string::npos, several) << description;
 }
 
-TEST(RealMachine, ProbeThreadsRunOnEveryUsableProcessor) {
+TEST(RealMachine, ProbeThreadsRunOnEveryOnlineProcessor) {
   TFrequencyMemory memory;
   TMachine machine = RealMachineWithKnownClock(memory);
   TCpuCount count{platform::OnlineProcessorCount(), 2, 1};
-  // Runs one pinned thread per usable processor; the result depends on the
+  // Runs one pinned thread per online processor; the result depends on the
   // machine, the point is that every probe ends within the limit.
   EXPECT_NO_THROW(CheckHTEnabled(machine, count));
+}
+
+// Probe threads inherit the affinity of the thread that starts them, as
+// under "taskset -c 0": the description must not depend on it.
+TEST(RealMachine, DescriptionIsTheSameOnOneProcessorAsOnAll) {
+  TFrequencyMemory memory;
+  TMachine machine = RealMachineWithKnownClock(memory);
+  const std::string everywhere = SystemInfoCPU(machine);
+  platform::TThreadPin pin;
+  if (!pin.Pinned()) GTEST_SKIP() << "the system refused to pin the test's thread";
+  EXPECT_EQ(SystemInfoCPU(machine), everywhere) << "pinned to processor " << pin.Processor();
 }
 
 // The one test that measures the real clock (about 0.75 s).

@@ -91,6 +91,21 @@ std::vector<TRecordedMachine> Record() {
        "3500.0 MHz, 4 CPU cores, 1 physical CPUs",
        "Intel MMX SSE SSE2 SSE3", twtPMY, "Yonah"},
 
+      // A virtual machine of 15 processors whose leaf 4 counts one core per
+      // package and leaf 1 sixteen logical processors: the probe finds odd
+      // identifiers, and 15 / 16 packages would give 0.
+      {"XeonVirtualMachineWithFifteenProcessors",
+       {.Leaves = Leaves({{Leaf0(0x0D, "GenuineIntel"),
+                 Leaf1(0x50654, LogicalPerPackage(16),
+                       {cfFPU, cfTSC, cfCX8, cfSEP, cfCMOV, cfMMX, cfFXSR, cfSSE, cfSSE2, cfHTT, cfSSE3, cfCX16}),
+                 Leaf4(1), ExtendedMax(0x80000008), ExtendedFeatures({cefLM})},
+                BrandLeaves("Intel Xeon Processor (Skylake, IBRS)")}),
+        .ApicIds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+       15, 2'096'000,
+       "Intel Xeon Processor (Skylake, IBRS) (GenuineIntel, type 0, family 6, model 5, stepping 4), 2096.0 MHz, "
+       "15 logical CPUs, 1 physical CPUs",
+       "Intel MMX SSE SSE2 SSE3", twtBlendedSSE2, "Blended_SSE2_Intel_F6_M5"},
+
       {"Athlon64X2DualCore",
        {.Leaves = Leaves({{Leaf0(1, "AuthenticAMD"),
                  Leaf1(0x00020FB1, LogicalPerPackage(2),

@@ -113,8 +113,8 @@ void ReplayProcessor::ExecuteXmmProbe() {
 ReplaySystem::ReplaySystem(TRecordedSystem Recording, ReplayProcessor& Processor, ReplayClock& Clock)
     : recording_(std::move(Recording)), processor_(Processor), clock_(Clock) {}
 
-std::vector<uint32_t> ReplaySystem::UsableProcessors() {
-  if (!recording_.Usable.empty()) return recording_.Usable;
+std::vector<uint32_t> ReplaySystem::OnlineProcessors() {
+  if (!recording_.Online.empty()) return recording_.Online;
   std::vector<uint32_t> all(recording_.ProcessorCount);
   for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
   return all;
@@ -124,11 +124,23 @@ void ReplaySystem::RunPinned(const std::vector<uint32_t>& Processors, std::funct
                              std::chrono::milliseconds) {
   probed_ = Processors;
   if (recording_.ProbeTimesOut) throw std::system_error(ETIMEDOUT, std::system_category(), "recorded time-out");
+  const std::vector<uint32_t>& pinnable = recording_.Pinnable;
+  for (uint32_t processor : Processors)
+    if (!pinnable.empty() && std::find(pinnable.begin(), pinnable.end(), processor) == pinnable.end())
+      throw std::system_error(EINVAL, std::system_category(), "recorded refusal to pin");
   for (std::size_t i = 0; i < Processors.size(); ++i) {
     processor_.SetCurrentProcessor(static_cast<int>(Processors[i]));
     Probe(i);
   }
   processor_.SetCurrentProcessor(-1);
+}
+
+std::map<uint32_t, uint32_t> ReplaySystem::RecordedApicIds() {
+  std::map<uint32_t, uint32_t> recorded;
+  if (!recording_.ApicIdsRecorded) return recorded;
+  const std::vector<uint32_t>& ids = processor_.ApicIds();
+  for (uint32_t processor = 0; processor < ids.size(); ++processor) recorded[processor] = ids[processor];
+  return recorded;
 }
 
 bool ReplaySystem::QueryCounterFrequency(int64_t& Frequency) {

@@ -71,6 +71,7 @@ class ReplayProcessor final : public IProcessorSource {
   void SetCurrentProcessor(int Processor) { current_ = Processor; }
   uint64_t FlagsWritten() const { return flagsWritten_; }
   int CpuIdCalls() const { return cpuIdCalls_; }
+  const std::vector<uint32_t>& ApicIds() const { return recording_.ApicIds; }
 
  private:
   TRecordedProcessor recording_;
@@ -84,7 +85,9 @@ class ReplayProcessor final : public IProcessorSource {
 
 struct TRecordedSystem {
   uint32_t ProcessorCount = 1;
-  std::vector<uint32_t> Usable{}; // empty: 0 .. ProcessorCount-1
+  std::vector<uint32_t> Online{};    // empty: 0 .. ProcessorCount-1
+  std::vector<uint32_t> Pinnable{};  // where a thread may be pinned; empty: everywhere
+  bool ApicIdsRecorded = true;       // the kernel's record holds the processor's ApicIds
   bool ProbeTimesOut = false;
   TOSVersionInfo Version{};
   bool VersionFails = false;
@@ -96,7 +99,8 @@ class ReplaySystem final : public ISystemSource {
   ReplaySystem(TRecordedSystem Recording, ReplayProcessor& Processor, ReplayClock& Clock);
 
   uint32_t ProcessorCount() override { return recording_.ProcessorCount; }
-  std::vector<uint32_t> UsableProcessors() override;
+  std::vector<uint32_t> OnlineProcessors() override;
+  std::map<uint32_t, uint32_t> RecordedApicIds() override;
   void RunPinned(const std::vector<uint32_t>& Processors, std::function<void(std::size_t)> Probe,
                  std::chrono::milliseconds Limit) override;
   bool QueryCounterFrequency(int64_t& Frequency) override;

@@ -18,6 +18,15 @@ TEST_P(RecordedMachineTest, DescriptionReadsAsRecorded) {
   EXPECT_EQ(SystemInfoCPU(machine.M()), recorded.Description);
 }
 
+// Where a processor set lets no thread leave processor 0, the kernel's
+// record of the identifiers stands in for the probe: same text.
+TEST_P(RecordedMachineTest, DescriptionIsTheSameWhereOnlyOneProcessorTakesAProbe) {
+  const TRecordedMachine& recorded = GetParam();
+  ReplayMachine machine(recorded.Processor, {.ProcessorCount = recorded.ProcessorCount, .Pinnable = {0}},
+                        recorded.ClockKHz);
+  EXPECT_EQ(SystemInfoCPU(machine.M()), recorded.Description);
+}
+
 TEST_P(RecordedMachineTest, IdentificationGivesDetailsTargetAndFileNamePart) {
   const TRecordedMachine& recorded = GetParam();
   ReplayMachine machine(recorded.Processor, {.ProcessorCount = recorded.ProcessorCount});

@@ -23,6 +23,7 @@
 #include "support/SweepResults.h"
 #include "support/TemporaryFolder.h"
 #include "sysinfo/TarnwickCPUID.h"
+#include "VirtualScreen.h"
 
 namespace quarvel::testing {
 namespace {
@@ -236,7 +237,8 @@ std::pair<int, std::string> RunChartSwitch(const std::string& arguments) {
 
 // Neither program ends on an argument that is no batch switch.
 // "--chart" writes the chart of a result file without a window: exit code 0
-// and the file; 2 and a message on standard error for a wrong input.
+// and the file; 2 and a message on standard error for a wrong input, 3 for
+// a file that cannot be read.
 TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   const std::string block = "[12/21/26 10:35:03] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: "
                             "\"R- Q- O+\".\r\nOS: \"Debian\". CPU :\"x / y\".\r\n";
@@ -282,11 +284,15 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
+  WriteBytes("bench.json", "{\"kind\": \"benchmark\", \"entries\": []}\n");
   const struct {
     const char* arguments;
     const char* message;
+    int exitCode = 2;
   } refused[] = {
-      {"missing.txt chart.png", "Cannot open file \"missing.txt\""},
+      {"missing.txt chart.png", "Cannot open file \"missing.txt\"", 3},
+      {".. chart.png", "Cannot open file \"..\"", 3},
+      {"bench.json chart.png", "\"bench.json\" is a JSON result of kind \"benchmark\", which draws no chart"},
       {"validation.txt chart.png", "holds no benchmark results"},
       {"broken.txt chart.png", "Line 2 is no report line"},
       {"cumulative.txt chart.bmp", "must end in .png or .svg"},
@@ -301,7 +307,7 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   };
   for (const auto& row : refused) {
     const auto [exitCode, error] = RunChartSwitch(row.arguments);
-    EXPECT_EQ(exitCode, 2) << row.arguments;
+    EXPECT_EQ(exitCode, row.exitCode) << row.arguments;
     EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
   }
 }
@@ -343,6 +349,30 @@ TEST_F(ProgramEndToEndTest, AnyOtherArgumentLeavesTheWindowOpen) {
     waitpid(child, &status, 0);
   }
   EXPECT_TRUE(FolderEntries().empty());
+}
+
+// The checked program ends with its leak check: a window closed as a user
+// closes it must leave nothing of the program's own behind, and the
+// libraries Qt loads must not turn a clean end into exit code 1.
+TEST_F(ProgramEndToEndTest, TheCheckedWindowClosedByItsUserEndsWithExitCode0) {
+  const VirtualScreen screen;
+  if (!screen.Available()) GTEST_SKIP() << "no virtual X server (Xvfb) could be started";
+  const pid_t child = StartProgram(CHECKED_PROGRAM, {}, {.display = screen.Display()});
+  // Generous limits: a checked build starts slowly on a loaded machine.
+  const bool closed = screen.CloseWindowsOf(child, std::chrono::seconds(180));
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(closed) << "the window never showed";
+  ASSERT_NE(ended, 0) << "the program did not end after its window was closed";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 is the leak check's report";
 }
 
 }  // namespace

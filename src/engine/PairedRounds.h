@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CodeIdentity.h"
-#include "cli/Progress.h"
+#include "engine/CodeIdentity.h"
 #include "harness/PrecisionBenchmark.h"
 #include "stats/PairedRatios.h"
 
-namespace quarvel::cli {
+namespace quarvel::engine {
 
 // The clock whose figures rank the entries; both are recorded.
 enum class TBenchClock {
@@ -91,13 +90,17 @@ struct TRoundsDone {
 // Seconds on a steady clock; the tests plant a clock of their own.
 using TSecondsClock = std::function<double()>;
 
+// Told before each visit: done visits of total in this sweep are over, and
+// current names the entry and the round that runs now.
+using TRoundProgress = std::function<void(std::size_t done, std::size_t total, const std::string& current)>;
+
 // Runs the rounds on the calling thread, which the caller has pinned, and
 // times the baseline of the entries timed in this process (those without
 // timeBracketed) by baseline, which may be empty when there are none. A
-// baseline that fails raises UsageError with the reason; an entry whose run
-// fails is not timed again. A look, where given, is taken before each visit
+// baseline that fails raises TBaselineFailure with the reason; an entry
+// whose run fails is not timed again. A look, where given, is taken before each visit
 // timed in this process and counted in the result.
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, TProgress& progress, const TCoreLook& look = {});
+                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look = {});
 
-}  // namespace quarvel::cli
+}  // namespace quarvel::engine

@@ -1,19 +1,19 @@
-#include "cli/PairedRounds.h"
+#include "engine/PairedRounds.h"
 
 #include <stdexcept>
 
-#include "cli/CliErrors.h"
+#include "engine/EngineErrors.h"
 #include "stats/ShuffledOrder.h"
 
-namespace quarvel::cli {
+namespace quarvel::engine {
 namespace {
 
-// Times the baseline, raising UsageError when it fails: no ratio can be
+// Times the baseline, raising TBaselineFailure when it fails: no ratio can be
 // formed without it.
 TSliceTimings TimeBaseline(const TTimeVisit& baseline, bool firstVisit) {
   TSliceTimings timings = baseline(firstVisit);
   if (timings.back().failed)
-    throw UsageError("the baseline failed (" + timings.back().failure + "): name another with --baseline");
+    throw TBaselineFailure("the baseline failed (" + timings.back().failure + ")");
   return timings;
 }
 
@@ -48,7 +48,7 @@ std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) 
 }
 
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, TProgress& progress, const TCoreLook& look) {
+                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look) {
   if (plan.sweeps == 0) throw std::invalid_argument("a round needs at least one sweep");
   stats::TShuffledOrder shuffle(plan.seed);
   const double start = clock();
@@ -78,7 +78,8 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
       std::size_t visited = 0;
       for (std::size_t position : shuffle.Next(entries.size())) {
         TRepeatedEntry& entry = entries[position];
-        progress.Show(visited++, entries.size(), entry.name + " (" + round + ")");
+        if (progress) progress(visited, entries.size(), entry.name + " (" + round + ")");
+        ++visited;
         // A child's start-up dwarfs a short visit: an entry timed in a
         // child is visited once a round, with all of the round's slices.
         if (!Timed(entry) || (entry.timeBracketed && sweep > 0)) continue;
@@ -86,9 +87,8 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
         if (entry.timeBracketed) {
           const TBracketedTiming timing = entry.timeBracketed(firstVisit);
           if (!timing.entry.failed && (timing.before.failed || timing.after.failed))
-            throw UsageError("the baseline failed next to " + entry.name + " (" +
-                             (timing.before.failed ? timing.before : timing.after).failure +
-                             "): name another with --baseline");
+            throw TBaselineFailure("the baseline failed next to " + entry.name + " (" +
+                                   (timing.before.failed ? timing.before : timing.after).failure + ")");
           // The child's work has run on this processor since the last baseline visit here.
           previous.reset();
           if (timing.entry.failed) {
@@ -128,8 +128,7 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
     lastRound = clock() - roundStart;
   }
   done.seconds = clock() - start;
-  progress.Finish();
   return done;
 }
 
-}  // namespace quarvel::cli
+}  // namespace quarvel::engine

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliErrors.h"
-#include "cli/PairedRounds.h"
+#include "engine/EngineErrors.h"
+#include "engine/PairedRounds.h"
 #include "stats/PairedRanks.h"
 #include "stats/SampleStatistics.h"
 
-namespace quarvel::cli {
+namespace quarvel::engine {
 namespace {
 
 class TPlantedMachine {
@@ -62,8 +62,7 @@ TRepeatedEntry Planted(const std::string& name, TTimeVisit timeVisit) {
 
 TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& machine, const TRoundPlan& plan,
                        double baselineSharedCost = 1) {
-  TProgress progress({true}, "timing");
-  return RunPairedRounds(entries, machine.Timing(1.0, {}, baselineSharedCost), plan, machine.Clock(), progress);
+  return RunPairedRounds(entries, machine.Timing(1.0, {}, baselineSharedCost), plan, machine.Clock(), {});
 }
 
 double MedianRatio(const TRepeatedEntry& entry) {
@@ -201,7 +200,7 @@ TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
 
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TPlantedMachine machine;
-  TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}}}; };
+  TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
   RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::bcThread});
@@ -210,14 +209,13 @@ TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   EXPECT_EQ(entries[1].timings.size(), 4u);
 
   std::vector<TRepeatedEntry> more{Planted("works", machine.Timing(2.0))};
-  TProgress progress({true}, "timing");
   try {
-    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::bcThread}, machine.Clock(), progress);
+    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::bcThread}, machine.Clock(), {});
     ADD_FAILURE() << "a failing baseline gives no ratios";
-  } catch (const UsageError& error) {
+  } catch (const TBaselineFailure& error) {
     EXPECT_NE(std::string(error.what()).find("fault: signal 11"), std::string::npos) << error.what();
   }
 }
 
 }  // namespace
-}  // namespace quarvel::cli
+}  // namespace quarvel::engine
