@@ -108,6 +108,12 @@ bool RunningCheckedBuild() {
 
 std::string FourDigitYear(std::string_view When) {
   const std::size_t dateEnd = std::min(When.find(' '), When.size());
+  // A date with a four-digit part already has its year in full.
+  std::size_t digits = 0;
+  for (std::size_t at = 0; at < dateEnd; ++at) {
+    digits = std::isdigit(static_cast<unsigned char>(When[at])) ? digits + 1 : 0;
+    if (digits == 4) return std::string(When);
+  }
   // The date's last part: digits after the last separator.
   std::size_t yearStart = dateEnd;
   while (yearStart > 0 && std::isdigit(static_cast<unsigned char>(When[yearStart - 1]))) --yearStart;

@@ -12,7 +12,9 @@
 #include <QValueAxis>
 #include <QBarSet>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMouseEvent>
+#include <QWindow>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -140,8 +142,8 @@ TEST_F(ChartWindowTest, SubScoresAreTwoPanelsWhoseGroupsLineUp) {
       bool names;
       bool legend;
     } expected[] = {
-        {"SubBench1 score, units of 1/880 s (lower is faster)", 150, true, true},
-        {"SubBench2 score, units of 1/760 s (lower is faster)", 160, false, false},
+        {"SubBench1 score<br>lower is faster<br>units of 1/880 s", 150, true, true},
+        {"SubBench2 score<br>lower is faster<br>units of 1/760 s", 160, false, false},
     };
     for (std::size_t p = 0; p < panels.size(); ++p) {
       SCOPED_TRACE(expected[p].axisTitle);
@@ -215,7 +217,7 @@ TEST_F(ChartWindowTest, ShowsWholeNamesTooltipsTheSpreadAndTheReference) {
   EXPECT_FALSE(names->truncateLabels()) << "whole names";
   EXPECT_EQ(names->categories(), (QStringList{"RTLFixed", "Tarq_IA32_1", "Vell_IA32_6"}))
       << "the fastest on top: horizontal bars grow upwards from the first category";
-  EXPECT_EQ(scores->titleText(), "total score, SubBench1 + SubBench2 (lower is faster)");
+  EXPECT_EQ(scores->titleText(), "total score (lower is faster)<br>SubBench1 + SubBench2");
 
   // Three runs: each is named, and the ratio to the reference's median
   // (600, 300, 300) is given.
@@ -363,6 +365,25 @@ TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlo
   EXPECT_FALSE(chart.SweepShown());
   EXPECT_NE(dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0)), nullptr);
   EXPECT_FALSE(Find<QComboBox>("SweepKindBox").isVisible());
+}
+
+// What a person did to the chart window while a run held all input is
+// stale when the run ends: a close request, a click. It is dropped, and
+// the other events still happen.
+TEST_F(ChartWindowTest, InputQueuedDuringARunIsDroppedNotReplayed) {
+  Start();
+  window->ReportAppend(REPORT[0]);
+  ui::ChartWindow& chart = OpenChart();
+  window->ReportAppend(REPORT[1]);
+  QWindow& handle = *chart.windowHandle();
+  QCoreApplication::postEvent(&handle, new QCloseEvent);
+  QCoreApplication::postEvent(&handle, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  chart.DropQueuedInput();
+  EXPECT_TRUE(chart.isVisible()) << "the close request of minutes ago is gone";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Data().BenchmarkRuns == 2; })) << "the report's change is drawn";
+  QCoreApplication::postEvent(&handle, new QCloseEvent);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !chart.isVisible(); })) << "a close request after the run closes it";
 }
 
 TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {

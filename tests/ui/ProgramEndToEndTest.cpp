@@ -274,8 +274,7 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   // algorithms are named once, on the left.
   EXPECT_EQ(RunChartSwitch("cumulative.txt sub.svg --view sub-scores").first, 0);
   const std::string subScores = ReadBytes("sub.svg");
-  for (const char* title : {">SubBench1 score, units of 1/880 s (lower is faster)</text>",
-                            ">SubBench2 score, units of 1/760 s (lower is faster)</text>"})
+  for (const char* title : {">SubBench1 score</text>", ">SubBench2 score</text>", ">units of 1/880 s</text>"})
     EXPECT_NE(subScores.find(title), std::string::npos) << title;
   EXPECT_EQ(subScores.find(">total score"), std::string::npos) << "no totals axis";
   const std::size_t name = subScores.find(">Vell_IA32_6</text>");

@@ -80,12 +80,13 @@ QString ScoreName(TChartScore score) {
 }
 
 QString ScoreAxisTitle(TChartScore score) {
+  // Short lines: a sub-score panel has half the width.
   switch (score) {
-    case TChartScore::Total: return QStringLiteral("total score, SubBench1 + SubBench2 (lower is faster)");
+    case TChartScore::Total: return QStringLiteral("total score (lower is faster)<br>SubBench1 + SubBench2");
     case TChartScore::SubBench1:
-      return QStringLiteral("SubBench1 score, units of 1/%1 s (lower is faster)").arg(SUBBENCH1SCALE, 0, 'f', 0);
+      return QStringLiteral("SubBench1 score<br>lower is faster<br>units of 1/%1 s").arg(SUBBENCH1SCALE, 0, 'f', 0);
     case TChartScore::SubBench2:
-      return QStringLiteral("SubBench2 score, units of 1/%1 s (lower is faster)").arg(SUBBENCH2SCALE, 0, 'f', 0);
+      return QStringLiteral("SubBench2 score<br>lower is faster<br>units of 1/%1 s").arg(SUBBENCH2SCALE, 0, 'f', 0);
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
 
 #include "platform/FileContents.h"
@@ -29,6 +30,25 @@ constexpr char SAVE_FILTER[] = "PNG image (*.png);;SVG image (*.svg)";
 constexpr char SWEEP_FILTER[] = "Sweep results (*.json);;All files (*)";
 // The view box's entries: the two bar views, then the size sweep.
 constexpr int SWEEP_VIEW_INDEX = 2;
+
+// What a person does to a window; the window system delivers it to the
+// window before its widgets.
+bool IsUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Close:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -182,7 +202,16 @@ void ChartWindow::showEvent(QShowEvent* event) {
   Redraw();
 }
 
+void ChartWindow::DropQueuedInput() {
+  droppingInput_ = true;
+  QCoreApplication::instance()->installEventFilter(this);
+  QCoreApplication::processEvents();
+  QCoreApplication::instance()->removeEventFilter(this);
+  droppingInput_ = false;
+}
+
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (droppingInput_ && IsUserInput(*event) && watched == windowHandle()) return true;
   if (watched != chartView_->viewport() || event->type() != QEvent::ToolTip) return QWidget::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QString tip = ToolTipAt(chartView_->mapToScene(help->pos()));

@@ -49,6 +49,10 @@ class ChartWindow final : public QWidget {
   bool SweepShown() const { return sweepShown_; }
   // Raises std::runtime_error with the reason.
   void SaveTo(const QString& fileName);
+  // Handles the events that wait in the queue, the user's input to this
+  // window (clicks, keys, the wheel, a close request) dropped unhandled:
+  // for the end of a run that held every window's input.
+  void DropQueuedInput();
 
   QChart& Chart() const;
   const TChartData& Data() const { return data_; }
@@ -81,6 +85,7 @@ class ChartWindow final : public QWidget {
   QComboBox* kindBox_ = nullptr;
   QComboBox* stateBox_ = nullptr;
   QPushButton* openSweepButton_ = nullptr;
+  bool droppingInput_ = false;
 };
 
 }  // namespace quarvel::ui

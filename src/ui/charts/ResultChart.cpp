@@ -40,6 +40,10 @@ constexpr qreal WHISKER_CAP = 3, DOT_RADIUS = 2.5, CAPTION_GAP = 4, WHISKER_WIDT
 // Between the two panels of the sub-score view: room for the first's last
 // and the second's first score label, at 12-pixel text.
 constexpr qreal PANEL_GAP = 48;
+// The share of the chart's width a plot takes about, alone and beside the
+// other panel, and the number of ticks on a score axis.
+constexpr qreal WHOLE_PLOT_SHARE = 0.6, PANEL_PLOT_SHARE = 0.28;
+constexpr int FEWEST_TICKS = 2, MOST_TICKS = 6;
 const QColor REFERENCE_COLOUR(0xD5, 0x5E, 0x00);
 const QColor CAPTION_COLOUR(0x22, 0x22, 0x22);
 constexpr char SCORE_PROPERTY[] = "quarvelScore";
@@ -286,6 +290,10 @@ void DrawPanel(QChart& chart, const TChartData& data, TChartScore score, bool fi
   TOverlay overlay = OverlayOf(data, score, look, largest);
   auto* values = new QValueAxis;
   values->setRange(0, largest > 0 ? largest * VALUE_HEADROOM : 1);
+  // As many ticks as their labels have room for, side by side with a gap.
+  const qreal room = chart.size().width() * (first && score == TChartScore::Total ? WHOLE_PLOT_SHARE : PANEL_PLOT_SHARE);
+  const qreal label = QFontMetricsF(look.Font()).horizontalAdvance(ScoreText(largest * VALUE_HEADROOM) + "00");
+  values->setTickCount(std::clamp(static_cast<int>(room / label), FEWEST_TICKS, MOST_TICKS));
   values->applyNiceNumbers();
   values->setLabelFormat("%.0f");
   values->setTitleText(ScoreAxisTitle(score));
