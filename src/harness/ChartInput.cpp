@@ -130,6 +130,8 @@ std::size_t CountOf(const TLineCounts& counts) {
 
 }  // namespace
 
+std::size_t CountBlocks(std::string_view Contents) { return BlocksOf(SplitTextLines(Contents)).size(); }
+
 TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator, const TBlockChoice& Block) {
   const std::vector<std::string> lines = SplitTextLines(Contents);
   const std::vector<TBlock> blocks = BlocksOf(lines);
@@ -165,11 +167,12 @@ TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator, cons
       const TLineCounts again = BenchmarkLinesOf(lines, blocks[*repeated[index]], DecimalSeparator);
       const std::string which = "Block " + std::to_string(index + 1) + " holds the " + Runs(CountOf(again)) +
                                 " of block " + std::to_string(*repeated[index] + 1) + " again";
-      if (Block.All) {
+      if (Block.All || Block.OwnRunsOnly) {
         // Drawn once: the runs together would count those lines twice.
         const std::vector<std::size_t> kept = LinesLess(lines, block, again);
         drawn.insert(drawn.end(), kept.begin(), kept.end());
-        notes.push_back(which + " (the report was not cleared between the runs); they are counted once");
+        notes.push_back(which + " (the report was not cleared between the runs); " +
+                        (Block.All ? "they are counted once" : "they are left out"));
       } else {
         for (std::size_t line = block.first; line < block.end; ++line) drawn.push_back(line);
         notes.push_back(which + " (the report was not cleared between the runs); they are drawn with its own");

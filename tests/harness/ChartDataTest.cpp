@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "harness/ChartComparison.h"
 #include "harness/ChartData.h"
 #include "harness/ChartInput.h"
 
@@ -259,6 +260,28 @@ TEST(ChartDataTest, NamesFailedEntriesTheFullYearAndACheckedBuild) {
   ASSERT_EQ(fromChecked.Notes.size(), 1u);
   EXPECT_EQ(fromChecked.Notes[0], CheckedBuildNote("quarvel-checked"));
   EXPECT_TRUE(ReadChartInput(std::string(HEADER1) + HEADER2 + "b_a\t0\t1\t1\t2\r\n\r\n", '.').Notes.empty());
+}
+
+// Block against block: per entry the two medians and the change in
+// percent; entries of one block only are named, not compared.
+TEST(ChartDataTest, ComparesTwoBlocksEntryByEntry) {
+  const std::string earlier = std::string(HEADER1) + HEADER2 +
+                              "a_a\t0\t1\t1\t400\r\na_b\t4\t1\t1\t500\r\ngone_a\t0\t1\t1\t9\r\n\r\n";
+  const std::string later = std::string(HEADER1) + HEADER2 +
+                            "a_a\t0\t1\t1\t300\r\na_a\t0\t1\t1\t340\r\na_b\t4\t1\t1\t550\r\nnew_c\t8\t1\t1\t7\r\n\r\n";
+  const std::string file = earlier + later;
+  const TChartComparison comparison =
+      CompareChartData(ReadChartInput(file, '.', {false, 1, true}), ReadChartInput(file, '.', {false, 2, true}));
+  ASSERT_EQ(comparison.Groups.size(), 1u);
+  const TCopyChange& a = *comparison.Groups[0].Copies[0];
+  EXPECT_DOUBLE_EQ(a.Before, 400);
+  EXPECT_DOUBLE_EQ(a.After, 320);
+  EXPECT_NEAR(a.ChangePercent(), -20, 1e-9) << "faster by a fifth";
+  EXPECT_EQ(a.RunsAfter, 2u);
+  EXPECT_NEAR(comparison.Groups[0].Copies[1]->ChangePercent(), 10, 1e-9);
+  EXPECT_EQ(comparison.OnlyBefore, std::vector<std::string>{"gone_a"});
+  EXPECT_EQ(comparison.OnlyAfter, std::vector<std::string>{"new_c"});
+  EXPECT_EQ(CountBlocks(file), 2u);
 }
 
 TEST(ChartDataTest, TheErrorNamesTheLine) {

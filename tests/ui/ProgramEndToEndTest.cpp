@@ -281,6 +281,12 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   ASSERT_NE(name, std::string::npos);
   EXPECT_EQ(subScores.find(">Vell_IA32_6</text>", name + 1), std::string::npos);
   EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
+  // The last block against the one before, entry by entry.
+  EXPECT_EQ(RunChartSwitch("cumulative.txt compare.svg --view compare").first, 0);
+  const std::string compared = ReadBytes("compare.svg");
+  for (const char* part : {"No entry ran in both blocks", "Only in the later block, not drawn: PosEx_Vell_IA32_6_b",
+                           "Only in the earlier block, not drawn: PosEx_Vell_IA32_6_a"})
+    EXPECT_NE(compared.find(part), std::string::npos) << part;
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
   WriteBytes("bench.json", "{\"kind\": \"benchmark\", \"entries\": []}\n");
@@ -298,7 +304,9 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
       {"cumulative.txt", "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg"},
       {"cumulative.txt chart.png --block 3", "The file holds 2 blocks: --block 3 names none"},
       {"cumulative.txt chart.png --block 0", "--block counts from 1"},
-      {"cumulative.txt chart.png --view pie", "--view is totals or sub-scores"},
+      {"cumulative.txt chart.png --view pie", "--view is totals, sub-scores or compare"},
+      {"cumulative.txt chart.png --view compare --block 1", "--view compare needs two blocks"},
+      {"cumulative.txt chart.png --against 1", "--against belongs to --view compare"},
       {"cumulative.txt chart.png --size 10x10", "--size 10x10 is too small for a chart whose every label is whole: at least 600x400"},
       {"cumulative.txt chart.png --size 599x400", "at least 600x400"},
       {"cumulative.txt chart.png --size 600x10001", "--size takes sides of at most 10000 pixels"},

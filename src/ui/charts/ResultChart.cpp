@@ -28,14 +28,11 @@ constexpr QRgb SLOT_COLOURS[ALIGNMENT_SLOTS] = {0x0072B2, 0xE69F00, 0x009E73, 0x
 // Text on a bar of these colours is black; on the others white.
 constexpr bool LIGHT_SLOT[ALIGNMENT_SLOTS] = {false, true, false, true};
 constexpr double VALUE_HEADROOM = 1.05;
-// The share of a group's room its four bars take.
-constexpr qreal BAR_WIDTH = 0.8;
 // A bar is as thick as its caption's line times this.
 constexpr qreal BAR_ROOM = 1.15;
-constexpr qreal CAPTION_FACTOR = 0.9;
 // At 12-pixel text: the whisker's caps, a dot's radius, the gap before a
 // caption, the strokes.
-constexpr qreal WHISKER_CAP = 3, DOT_RADIUS = 2.5, CAPTION_GAP = 4, WHISKER_WIDTH = 1.5, REFERENCE_WIDTH = 1.5,
+constexpr qreal WHISKER_CAP = 3, DOT_RADIUS = 2.5, WHISKER_WIDTH = 1.5, REFERENCE_WIDTH = 1.5,
                 BAR_BORDER_WIDTH = 1;
 // Between the two panels of the sub-score view: room for the first's last
 // and the second's first score label, at 12-pixel text.
@@ -45,7 +42,6 @@ constexpr qreal PANEL_GAP = 48;
 constexpr qreal WHOLE_PLOT_SHARE = 0.6, PANEL_PLOT_SHARE = 0.28;
 constexpr int FEWEST_TICKS = 2, MOST_TICKS = 6;
 const QColor REFERENCE_COLOUR(0xD5, 0x5E, 0x00);
-const QColor CAPTION_COLOUR(0x22, 0x22, 0x22);
 constexpr char SCORE_PROPERTY[] = "quarvelScore";
 
 // A copy as the overlay draws it over its bar, in chart values.
@@ -126,7 +122,7 @@ class OverlayItem final : public QGraphicsItem {
       const bool inside = base.x() + 2 * gap + width <= marksStart;
       const qreal x = inside ? base.x() + gap : marksEnd + gap;
       const qreal baseline = end.y() + (metrics.ascent() - metrics.descent()) / 2;
-      painter->setPen(inside && !LIGHT_SLOT[copy.slot] ? QColor(Qt::white) : CAPTION_COLOUR);
+      painter->setPen(inside && !LIGHT_SLOT[copy.slot] ? QColor(Qt::white) : QColor(CAPTION_COLOUR));
       painter->drawText(QPointF(x, baseline), copy.caption);
     }
     if (overlay_.reference) {
@@ -374,10 +370,14 @@ std::vector<QChart*> ChartPanels(QChart& chart) {
 }
 
 qreal FittingChartHeight(QChart& chart, const TChartData& data, const TChartLook& look) {
+  return FittingHeightFor(chart, data.Groups.size(), look);
+}
+
+qreal FittingHeightFor(QChart& chart, std::size_t groupCount, const TChartLook& look) {
   LayOutNow(chart);
   if (SecondPanel* second = SecondPanelOf(chart)) second->LayOut();
   const qreal bar = QFontMetricsF(look.Font(CAPTION_FACTOR)).height() * BAR_ROOM;
-  const qreal groups = static_cast<qreal>(data.Groups.size()) * ALIGNMENT_SLOTS * bar / BAR_WIDTH;
+  const qreal groups = static_cast<qreal>(groupCount) * ALIGNMENT_SLOTS * bar / BAR_WIDTH;
   const qreal around = chart.size().height() - chart.plotArea().height();
   return std::ceil(around + groups);
 }

@@ -47,6 +47,16 @@ std::vector<QChart*> ChartPanels(QChart& chart);
 // The height Chart needs at its width so that each bar is as thick as its
 // caption: the title, legend and axes as laid out now plus the groups' room.
 qreal FittingChartHeight(QChart& chart, const TChartData& data, const TChartLook& look);
+// The same for a chart of that many groups of four bars.
+qreal FittingHeightFor(QChart& chart, std::size_t groupCount, const TChartLook& look);
+
+// The share of a group's room its four bars take, and the caption's font
+// against the labels'.
+inline constexpr qreal BAR_WIDTH = 0.8;
+inline constexpr qreal CAPTION_FACTOR = 0.9;
+// The gap before a caption at 12-pixel text, and its colour beside a bar.
+inline constexpr qreal CAPTION_GAP = 4;
+inline constexpr QRgb CAPTION_COLOUR = 0x222222;
 
 // The bar under a point of Chart's scene: its group, slot and the score of
 // its panel; nothing outside every panel's plot area or between groups.
