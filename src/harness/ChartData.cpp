@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "candidates/CandidateNames.h"
 #include "platform/PrintableText.h"
 #include "stats/SampleStatistics.h"
 
@@ -82,13 +83,6 @@ bool TChartData::HasRepeatedRuns() const {
     for (const std::optional<TChartCopy>& copy : group.Copies)
       if (copy && copy->Runs.size() > 1) return true;
   return false;
-}
-
-std::string_view AlgorithmOf(std::string_view Name) {
-  const std::size_t size = Name.size();
-  if (size > 2 && Name[size - 2] == '_' && Name[size - 1] >= 'a' && Name[size - 1] <= 'd')
-    return Name.substr(0, size - 2);
-  return Name;
 }
 
 std::string CheckedBuildNote(std::string_view program) {

@@ -60,9 +60,6 @@ struct TChartData {
   bool HasRepeatedRuns() const;
 };
 
-// The algorithm a candidate name belongs to: the name without "_a" to "_d".
-std::string_view AlgorithmOf(std::string_view Name);
-
 // A date and time as the user's locale wrote it, with a two-digit year at
 // the date's end ("21.12.26 10:35:03", "12/21/26") made four digits: the
 // program writes no dates before 2000. Anything else comes back as it is.
