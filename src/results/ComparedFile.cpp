@@ -97,7 +97,7 @@ stats::TResultFile ComparedFile(const std::string& label, std::string_view text)
     file.entries.push_back(SingleEntry(bench.single[i], EntryPlace(document, i + 1, entries[i])));
     scored = scored || bench.single[i].total.has_value();
   }
-  if (scored) file.kind = stats::TFigureKind::fkScore;
+  if (scored) file.kind = stats::TFigureKind::Score;
   return file;
 }
 
