@@ -113,6 +113,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.rounds = options.repetitions > 1 ? options.repetitions : MIN_PRECISION_ROUNDS;
   // One entry named as the reference, or the reference made of them all.
   repeated.reference = options.baseline ? engine::TReference::Baseline : engine::TReference::AllEntries;
+  repeated.plan.reference = repeated.reference;
   repeated.plan.clock = options.clock;
   repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
   repeated.plan.precision = options.precision;
@@ -171,7 +172,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     });
     progress.Finish();
   });
-  TResultTable table = RepeatedResultTable(entries, repeated, done);
+  TResultTable table = RepeatedResultTable(entries, repeated, done, run);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
   for (const engine::TRepeatedEntry& entry : entries)

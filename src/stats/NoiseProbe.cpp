@@ -104,6 +104,41 @@ std::optional<TProcessorStatistics> TNoiseProbe::ReadStatistics() const {
 
 void TNoiseProbe::Start() { start_ = ReadStatistics(); }
 
+std::vector<std::pair<uint32_t, double>> TNoiseProbe::BusyProcessors(const TProcessorStatistics& end,
+                                                                      std::size_t& lookedAt) const {
+  std::vector<std::pair<uint32_t, double>> busy;
+  lookedAt = 0;
+  for (const TProcessorTimes& endTimes : end.processors) {
+    if (endTimes.processor == benchmarkProcessor_) continue;
+    const TProcessorTimes* startTimes = Find(*start_, *endTimes.processor);
+    if (startTimes == nullptr) continue;
+    ++lookedAt;
+    const TProcessorTimes run = Difference(endTimes, *startTimes);
+    const double share = Share(run.busy, run.Total());
+    if (share > thresholds_.busyShare) busy.emplace_back(*endTimes.processor, share);
+  }
+  std::stable_sort(busy.begin(), busy.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return busy;
+}
+
+std::optional<double> TNoiseProbe::LoadAverage() const {
+  const std::optional<std::string> loadavg = files_.Read(PROC_LOADAVG);
+  if (!loadavg) return std::nullopt;
+  std::istringstream fields(*loadavg);
+  double oneMinute = 0;
+  if (!(fields >> oneMinute)) return std::nullopt;
+  return oneMinute;
+}
+
+TRunConditions TNoiseProbe::Conditions() const {
+  TRunConditions conditions;
+  conditions.loadAverage = LoadAverage();
+  if (start_)
+    if (const std::optional<TProcessorStatistics> end = ReadStatistics())
+      conditions.busyProcessors = BusyProcessors(*end, conditions.otherProcessors).size();
+  return conditions;
+}
+
 std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
   std::vector<TNoiseWarning> warnings;
 
@@ -120,17 +155,9 @@ std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
 
   const std::optional<TProcessorStatistics> end = ReadStatistics();
   if (start_ && end) {
-    std::vector<std::pair<uint32_t, double>> busy;
-    for (const TProcessorTimes& endTimes : end->processors) {
-      if (endTimes.processor == benchmarkProcessor_) continue;
-      const TProcessorTimes* startTimes = Find(*start_, *endTimes.processor);
-      if (startTimes == nullptr) continue;
-      const TProcessorTimes run = Difference(endTimes, *startTimes);
-      const double share = Share(run.busy, run.Total());
-      if (share > thresholds_.busyShare) busy.emplace_back(*endTimes.processor, share);
-    }
+    std::size_t lookedAt = 0;
+    const std::vector<std::pair<uint32_t, double>> busy = BusyProcessors(*end, lookedAt);
     if (!busy.empty()) {
-      std::stable_sort(busy.begin(), busy.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
       std::string list;
       for (const auto& [processor, share] : busy)
         list += (list.empty() ? "" : ", ") + ProcessorName(processor) + " " + Percent(share);
@@ -160,15 +187,11 @@ std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
     }
   }
 
-  if (const std::optional<std::string> loadavg = files_.Read(PROC_LOADAVG)) {
-    std::istringstream fields(*loadavg);
-    double oneMinute = 0;
-    if (fields >> oneMinute && oneMinute > thresholds_.loadAverage) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "the load average over the last minute is %.2f (the benchmark itself counts for 1)", oneMinute);
-      warnings.push_back({"load average", text, oneMinute});
-    }
+  if (const std::optional<double> oneMinute = LoadAverage(); oneMinute && *oneMinute > thresholds_.loadAverage) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the load average over the last minute is %.2f (the benchmark itself counts for 1)", *oneMinute);
+    warnings.push_back({"load average", text, *oneMinute});
   }
 
   if (!build_.optimised)

@@ -200,6 +200,31 @@ TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
   EXPECT_NEAR(done.seconds, 18.0, 0.2);  // the wobble makes a round 5.8 or 6.2 s
 }
 
+TEST(PairedRoundsTest, AnEntryWhoseIntervalGotThereIsNotVisitedAgain) {
+  // "exact" reaches any precision in the first rounds; "wobbles" never
+  // does, so the run goes on to its time limit with "exact" settled. The
+  // looks find the core shared before every third visit.
+  TPlantedMachine machine;
+  std::vector<TRepeatedEntry> entries{
+      Planted("exact", machine.Timing(2.0)),
+      Planted("wobbles", machine.Timing(3.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
+      Planted("self", machine.Timing(1.0))};
+  TRoundPlan plan{6, 0.01, 200, 5, TBenchClock::bcThread};
+  plan.reference = TReference::Baseline;
+  unsigned looks = 0;
+  const TRoundsDone done =
+      RunPairedRounds(entries, machine.Timing(1.0), plan, machine.Clock(), {}, [&looks] { return looks++ % 3 == 0; });
+  EXPECT_FALSE(done.precisionReached);
+  EXPECT_TRUE(entries[0].settled);
+  EXPECT_EQ(entries[0].timings.size(), 6u) << "settled after the first rounds";
+  EXPECT_FALSE(entries[1].settled);
+  EXPECT_GT(entries[1].timings.size(), 6u);
+  EXPECT_EQ(entries[2].timings.size(), done.rounds) << "the A/A pair runs in every round";
+  EXPECT_GT(done.sharedRounds, 0u);
+  EXPECT_LE(done.sharedRounds, done.rounds);
+  EXPECT_EQ(done.sharedLooks, (done.coreLooks + 2) / 3);
+}
+
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TPlantedMachine machine;
   TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
