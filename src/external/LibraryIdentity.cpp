@@ -5,14 +5,14 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
-#include "platform/FileContents.h"
 
 namespace quarvel::external {
 
-TLibraryIdentity IdentifyLibrary(const std::string& path) {
+TLibraryIdentity IdentifyLibrary(const std::string& path, std::string sha256) {
   TLibraryIdentity identity;
-  identity.sha256 = Sha256Hex(platform::ReadFileContents(path));
+  identity.sha256 = std::move(sha256);
   char resolved[PATH_MAX];
   identity.path = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
   return identity;

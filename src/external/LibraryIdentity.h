@@ -12,9 +12,9 @@ struct TLibraryIdentity {
   std::string sha256;  // lower-case hexadecimal
 };
 
-// Reads the file; raises std::runtime_error "Cannot open file ..." when it
-// cannot be read.
-TLibraryIdentity IdentifyLibrary(const std::string& path);
+// The identity of the library read from path whose bytes hash to sha256
+// (the program's copy of it, LibraryImage.h, holds both).
+TLibraryIdentity IdentifyLibrary(const std::string& path, std::string sha256);
 
 // The SHA-256 hash of Bytes in lower-case hexadecimal.
 std::string Sha256Hex(const std::string& bytes);
