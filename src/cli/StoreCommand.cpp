@@ -3,6 +3,7 @@
 // processor class, their size sweeps beside them.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "store/Ranking.h"
 #include "store/ReportPage.h"
 #include "store/ResultFileReader.h"
+#include "store/StoreText.h"
 #include "store/StoreLocation.h"
 #include "sysinfo/SystemInfoUnit.h"
 
@@ -37,6 +39,7 @@ struct TRankOptions : TStoreOptions {
   std::string by = "processor";
   std::string className;
   std::string figure = "score";
+  bool includeFailed = false;
   TOutputOptions output;
 };
 
@@ -46,6 +49,7 @@ struct TMachinesOptions : TStoreOptions {
 
 struct THistoryOptions : TStoreOptions {
   std::string entry;
+  std::optional<std::int64_t> machine;  // a machine's id, as "store machines" lists it
   TOutputOptions output;
 };
 
@@ -57,12 +61,19 @@ struct TReportOptions : TStoreOptions {
 
 void ReportStoreError(const std::string& message) { std::cerr << PROGRAM_NAME << ": " << message << '\n'; }
 
+// Imports create the store; every other command only reads it.
 store::TResultsStore OpenStore(const TStoreOptions& options, store::TOpenMode mode) {
   try {
-    return store::TResultsStore(store::ConnectStore(options.Location(), mode));
+    std::unique_ptr<store::IStoreConnection> connection = store::ConnectStore(options.Location(), mode);
+    connection->SetWaitNotice([](const std::string& what) { ReportStoreError(what); });
+    return store::TResultsStore(std::move(connection), mode);
   } catch (const store::TStoreError& error) {
     throw SystemError(error.what());
   }
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 store::TClassBy ClassByOf(const std::string& by) {
@@ -82,31 +93,32 @@ ordered_json StoreContext(const TStoreOptions& options) {
 }
 
 int RunImport(const TImportOptions& options) {
+  if (const std::string fault = store::TextFault(options.machine); !fault.empty())
+    throw UsageError("--machine " + fault + "; a label is printable UTF-8 text");
   store::TResultsStore results = OpenStore(options, store::TOpenMode::CreateIfMissing);
   const std::string version = GetFormattedVersion();
-  int added = 0, known = 0, leftOut = 0;
-  for (const std::string& file : options.files) {
-    std::vector<store::TImportedRun> runs;
-    try {
-      runs = store::ReadResultFile(file, version);
-    } catch (const store::TImportError& error) {
-      ReportStoreError(std::string(error.what()) + " (file left out)");
-      ++leftOut;
-      continue;
-    }
-    store::TImportOutcome outcome;
-    try {
-      outcome = results.ImportFile(runs, options.machine);
-    } catch (const store::TStoreError& error) {
-      throw SystemError(std::string(error.what()) + " (while importing " + file + "; nothing of it was stored)");
-    }
-    std::cout << file << ": " << outcome.addedRuns << (outcome.addedRuns == 1 ? " run" : " runs") << " added, "
-              << outcome.knownRuns << " already stored\n";
-    added += outcome.addedRuns;
-    known += outcome.knownRuns;
+  int added = 0, known = 0, leftOut = 0, runs = 0;
+  try {
+    results.ImportFiles(
+        options.files.size(), [&](std::size_t i) { return store::ReadResultFile(options.files[i], version); },
+        options.machine, [&](std::size_t i, const store::TFileOutcome& file) {
+          if (!file.leftOut.empty()) {
+            ReportStoreError(file.leftOut + " (file left out)");
+            ++leftOut;
+            return;
+          }
+          const store::TImportOutcome& outcome = file.outcome;
+          std::cout << options.files[i] << ": " << Plural(outcome.addedRuns, "run", "runs") << " added, "
+                    << outcome.knownRuns << " already stored\n";
+          ++(outcome.addedRuns > 0 ? added : known);
+          runs += outcome.addedRuns;
+        });
+  } catch (const store::TStoreError& error) {
+    throw SystemError(std::string(error.what()) + " (the files named above are stored; nothing of the rest)");
   }
-  std::cout << "Imported into " << store::MaskedLocation(options.Location()) << ": " << added << " runs added, "
-            << known << " already stored, " << leftOut << (leftOut == 1 ? " file" : " files") << " left out\n";
+  std::cout << "Imported into " << store::MaskedLocation(options.Location()) << ": "
+            << Plural(added, "file", "files") << " added (" << Plural(runs, "run", "runs") << "), " << known
+            << " already stored, " << leftOut << " left out\n";
   return leftOut == 0 ? EXIT_ALL_PASSED : EXIT_FILES_LEFT_OUT;
 }
 
@@ -116,25 +128,59 @@ struct TRankedRow {
   const store::TRankedEntry* entry;
 };
 
+ordered_json JsonOrNull(const std::optional<double>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
 ordered_json RankedEntryJson(const store::TRankedEntry& entry) {
   ordered_json json;
   json["name"] = entry.name;
   json["rank"] = entry.rank ? ordered_json(*entry.rank) : ordered_json(nullptr);
   json["machines"] = entry.machines;
-  json["geometric_mean_ratio"] = entry.geometricMeanRatio ? ordered_json(*entry.geometricMeanRatio) : ordered_json(nullptr);
+  json["geometric_mean_ratio"] = JsonOrNull(entry.ratio);
+  json["ratio_low"] = JsonOrNull(entry.ratioLow);
+  json["ratio_high"] = JsonOrNull(entry.ratioHigh);
+  json["runs"] = entry.runs;
+  json["noisy_runs"] = entry.noisyRuns;
   json["failed_validation"] = entry.failedValidations > 0;
   json["failed_validation_machines"] = entry.failedValidations;
+  json["failed_benchmark_machines"] = entry.failedBenchmarks;
   return json;
+}
+
+// What a store without figures of the asked kind holds instead.
+std::string NoFiguresMessage(store::TResultsStore& results, store::TFigureKind asked, const std::string& className) {
+  std::string message = "the store holds no " + std::string(asked == store::TFigureKind::Score
+                                                                 ? "total scores of single runs"
+                                                                 : "times per call of repeated runs");
+  if (!className.empty()) message += " of class \"" + className + "\"";
+  for (const store::TFigureKind kind : results.FigureKinds())
+    if (kind != asked)
+      message += kind == store::TFigureKind::Score ? "; it holds total scores: rank them with --figure score"
+                                                   : "; it holds times per call of repeated runs: rank them with "
+                                                     "--figure time";
+  return message;
+}
+
+std::string FailedText(const store::TRankedEntry& entry) {
+  std::string text;
+  if (entry.failedValidations > 0)
+    text = "validation FAILED on " + Plural(entry.failedValidations, "machine", "machines");
+  if (entry.failedBenchmarks > 0)
+    text += (text.empty() ? "" : ", ") + std::string("benchmark FAILED on ") +
+            Plural(entry.failedBenchmarks, "machine", "machines");
+  return text;
 }
 
 int RunRank(const TRankOptions& options) {
   CheckOutputFile(options.output);
-  store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
+  store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
+  const store::TFigureKind figure = FigureKindOf(options.figure);
   const std::vector<store::TClassRanking> rankings =
-      store::RankClasses(results.Machines(), results.Figures(FigureKindOf(options.figure)), results.Verdicts(),
-                         ClassByOf(options.by), options.className);
+      store::RankClasses(results.Machines(), results.Figures(figure), results.Verdicts(), results.FailedBenchmarks(),
+                         {ClassByOf(options.by), options.className, options.includeFailed});
   if (!options.className.empty() && rankings.empty())
-    throw UsageError("the store holds no benchmark figures of class \"" + options.className + "\"");
+    throw UsageError(NoFiguresMessage(results, figure, options.className));
 
   if (options.output.format == JSON_FORMAT) {
     ordered_json document;
@@ -142,15 +188,19 @@ int RunRank(const TRankOptions& options) {
     document["kind"] = "ranking";
     ordered_json context = StoreContext(options);
     context["by"] = options.by;
-    context["figure"] = store::FigureKindName(FigureKindOf(options.figure));
+    context["figure"] = store::FigureKindName(figure);
+    context["include_failed"] = options.includeFailed;
     document["context"] = context;
     document["classes"] = ordered_json::array();
     for (const store::TClassRanking& ranking : rankings) {
       ordered_json item;
       item["class"] = ranking.className;
       item["machines"] = ranking.machineIds.size();
+      item["leader"] = ranking.leader.empty() ? ordered_json(nullptr) : ordered_json(ranking.leader);
       item["entries"] = ordered_json::array();
       for (const store::TRankedEntry& entry : ranking.entries) item["entries"].push_back(RankedEntryJson(entry));
+      item["failed"] = ordered_json::array();
+      for (const store::TRankedEntry& entry : ranking.failed) item["failed"].push_back(RankedEntryJson(entry));
       document["classes"].push_back(std::move(item));
     }
     DeliverBytes(document.dump(2) + '\n', options.output.outputFile);
@@ -159,24 +209,33 @@ int RunRank(const TRankOptions& options) {
 
   using TRow = TRankedRow;
   const TTableBuilder<TRow> columns(
-      "ranking",
+      results::TDocumentKind::Ranking,
       {
           {"class", "", [](const TRow& r) -> TCell { return *r.className; }},
           {"rank", "rank", [](const TRow& r) { return OptionalCell(r.entry->rank); }, true},
           {"name", "name", [](const TRow& r) -> TCell { return r.entry->name; }},
           {"machines", "machines", [](const TRow& r) -> TCell { return r.entry->machines; }, true},
-          {"geometric_mean_ratio", "", [](const TRow& r) { return OptionalCell(r.entry->geometricMeanRatio); }},
-          {"", "ratio", [](const TRow& r) -> TCell {
-             return r.entry->geometricMeanRatio ? Fixed(*r.entry->geometricMeanRatio, 3) : "-";
-           }, true},
-          {"failed_validation_machines", "", [](const TRow& r) -> TCell { return r.entry->failedValidations; }},
-          {"", "validation", [](const TRow& r) -> TCell {
-             const int failed = r.entry->failedValidations;
-             return failed > 0 ? "FAILED on " + std::to_string(failed) + " of the machines" : "";
+          {"geometric_mean_ratio", "", [](const TRow& r) { return OptionalCell(r.entry->ratio); }},
+          {"", "ratio", [](const TRow& r) -> TCell { return r.entry->ratio ? Fixed(*r.entry->ratio, 3) : "-"; }, true},
+          {"ratio_low", "", [](const TRow& r) { return OptionalCell(r.entry->ratioLow); }},
+          {"ratio_high", "", [](const TRow& r) { return OptionalCell(r.entry->ratioHigh); }},
+          {"", "over the machines", [](const TRow& r) -> TCell {
+             const store::TRankedEntry& e = *r.entry;
+             return e.ratioLow ? Fixed(*e.ratioLow, 3) + " - " + Fixed(*e.ratioHigh, 3) : "-";
            }},
+          {"runs", "runs", [](const TRow& r) -> TCell { return r.entry->runs; }, true},
+          {"noisy_runs", "", [](const TRow& r) -> TCell { return r.entry->noisyRuns; }},
+          {"", "noise", [](const TRow& r) -> TCell {
+             const int noisy = r.entry->noisyRuns;
+             return noisy > 0 ? Plural(noisy, "run", "runs") + " under noise" : "";
+           }},
+          {"failed_validation_machines", "", [](const TRow& r) -> TCell { return r.entry->failedValidations; }},
+          {"failed_benchmark_machines", "", [](const TRow& r) -> TCell { return r.entry->failedBenchmarks; }},
+          {"", "failed", [](const TRow& r) -> TCell { return FailedText(*r.entry); }},
       });
   // The text form gives each class a table of its own under a heading;
-  // every other form one table of all classes.
+  // every other form one table of all classes, the failed entries after
+  // each class's ranked ones.
   TTableBuilder<TRow> all = columns;
   std::string text;
   for (const store::TClassRanking& ranking : rankings) {
@@ -185,17 +244,29 @@ int RunRank(const TRankOptions& options) {
       all.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
       classTable.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
     }
-    const std::size_t machines = ranking.machineIds.size();
-    text += ranking.className + " (" + std::to_string(machines) + (machines == 1 ? " machine" : " machines") +
-            "; ratio: geometric mean over the machines of the entry's median over the best entry's, lower is "
-            "faster; no rank: not measured on every machine)\n" +
+    text += ranking.className + " (" + Plural(static_cast<int>(ranking.machineIds.size()), "machine", "machines") +
+            (ranking.leader.empty() ? "" : "; ratio: to the leader " + ranking.leader) +
+            ", lower is faster; over the machines: the lowest and highest ratio on one machine)\n" +
             ResultWriter(TEXT_FORMAT).write(classTable.Table(), {}) + '\n';
+    if (options.includeFailed || ranking.failed.empty()) continue;
+    TTableBuilder<TRow> failedTable = columns;
+    for (const store::TRankedEntry& entry : ranking.failed) {
+      all.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
+      failedTable.AddRow({&ranking.className, &entry}, RankedEntryJson(entry));
+    }
+    text += "Left out of the ranking of " + ranking.className +
+            ", failed on a machine of the class (--include-failed ranks them):\n" +
+            ResultWriter(TEXT_FORMAT).write(failedTable.Table(), {}) + '\n';
   }
   if (options.output.format != TEXT_FORMAT) {
     DeliverResults(all.Table(), options.output, [&options] { return StoreContext(options); });
     return EXIT_ALL_PASSED;
   }
-  if (rankings.empty()) text = "The store holds no benchmark figures of this kind.\n";
+  if (rankings.empty()) {
+    std::string message = NoFiguresMessage(results, figure, {});
+    message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    text = message + ".\n";
+  }
   DeliverBytes(text, options.output.outputFile);
   return EXIT_ALL_PASSED;
 }
@@ -217,10 +288,10 @@ ordered_json MachineJson(const store::TStoredMachine& machine) {
 
 int RunMachines(const TMachinesOptions& options) {
   CheckOutputFile(options.output);
-  store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
+  store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   using TRow = store::TStoredMachine;
   TTableBuilder<TRow> table(
-      "machines",
+      results::TDocumentKind::Machines,
       {
           {"id", "id", [](const TRow& m) -> TCell { return m.id; }, true},
           {"label", "label", [](const TRow& m) { return m.label.empty() ? TCell() : TCell(m.label); }},
@@ -246,12 +317,12 @@ struct THistoryRow {
 
 int RunHistory(const THistoryOptions& options) {
   CheckOutputFile(options.output);
-  store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
+  store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   std::map<std::int64_t, store::TStoredMachine> machines;
   for (store::TStoredMachine& machine : results.Machines()) machines[machine.id] = std::move(machine);
   using TRow = THistoryRow;
   TTableBuilder<TRow> table(
-      "history",
+      results::TDocumentKind::History,
       {
           {"run_time", "run time", [](const TRow& r) -> TCell { return r.result->runTime; }},
           {"machine", "machine", [](const TRow& r) -> TCell { return r.machine->DisplayName(); }},
@@ -269,9 +340,18 @@ int RunHistory(const THistoryOptions& options) {
              const auto& kind = r.result->figureKind;
              return kind ? TCell(std::string(store::FigureKindName(*kind))) : TCell();
            }},
+          {"interval_low", "", [](const TRow& r) { return OptionalCell(r.result->figureLow); }},
+          {"interval_high", "", [](const TRow& r) { return OptionalCell(r.result->figureHigh); }},
+          {"", "interval", [](const TRow& r) -> TCell {
+             const auto& low = r.result->figureLow;
+             return low ? Fixed(*low, 3) + " - " + Fixed(*r.result->figureHigh, 3) : "";
+           }},
+          {"rounds", "rounds", [](const TRow& r) { return OptionalCell(r.result->rounds); }, true},
+          {"noisy", "", [](const TRow& r) -> TCell { return r.result->noisy; }},
+          {"", "noise", [](const TRow& r) -> TCell { return r.result->noisy ? "under noise" : ""; }},
           {"failed", "", [](const TRow& r) -> TCell { return r.result->failed; }},
       });
-  for (const store::TStoredResult& result : results.History(options.entry)) {
+  for (const store::TStoredResult& result : results.History(options.entry, options.machine)) {
     const store::TStoredMachine& machine = machines[result.machineId];
     ordered_json row;
     row["run_time"] = result.runTime;
@@ -286,13 +366,20 @@ int RunHistory(const THistoryOptions& options) {
     row["score2"] = result.score2 ? ordered_json(*result.score2) : ordered_json(nullptr);
     row["figure"] = result.figure ? ordered_json(*result.figure) : ordered_json(nullptr);
     row["figure_kind"] = result.figureKind ? ordered_json(store::FigureKindName(*result.figureKind)) : ordered_json(nullptr);
+    row["interval_low"] = JsonOrNull(result.figureLow);
+    row["interval_high"] = JsonOrNull(result.figureHigh);
+    row["rounds"] = result.rounds ? ordered_json(*result.rounds) : ordered_json(nullptr);
+    row["noisy"] = result.noisy;
     row["failed"] = result.failed;
     table.AddRow({&result, &machine}, std::move(row));
   }
-  if (table.Table().rows.empty()) throw UsageError("the store holds no results of \"" + options.entry + "\"");
+  if (table.Table().rows.empty())
+    throw UsageError("the store holds no results of \"" + store::ShownText(options.entry) + "\"" +
+                     (options.machine ? " on machine " + std::to_string(*options.machine) : ""));
   DeliverResults(table.Table(), options.output, [&options] {
     ordered_json context = StoreContext(options);
-    context["entry"] = options.entry;
+    context["entry"] = store::ShownText(options.entry);
+    context["machine"] = options.machine ? ordered_json(*options.machine) : ordered_json(nullptr);
     return context;
   });
   return EXIT_ALL_PASSED;
@@ -300,7 +387,7 @@ int RunHistory(const THistoryOptions& options) {
 
 int RunReport(const TReportOptions& options) {
   CheckOutputFile({TEXT_FORMAT, options.htmlFile});
-  store::TResultsStore results = OpenStore(options, store::TOpenMode::ExistingOnly);
+  store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   nlohmann::ordered_json data = store::CollectReportData(results, ClassByOf(options.by), FigureKindOf(options.figure),
                                                          store::MaskedLocation(options.Location()));
   data["version"] = GetFormattedVersion();
@@ -311,12 +398,7 @@ int RunReport(const TReportOptions& options) {
 }
 
 void AddStoreOption(CLI::App& command, TStoreOptions& options) {
-  command
-      .add_option("--store", options.location,
-                  "The results store: a SQLite file (default " + store::DefaultStoreFile() +
-                      ") or postgresql://[USER[:PASSWORD]@]HOST[:PORT]/DATABASE[?host=SOCKET-FOLDER] for a "
-                      "PostgreSQL server that many machines write to")
-      ->type_name("LOCATION");
+  command.add_option("--store", options.location, store::StoreLocationHelp())->type_name("LOCATION");
 }
 
 void AddClassOptions(CLI::App& command, std::string& by, std::string& figure) {
@@ -353,12 +435,16 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
 
   auto rank = std::make_shared<TRankOptions>();
   CLI::App* rankCommand = store->add_subcommand(
-      "rank", "Ranks the entries per class: per machine each entry's median over its runs divided by the best "
-              "entry's, then the geometric mean over the class's machines, counting only entries measured on every "
-              "machine of the class; an entry that failed validation on a machine is marked");
+      "rank", "Ranks the entries per class by their ratio to the class's leader: per machine each entry's median "
+              "over its runs; with every machine measuring every entry, the geometric mean over the machines of the "
+              "entry's median over the leader's (a least-squares fit ranks entries measured on some machines only, "
+              "with their machine count). Entries that failed validation or a benchmark on a machine of the class "
+              "are listed apart");
   AddStoreOption(*rankCommand, *rank);
   AddClassOptions(*rankCommand, rank->by, rank->figure);
   rankCommand->add_option("--class", rank->className, "Only this class")->type_name("CLASS");
+  rankCommand->add_flag("--include-failed", rank->includeFailed,
+                        "Rank the entries that failed on a machine of the class too (marked)");
   AddOutputOptions(*rankCommand, rank->output);
   rankCommand->callback([&context, rank] { context.action = [rank] { return RunRank(*rank); }; });
 
@@ -375,6 +461,8 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
   historyCommand->add_option("entry", history->entry, "The entry's name, such as PosEx_Pirl_SSE2_1_a")
       ->required()
       ->type_name("ENTRY");
+  historyCommand->add_option("--machine", history->machine, "Only this machine (its id, as store machines lists it)")
+      ->type_name("ID");
   AddOutputOptions(*historyCommand, history->output);
   historyCommand->callback([&context, history] { context.action = [history] { return RunHistory(*history); }; });
 

@@ -33,6 +33,10 @@ struct TImportedResult {
   std::optional<double> score2;
   std::optional<double> figure;  // the total score, or the median ns per call
   std::optional<TFigureKind> figureKind;
+  // A repeated run's interval around the median figure, and its rounds.
+  std::optional<double> figureLow;
+  std::optional<double> figureHigh;
+  std::optional<std::int64_t> rounds;
   bool failed = false;  // a failed validation, or a benchmark that faulted
 };
 
@@ -86,6 +90,12 @@ struct TImportedRun {
   std::string targetClass;
   std::string dateText;  // as written in the file
   std::optional<std::string> runTime;  // ISO 8601 when the date could be read
+  // How sure a repeated run's figures are: the fraction two runs of the
+  // same code differed by, the share of looks that found the core shared,
+  // and what the run warned of (each warning's message).
+  std::optional<double> noiseFloor;
+  std::optional<double> coreShared;
+  std::vector<std::string> noiseWarnings;
   std::vector<TImportedResult> results;  // none for a sweep
   TSweepFigures sweep;                    // a sweep's figures only
 };

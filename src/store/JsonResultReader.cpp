@@ -31,10 +31,56 @@ std::string OptionalText(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::optional<double> JsonNumber(const json& object, const char* key) {
+// Deeper than any result of this program nests (a sweep's interval inside
+// its cell inside its entry inside the list inside the document).
+constexpr int MAX_NESTING = 12;
+
+// True when the text's arrays and objects nest deeper than Limit: read
+// before the document is built, so that no deep text reaches the parser.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// A number member: nothing when it is absent or null; a refusal when it is
+// there as anything but a number.
+std::optional<double> JsonNumber(const std::string& file, const json& object, const char* key,
+                                 const std::string& where) {
   const auto found = object.find(key);
-  if (found == object.end() || !found->is_number()) return std::nullopt;
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  if (!found->is_number()) FailJson(file, where + ": \"" + key + "\" is " + found->type_name() + ", not a number");
   return found->get<double>();
+}
+
+bool JsonFlag(const std::string& file, const json& object, const char* key, const std::string& where) {
+  const auto found = object.find(key);
+  if (found == object.end()) return false;
+  if (!found->is_boolean()) FailJson(file, where + ": \"" + key + "\" is " + found->type_name() + ", not true or false");
+  return found->get<bool>();
+}
+
+// A figure of a repeated run: its median and the interval around it.
+void ReadTimedFigure(const std::string& file, const json& figure, const std::string& where, TImportedResult& result) {
+  if (!figure.is_object()) FailJson(file, where + " is no JSON object");
+  result.figure = JsonNumber(file, figure, "median", where);
+  result.figureLow = JsonNumber(file, figure, "interval_low", where);
+  result.figureHigh = JsonNumber(file, figure, "interval_high", where);
 }
 
 TImportedResult ValidationResult(const std::string& file, const json& item) {
@@ -49,24 +95,30 @@ TImportedResult ValidationResult(const std::string& file, const json& item) {
 TImportedResult BenchmarkResult(const std::string& file, const json& item) {
   TImportedResult result;
   result.entry = RequiredText(file, item, "name", "an entry");
+  const std::string where = "entry " + result.entry;
   result.alignmentDigit = OptionalText(item, "alignment_digit");
-  result.failed = item.value("failed", false);
-  if (const auto perCall = item.find("time_per_call_ns"); perCall != item.end() && perCall->is_object()) {
+  result.failed = JsonFlag(file, item, "failed", where);
+  if (const auto perCall = item.find("time_per_call_ns"); perCall != item.end() && !perCall->is_null()) {
     result.figureKind = TFigureKind::TimePerCallNs;
-    result.figure = JsonNumber(*perCall, "median");
-    if (const auto sub1 = item.find("sub_benchmark_1_ns"); sub1 != item.end() && sub1->is_object())
-      result.score1 = JsonNumber(*sub1, "median");
-    if (const auto sub2 = item.find("sub_benchmark_2_ns"); sub2 != item.end() && sub2->is_object())
-      result.score2 = JsonNumber(*sub2, "median");
+    ReadTimedFigure(file, *perCall, where + ": \"time_per_call_ns\"", result);
+    for (auto [key, score] : {std::pair{"sub_benchmark_1_ns", &result.score1}, {"sub_benchmark_2_ns", &result.score2}})
+      if (const auto sub = item.find(key); sub != item.end() && !sub->is_null()) {
+        if (!sub->is_object()) FailJson(file, where + ": \"" + key + "\" is no JSON object");
+        *score = JsonNumber(file, *sub, "median", where + ": \"" + key + "\"");
+      }
+    if (const auto rounds = item.find("repetitions"); rounds != item.end() && !rounds->is_null()) {
+      if (!rounds->is_number_integer()) FailJson(file, where + ": \"repetitions\" is not a whole number");
+      result.rounds = rounds->get<std::int64_t>();
+    }
   } else if (item.contains("total") || item.contains("score1")) {
     result.figureKind = TFigureKind::Score;
-    result.figure = JsonNumber(item, "total");
-    result.score1 = JsonNumber(item, "score1");
-    result.score2 = JsonNumber(item, "score2");
+    result.figure = JsonNumber(file, item, "total", where);
+    result.score1 = JsonNumber(file, item, "score1", where);
+    result.score2 = JsonNumber(file, item, "score2", where);
   } else if (!result.failed && OptionalText(item, "note").empty()) {
     FailJson(file, "entry " + result.entry + " has neither \"time_per_call_ns\" nor \"total\"");
   }
-  if (result.failed) result.figure.reset();
+  if (result.failed) result.figure.reset(), result.figureLow.reset(), result.figureHigh.reset();
   return result;
 }
 
@@ -81,7 +133,8 @@ TMedianInterval MedianInterval(const std::string& file, const json& object, cons
   TMedianInterval read;
   for (auto [member, value] : {std::pair{"median", &read.median}, std::pair{"interval_low", &read.low},
                                std::pair{"interval_high", &read.high}}) {
-    const std::optional<double> number = figure.is_object() ? JsonNumber(figure, member) : std::nullopt;
+    const std::optional<double> number =
+        figure.is_object() ? JsonNumber(file, figure, member, where + ": \"" + key + "\"") : std::nullopt;
     if (!number) FailJson(file, where + ": \"" + key + "\" has no number \"" + member + "\"");
     *value = *number;
   }
@@ -152,18 +205,35 @@ TSweepFigures SweepFigures(const std::string& file, const json& context, const j
   return figures;
 }
 
+// What the context says of how sure a repeated run is.
+void ReadNoise(const std::string& file, const json& context, TImportedRun& run) {
+  run.noiseFloor = JsonNumber(file, context, "noise_floor", "the context");
+  run.coreShared = JsonNumber(file, context, "core_shared", "the context");
+  const auto warnings = context.find("noise_warnings");
+  if (warnings == context.end() || warnings->is_null()) return;
+  if (!warnings->is_array()) FailJson(file, "the context's \"noise_warnings\" is not a list");
+  for (const json& warning : *warnings) {
+    if (!warning.is_object()) FailJson(file, "a noise warning is no JSON object");
+    run.noiseWarnings.push_back(RequiredText(file, warning, "message", "a noise warning"));
+  }
+}
+
 }  // namespace
 
 TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text, const std::string& readerVersion) {
+  if (NestsDeeperThan(text, MAX_NESTING))
+    FailJson(fileName, "nests lists and objects deeper than " + std::to_string(MAX_NESTING) +
+                           " levels; no result of quarvel-cli does");
   const json document = json::parse(text, nullptr, false);
   if (document.is_discarded()) FailJson(fileName, "not valid JSON");
   if (!document.is_object()) FailJson(fileName, "not a result of quarvel-cli (no JSON object)");
   const auto format = document.find("format_version");
-  if (format == document.end() || !format->is_number_integer())
+  if (format == document.end() || !format->is_number())
     FailJson(fileName, "not a result of quarvel-cli (no \"format_version\")");
-  if (format->get<int>() > JSON_FORMAT_VERSION)
-    FailJson(fileName, "format_version " + format->dump() + " is later than this program reads (" +
-                       std::to_string(JSON_FORMAT_VERSION) + ")");
+  if (!format->is_number_unsigned() || format->get<std::uint64_t>() < 1 ||
+      format->get<std::uint64_t>() > static_cast<std::uint64_t>(JSON_FORMAT_VERSION))
+    FailJson(fileName, "format_version " + format->dump() + " is not one this program reads (1 to " +
+                           std::to_string(JSON_FORMAT_VERSION) + ")");
   const std::string kind = RequiredText(fileName, document, "kind", "the document");
   TImportedRun run;
   if (kind == "validation") {
@@ -195,6 +265,7 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
   run.compilerSettings = OptionalText(*context, "compiler_settings");
   run.dateText = OptionalText(*context, "date_time");
   if (!run.dateText.empty()) run.runTime = run.dateText;
+  if (run.kind == TRunKind::Benchmark) ReadNoise(fileName, *context, run);
   if (run.kind == TRunKind::Sweep) {
     run.sweep = SweepFigures(fileName, *context, *entries);
   } else {
@@ -204,8 +275,8 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
                                                              : BenchmarkResult(fileName, item));
     }
   }
-  // The same document however it is indented.
-  run.contentHash = Sha256Hex(document.dump());
+  // The bytes as read: nothing of the document is written again to tell it.
+  run.contentHash = Sha256Hex(text);
   return run;
 }
 

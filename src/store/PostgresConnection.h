@@ -10,7 +10,8 @@
 namespace quarvel::store {
 
 // Raises TStoreError, with the URL's password masked, when the server
-// cannot be reached or refuses the connection.
-std::unique_ptr<IStoreConnection> OpenPostgresStore(const std::string& url);
+// cannot be reached or refuses the connection. Under ReadOnly every
+// transaction of the connection is read-only.
+std::unique_ptr<IStoreConnection> OpenPostgresStore(const std::string& url, TOpenMode mode);
 
 }  // namespace quarvel::store

@@ -501,18 +501,21 @@ ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind fi
                                 {"last_run", machine.lastRun}});
 
   data["leaderboards"] = ordered_json::array();
-  for (const TClassRanking& ranking : RankClasses(machines, samples, verdicts, by)) {
+  for (const TClassRanking& ranking : RankClasses(machines, samples, verdicts, store.FailedBenchmarks(), {by, {}, false})) {
     ordered_json board;
     board["class"] = ranking.className;
     board["machines"] = ranking.machineIds;
+    board["leader"] = ranking.leader;
     board["entries"] = ordered_json::array();
-    for (const TRankedEntry& entry : ranking.entries)
-      board["entries"].push_back(
-          {{"name", entry.name},
-           {"rank", entry.rank ? ordered_json(*entry.rank) : ordered_json(nullptr)},
-           {"machines", entry.machines},
-           {"geometric_mean_ratio", entry.geometricMeanRatio ? ordered_json(*entry.geometricMeanRatio) : ordered_json(nullptr)},
-           {"failed_validation_machines", entry.failedValidations}});
+    // The ranked entries, then those left out for a failure, marked.
+    for (const std::vector<TRankedEntry>* group : {&ranking.entries, &ranking.failed})
+      for (const TRankedEntry& entry : *group)
+        board["entries"].push_back({{"name", entry.name},
+                                    {"rank", entry.rank ? ordered_json(*entry.rank) : ordered_json(nullptr)},
+                                    {"machines", entry.machines},
+                                    {"geometric_mean_ratio", entry.ratio ? ordered_json(*entry.ratio) : ordered_json(nullptr)},
+                                    {"failed_validation_machines", entry.failedValidations},
+                                    {"failed_benchmark_machines", entry.failedBenchmarks}});
     data["leaderboards"].push_back(std::move(board));
   }
 

@@ -4,7 +4,10 @@
 #include <map>
 
 #include "platform/IsoTime.h"
+#include "store/ImportChecks.h"
+#include "store/RunFacts.h"
 #include "store/Schema.h"
+#include "store/StoreText.h"
 
 namespace quarvel::store {
 namespace {
@@ -13,10 +16,25 @@ namespace {
 // run again, up to this many times.
 constexpr int IMPORT_ATTEMPTS = 5;
 
+// A transaction of an import holds files up to this many results (or
+// this many files): few commits, each of a size a server takes at once.
+constexpr std::size_t RESULTS_PER_TRANSACTION = 20000;
+constexpr std::size_t FILES_PER_TRANSACTION = 200;
+
 constexpr const char* RESULT_COLUMNS =
-    "SELECT runs.machine_id, runs.id, runs.kind, COALESCE(runs.run_time, runs.date_text), runs.version, "
+    "SELECT runs.machine_id, runs.id, runs.kind, runs.run_instant, runs.date_text, runs.version, "
     "results.entry, results.alignment_digit, results.verdict, results.figure_kind, results.score1, results.score2, "
-    "results.figure, results.failed FROM results JOIN runs ON runs.id = results.run_id ";
+    "results.figure, results.failed, results.figure_low, results.figure_high, results.rounds, "
+    "runs.noise_warnings FROM results JOIN runs ON runs.id = results.run_id ";
+
+// A stored text as it may be shown (store/StoreText.h).
+std::string Shown(const TValue& value) { return ShownText(TextOf(value)); }
+
+// A run's time as shown: its UTC instant, or the file's date text.
+std::string RunTimeText(const TValue& instant, const TValue& dateText) {
+  if (std::holds_alternative<std::monostate>(instant)) return Shown(dateText);
+  return UtcIsoText(IntegerOf(instant));
+}
 
 TValue Optional(const std::optional<double>& value) { return value ? TValue(*value) : TValue(); }
 
@@ -28,8 +46,8 @@ constexpr std::size_t ROWS_PER_STATEMENT = 64;
 
 constexpr const char* INSERT_RESULTS =
     "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, figure, "
-    "failed) VALUES ";
-constexpr std::size_t RESULT_COLUMNS_WRITTEN = 10;
+    "failed, figure_low, figure_high, rounds) VALUES ";
+constexpr std::size_t RESULT_COLUMNS_WRITTEN = 13;
 
 constexpr const char* INSERT_SWEEP_CELLS =
     "INSERT INTO sweep_cells (sweep_id, contestant, size_bytes, pattern_kind, state, gbps_median, gbps_low, "
@@ -80,24 +98,46 @@ std::string MachineKey(const TImportedRun& run, const std::string& label) {
   return "cpu:" + run.processorClass + "|" + CpuNameOf(run.cpu);
 }
 
+std::optional<TFigureKind> FigureKindNamed(const std::string& name) {
+  for (const TFigureKind kind : {TFigureKind::Score, TFigureKind::TimePerCallNs})
+    if (name == FigureKindName(kind)) return kind;
+  return std::nullopt;
+}
+
 TStoredResult ResultOf(const TRow& row) {
   TStoredResult result;
   result.machineId = IntegerOf(row[0]);
   result.runId = IntegerOf(row[1]);
-  result.kind = TextOf(row[2]) == "validation" ? TRunKind::Validation : TRunKind::Benchmark;
-  result.runTime = TextOf(row[3]);
-  result.version = TextOf(row[4]);
-  result.entry = TextOf(row[5]);
-  result.alignmentDigit = TextOf(row[6]);
-  result.verdict = TextOf(row[7]);
-  const std::string figureKind = TextOf(row[8]);
-  if (figureKind == FigureKindName(TFigureKind::Score)) result.figureKind = TFigureKind::Score;
-  if (figureKind == FigureKindName(TFigureKind::TimePerCallNs)) result.figureKind = TFigureKind::TimePerCallNs;
-  result.score1 = NumberOf(row[9]);
-  result.score2 = NumberOf(row[10]);
-  result.figure = NumberOf(row[11]);
-  result.failed = IntegerOf(row[12]) != 0;
+  result.kind = Shown(row[2]) == "validation" ? TRunKind::Validation : TRunKind::Benchmark;
+  result.runTime = RunTimeText(row[3], row[4]);
+  result.runInstant = OptionalInteger(row[3]);
+  result.version = Shown(row[5]);
+  result.entry = Shown(row[6]);
+  result.alignmentDigit = Shown(row[7]);
+  result.verdict = Shown(row[8]);
+  result.figureKind = FigureKindNamed(Shown(row[9]));
+  result.score1 = NumberOf(row[10]);
+  result.score2 = NumberOf(row[11]);
+  result.figure = NumberOf(row[12]);
+  result.failed = IntegerOf(row[13]) != 0;
+  result.figureLow = NumberOf(row[14]);
+  result.figureHigh = NumberOf(row[15]);
+  result.rounds = OptionalInteger(row[16]);
+  result.noisy = !std::holds_alternative<std::monostate>(row[17]);
   return result;
+}
+
+TValue InstantOf(const TImportedRun& run) {
+  if (!run.runTime) return {};
+  const std::optional<std::int64_t> instant = UtcInstantOf(*run.runTime);
+  return instant ? TValue(*instant) : TValue();
+}
+
+TValue WarningsOf(const TImportedRun& run) {
+  if (run.noiseWarnings.empty()) return {};
+  std::string joined;
+  for (const std::string& warning : run.noiseWarnings) joined += (joined.empty() ? "" : "\n") + warning;
+  return joined;
 }
 
 }  // namespace
@@ -123,8 +163,22 @@ std::string CpuNameOf(const std::string& cpu) {
   return cpu.substr(0, comma) + cpu.substr(mhz + 4);
 }
 
-TResultsStore::TResultsStore(std::unique_ptr<IStoreConnection> connection) : connection_(std::move(connection)) {
-  MigrateStore(*connection_);
+TResultsStore::TResultsStore(std::unique_ptr<IStoreConnection> connection, TOpenMode mode)
+    : connection_(std::move(connection)) {
+  if (mode != TOpenMode::ReadOnly) {
+    MigrateStore(*connection_);
+    return;
+  }
+  const int version = SchemaVersionOf(*connection_);
+  if (version == 0) throw TStoreError("the results store is empty (import files into it first)");
+  if (version > LatestSchemaVersion())
+    throw TStoreError("the results store has schema version " + std::to_string(version) +
+                      ", later than this program knows (" + std::to_string(LatestSchemaVersion()) +
+                      "); use a later quarvel-cli with it");
+  if (version < LatestSchemaVersion())
+    throw TStoreError("the results store has schema version " + std::to_string(version) + " of an earlier program; " +
+                      "\"quarvel-cli store import\" brings it up to version " +
+                      std::to_string(LatestSchemaVersion()) + " (commands that only read change nothing)");
 }
 
 std::int64_t TResultsStore::MachineId(const TImportedRun& run, const std::string& label) {
@@ -139,13 +193,91 @@ std::int64_t TResultsStore::MachineId(const TImportedRun& run, const std::string
 }
 
 TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, const std::string& label) {
+  CheckImportedRuns(runs);
   for (int attempt = 1;; ++attempt) {
     try {
-      return ImportOnce(runs, label);
+      TWriteTransaction transaction(*connection_, false);
+      const TImportOutcome outcome = ImportRuns(runs, label);
+      transaction.Commit();
+      return outcome;
     } catch (const TStoreConflict&) {
       if (attempt == IMPORT_ATTEMPTS) throw;
     }
   }
+}
+
+struct TResultsStore::TPendingFile {
+  std::size_t index = 0;
+  std::vector<TImportedRun> runs;
+  TFileOutcome outcome;
+};
+
+void TResultsStore::ImportFiles(std::size_t count, const std::function<std::vector<TImportedRun>(std::size_t)>& read,
+                                const std::string& label,
+                                const std::function<void(std::size_t, const TFileOutcome&)>& done) {
+  for (std::size_t next = 0; next < count;) {
+    std::vector<TPendingFile> batch;
+    std::size_t results = 0;
+    while (next < count && batch.size() < FILES_PER_TRANSACTION && results < RESULTS_PER_TRANSACTION) {
+      TPendingFile& file = batch.emplace_back();
+      file.index = next++;
+      try {
+        file.runs = read(file.index);
+        CheckImportedRuns(file.runs);
+      } catch (const TImportError& error) {
+        file.runs.clear();
+        file.outcome.leftOut = error.what();
+      }
+      for (const TImportedRun& run : file.runs) results += run.results.size() + run.sweep.contestants.size();
+    }
+    try {
+      ImportBatch(batch, label);
+    } catch (const TStoreError&) {
+      // The store failed beyond one file: each file on its own, so that
+      // every good one before the failure is kept and the failure is named.
+      for (TPendingFile& file : batch) {
+        if (file.outcome.leftOut.empty()) file.outcome.outcome = ImportFile(file.runs, label);
+        done(file.index, file.outcome);
+      }
+      continue;
+    }
+    for (const TPendingFile& file : batch) done(file.index, file.outcome);
+  }
+}
+
+void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::string& label) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      TWriteTransaction transaction(*connection_, false);
+      for (TPendingFile& file : files) {
+        if (!file.outcome.leftOut.empty()) continue;
+        connection_->Execute("SAVEPOINT file");
+        try {
+          file.outcome.outcome = ImportRuns(file.runs, label);
+        } catch (const TStoreConflict&) {
+          throw;
+        } catch (const TStoreError& error) {
+          connection_->Execute("ROLLBACK TO SAVEPOINT file");
+          file.outcome.leftOut = std::string(error.what()) + " (while importing " +
+                                 (file.runs.empty() ? std::string("it") : file.runs[0].sourceFile) + ")";
+        }
+        connection_->Execute("RELEASE SAVEPOINT file");
+      }
+      transaction.Commit();
+      return;
+    } catch (const TStoreConflict&) {
+      if (attempt == IMPORT_ATTEMPTS) throw;
+      for (TPendingFile& file : files) file.outcome.outcome = {};
+    }
+  }
+}
+
+bool TResultsStore::IsStored(const TImportedRun& run) {
+  return !connection_
+              ->Query(run.kind == TRunKind::Sweep ? "SELECT 1 FROM sweeps WHERE content_hash = ?1"
+                                                  : "SELECT 1 FROM runs WHERE content_hash = ?1",
+                      {run.contentHash})
+              .empty();
 }
 
 void TResultsStore::InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results) {
@@ -156,7 +288,8 @@ void TResultsStore::InsertResults(std::int64_t runId, const std::vector<TImporte
                                   TextOrNull(result.verdict),
                                   result.figureKind ? TValue(std::string(FigureKindName(*result.figureKind))) : TValue(),
                                   Optional(result.score1), Optional(result.score2), Optional(result.figure),
-                                  std::int64_t{result.failed ? 1 : 0}});
+                                  std::int64_t{result.failed ? 1 : 0}, Optional(result.figureLow),
+                                  Optional(result.figureHigh), Optional(result.rounds)});
              });
 }
 
@@ -165,12 +298,12 @@ bool TResultsStore::InsertSweep(const TImportedRun& run, std::int64_t machineId,
   const std::vector<TRow> inserted = connection_->Query(
       "INSERT INTO sweeps (machine_id, content_hash, source_file, program, version, compiler_settings, os, cpu, "
       "cpu_extensions, date_text, run_time, imported_at, repetitions, cold_bytes, last_level_cache_bytes, "
-      "read_loop_loads) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16) "
-      "ON CONFLICT (content_hash) DO NOTHING RETURNING id",
+      "read_loop_loads, run_instant) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+      "?17) ON CONFLICT (content_hash) DO NOTHING RETURNING id",
       {machineId, run.contentHash, run.sourceFile, run.program, run.version, run.compilerSettings, run.os, run.cpu,
        run.cpuExtensions, run.dateText, run.runTime ? TValue(*run.runTime) : TValue(), importedAt,
        figures.repetitions, Optional(figures.coldBytes), Optional(figures.lastLevelCacheBytes),
-       TextOrNull(figures.readLoopLoads)});
+       TextOrNull(figures.readLoopLoads), InstantOf(run)});
   if (inserted.empty()) return false;
   const std::int64_t sweepId = IntegerOf(inserted[0][0]);
   for (std::size_t i = 0; i < figures.contestants.size(); ++i) {
@@ -193,13 +326,21 @@ bool TResultsStore::InsertSweep(const TImportedRun& run, std::int64_t machineId,
   return true;
 }
 
-TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label) {
-  TWriteTransaction transaction(*connection_, false);
+TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label) {
   const std::string importedAt = platform::LocalDateTimeIso8601();
+  TImportOutcome outcome;
+  // Only new runs name machines, so that importing stored runs again
+  // (under another label) adds no machine without runs.
+  std::vector<const TImportedRun*> fresh;
+  for (const TImportedRun& run : runs) {
+    if (IsStored(run))
+      ++outcome.knownRuns;
+    else
+      fresh.push_back(&run);
+  }
   // Machines first, in one order for every importer, so that two
   // importers never wait for each other's machines.
-  std::vector<const TImportedRun*> byMachine;
-  for (const TImportedRun& run : runs) byMachine.push_back(&run);
+  std::vector<const TImportedRun*> byMachine = fresh;
   std::stable_sort(byMachine.begin(), byMachine.end(), [&label](const TImportedRun* a, const TImportedRun* b) {
     return MachineKey(*a, label) < MachineKey(*b, label);
   });
@@ -209,20 +350,22 @@ TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, 
     if (!machineIds.contains(key)) machineIds[key] = MachineId(*run, label);
   }
 
-  TImportOutcome outcome;
-  for (const TImportedRun& run : runs) {
+  for (const TImportedRun* fresher : fresh) {
+    const TImportedRun& run = *fresher;
     if (run.kind == TRunKind::Sweep) {
       ++(InsertSweep(run, machineIds.at(MachineKey(run, label)), importedAt) ? outcome.addedRuns : outcome.knownRuns);
       continue;
     }
     const std::vector<TRow> inserted = connection_->Query(
         "INSERT INTO runs (machine_id, content_hash, kind, source_file, block_number, program, version, "
-        "compiler_settings, os, cpu, cpu_extensions, date_text, run_time, imported_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+        "compiler_settings, os, cpu, cpu_extensions, date_text, run_time, imported_at, run_instant, noise_floor, "
+        "core_shared, noise_warnings) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18) "
         "ON CONFLICT (content_hash) DO NOTHING RETURNING id",
         {machineIds.at(MachineKey(run, label)), run.contentHash, std::string(RunKindName(run.kind)), run.sourceFile,
          std::int64_t{run.blockNumber}, run.program, run.version, run.compilerSettings, run.os, run.cpu,
-         run.cpuExtensions, run.dateText, run.runTime ? TValue(*run.runTime) : TValue(), importedAt});
+         run.cpuExtensions, run.dateText, run.runTime ? TValue(*run.runTime) : TValue(), importedAt, InstantOf(run),
+         Optional(run.noiseFloor), Optional(run.coreShared), WarningsOf(run)});
     if (inserted.empty()) {
       ++outcome.knownRuns;
       continue;
@@ -230,7 +373,6 @@ TImportOutcome TResultsStore::ImportOnce(const std::vector<TImportedRun>& runs, 
     InsertResults(IntegerOf(inserted[0][0]), run.results);
     ++outcome.addedRuns;
   }
-  transaction.Commit();
   return outcome;
 }
 
@@ -241,23 +383,23 @@ std::vector<TStoredMachine> TResultsStore::Machines() {
       "SUM(CASE WHEN made.kind = 'validation' THEN 1 ELSE 0 END), "
       "SUM(CASE WHEN made.kind = 'benchmark' THEN 1 ELSE 0 END), "
       "SUM(CASE WHEN made.kind = 'sweep' THEN 1 ELSE 0 END), MIN(made.at), MAX(made.at) "
-      "FROM machines LEFT JOIN (SELECT machine_id, kind, COALESCE(run_time, date_text) AS at FROM runs "
-      "UNION ALL SELECT machine_id, 'sweep', COALESCE(run_time, date_text) FROM sweeps) AS made "
+      "FROM machines LEFT JOIN (SELECT machine_id, kind, run_instant AS at FROM runs "
+      "UNION ALL SELECT machine_id, 'sweep', run_instant FROM sweeps) AS made "
       "ON made.machine_id = machines.id "
       "GROUP BY machines.id, machines.label, machines.processor_class, machines.target_class, machines.cpu_name "
       "ORDER BY machines.processor_class, machines.label, machines.cpu_name, machines.id",
       {}, [&machines](const TRow& row) {
         TStoredMachine machine;
         machine.id = IntegerOf(row[0]);
-        machine.label = TextOf(row[1]);
-        machine.processorClass = TextOf(row[2]);
-        machine.targetClass = TextOf(row[3]);
-        machine.cpuName = TextOf(row[4]);
+        machine.label = Shown(row[1]);
+        machine.processorClass = Shown(row[2]);
+        machine.targetClass = Shown(row[3]);
+        machine.cpuName = Shown(row[4]);
         machine.validationRuns = static_cast<int>(IntegerOf(row[5]));
         machine.benchmarkRuns = static_cast<int>(IntegerOf(row[6]));
         machine.sweeps = static_cast<int>(IntegerOf(row[7]));
-        machine.firstRun = TextOf(row[8]);
-        machine.lastRun = TextOf(row[9]);
+        if (NumberOf(row[8])) machine.firstRun = UtcIsoText(IntegerOf(row[8]));
+        if (NumberOf(row[9])) machine.lastRun = UtcIsoText(IntegerOf(row[9]));
         machines.push_back(std::move(machine));
       });
   return machines;
@@ -267,15 +409,36 @@ std::vector<TFigureSample> TResultsStore::Figures(TFigureKind kind) {
   std::vector<TFigureSample> samples;
   TFigureSample sample;
   connection_->QueryEach(
-      "SELECT runs.machine_id, results.entry, results.figure FROM results JOIN runs ON runs.id = results.run_id "
-      "WHERE runs.kind = 'benchmark' AND results.figure_kind = ?1 AND results.failed = 0 AND results.figure IS NOT NULL",
+      "SELECT runs.machine_id, runs.id, runs.run_instant, runs.noise_warnings, results.entry, results.figure "
+      "FROM results JOIN runs ON runs.id = results.run_id WHERE runs.kind = 'benchmark' AND results.figure_kind = ?1 "
+      "AND results.failed = 0 AND results.figure IS NOT NULL",
       {std::string(FigureKindName(kind))}, [&](const TRow& row) {
         sample.machineId = IntegerOf(row[0]);
-        sample.entry = TextOf(row[1]);
-        sample.figure = NumberOf(row[2]).value_or(0);
+        sample.runId = IntegerOf(row[1]);
+        sample.runInstant = OptionalInteger(row[2]);
+        sample.noisy = !std::holds_alternative<std::monostate>(row[3]);
+        sample.entry = Shown(row[4]);
+        sample.figure = NumberOf(row[5]).value_or(0);
         samples.push_back(sample);
       });
   return samples;
+}
+
+std::vector<TFigureKind> TResultsStore::FigureKinds() {
+  std::vector<TFigureKind> kinds;
+  for (const TRow& row : connection_->Query(
+           "SELECT DISTINCT figure_kind FROM results WHERE figure IS NOT NULL ORDER BY figure_kind", {}))
+    if (const std::optional<TFigureKind> kind = FigureKindNamed(Shown(row[0]))) kinds.push_back(*kind);
+  return kinds;
+}
+
+std::vector<TMachineVerdict> TResultsStore::FailedBenchmarks() {
+  std::vector<TMachineVerdict> failed;
+  connection_->QueryEach(
+      "SELECT DISTINCT runs.machine_id, results.entry FROM results JOIN runs ON runs.id = results.run_id "
+      "WHERE runs.kind = 'benchmark' AND results.failed = 1 ORDER BY runs.machine_id, results.entry",
+      {}, [&failed](const TRow& row) { failed.push_back({IntegerOf(row[0]), Shown(row[1]), true}); });
+  return failed;
 }
 
 std::vector<TMachineVerdict> TResultsStore::Verdicts() {
@@ -285,17 +448,22 @@ std::vector<TMachineVerdict> TResultsStore::Verdicts() {
       "WHERE runs.kind = 'validation' AND results.verdict IS NOT NULL GROUP BY runs.machine_id, results.entry "
       "ORDER BY runs.machine_id, results.entry",
       {}, [&verdicts](const TRow& row) {
-        verdicts.push_back({IntegerOf(row[0]), TextOf(row[1]), IntegerOf(row[2]) != 0});
+        verdicts.push_back({IntegerOf(row[0]), Shown(row[1]), IntegerOf(row[2]) != 0});
       });
   return verdicts;
 }
 
-std::vector<TStoredResult> TResultsStore::History(const std::string& entry) {
+std::vector<TStoredResult> TResultsStore::History(const std::string& entry, std::optional<std::int64_t> machineId) {
   std::vector<TStoredResult> results;
-  connection_->QueryEach(std::string(RESULT_COLUMNS) +
-                             "WHERE results.entry = ?1 ORDER BY COALESCE(runs.run_time, runs.date_text), runs.id, "
-                             "results.position",
-                         {entry}, [&results](const TRow& row) { results.push_back(ResultOf(row)); });
+  // Runs without a known instant last, in the order they were stored.
+  const char* order = " ORDER BY CASE WHEN runs.run_instant IS NULL THEN 1 ELSE 0 END, runs.run_instant, runs.id, "
+                      "results.position";
+  const auto keep = [&results](const TRow& row) { results.push_back(ResultOf(row)); };
+  if (machineId)
+    connection_->QueryEach(std::string(RESULT_COLUMNS) + "WHERE results.entry = ?1 AND runs.machine_id = ?2" + order,
+                           {entry, *machineId}, keep);
+  else
+    connection_->QueryEach(std::string(RESULT_COLUMNS) + "WHERE results.entry = ?1" + order, {entry}, keep);
   return results;
 }
 
@@ -303,19 +471,20 @@ std::vector<TStoredSweep> TResultsStore::Sweeps() {
   std::vector<TStoredSweep> sweeps;
   std::map<std::int64_t, std::size_t> byId;
   connection_->QueryEach(
-      "SELECT id, machine_id, COALESCE(run_time, date_text), version, source_file, repetitions, cold_bytes, "
-      "last_level_cache_bytes, read_loop_loads FROM sweeps ORDER BY COALESCE(run_time, date_text), id",
+      "SELECT id, machine_id, run_instant, version, source_file, repetitions, cold_bytes, "
+      "last_level_cache_bytes, read_loop_loads, date_text FROM sweeps "
+      "ORDER BY CASE WHEN run_instant IS NULL THEN 1 ELSE 0 END, run_instant, id",
       {}, [&](const TRow& row) {
         TStoredSweep sweep;
         sweep.id = IntegerOf(row[0]);
         sweep.machineId = IntegerOf(row[1]);
-        sweep.runTime = TextOf(row[2]);
-        sweep.version = TextOf(row[3]);
-        sweep.sourceFile = TextOf(row[4]);
+        sweep.runTime = RunTimeText(row[2], row[9]);
+        sweep.version = Shown(row[3]);
+        sweep.sourceFile = Shown(row[4]);
         sweep.figures.repetitions = IntegerOf(row[5]);
         sweep.figures.coldBytes = OptionalInteger(row[6]);
         sweep.figures.lastLevelCacheBytes = OptionalInteger(row[7]);
-        sweep.figures.readLoopLoads = TextOf(row[8]);
+        sweep.figures.readLoopLoads = Shown(row[8]);
         byId[sweep.id] = sweeps.size();
         sweeps.push_back(std::move(sweep));
       });
@@ -323,7 +492,7 @@ std::vector<TStoredSweep> TResultsStore::Sweeps() {
   connection_->QueryEach("SELECT sweep_id, name, role, failure FROM sweep_contestants ORDER BY sweep_id, position", {},
                          [&](const TRow& row) {
                            sweeps[byId.at(IntegerOf(row[0]))].figures.contestants.push_back(
-                               {TextOf(row[1]), TextOf(row[2]), TextOf(row[3]), {}});
+                               {Shown(row[1]), Shown(row[2]), Shown(row[3]), {}});
                          });
   connection_->QueryEach(
       "SELECT sweep_id, contestant, size_bytes, pattern_kind, state, gbps_median, gbps_low, gbps_high, ns_median, "
@@ -332,8 +501,8 @@ std::vector<TStoredSweep> TResultsStore::Sweeps() {
       {}, [&](const TRow& row) {
         TSweepCell cell;
         cell.sizeBytes = IntegerOf(row[2]);
-        cell.kind = TextOf(row[3]);
-        cell.state = TextOf(row[4]);
+        cell.kind = Shown(row[3]);
+        cell.state = Shown(row[4]);
         cell.gigabytesPerSecond = MedianIntervalOf(row, 5);
         cell.nsPerCall = MedianIntervalOf(row, 8);
         if (NumberOf(row[11])) cell.shareOfReadBandwidth = MedianIntervalOf(row, 11);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ struct TImportOutcome {
   int knownRuns = 0;  // blocks the store held already
 };
 
+// How one file of many went: its outcome, or why it was left out (a fault
+// of the file, or the store's refusal of it; nothing of it was stored).
+struct TFileOutcome {
+  TImportOutcome outcome;
+  std::string leftOut;  // empty: imported
+};
+
 // A machine: a label the user gave (--machine) or, without one, its
 // processor class and processor name (the CPU text without the clock).
 struct TStoredMachine {
@@ -31,7 +39,7 @@ struct TStoredMachine {
   int validationRuns = 0;
   int benchmarkRuns = 0;
   int sweeps = 0;
-  std::string firstRun;  // run and sweep times (ISO 8601 or the file's date text)
+  std::string firstRun;  // run and sweep times as UTC instants ("2026-12-25T17:23:01Z"); empty: none known
   std::string lastRun;
   // The label, or the processor name: how the machine is shown.
   std::string DisplayName() const;
@@ -42,7 +50,8 @@ struct TStoredResult {
   std::int64_t machineId = 0;
   std::int64_t runId = 0;
   TRunKind kind = TRunKind::Benchmark;
-  std::string runTime;  // ISO 8601 or the file's date text
+  std::string runTime;  // the UTC instant, or the file's date text when it could not be read
+  std::optional<std::int64_t> runInstant;  // seconds since 1970 (UTC)
   std::string version;
   std::string entry;
   std::string alignmentDigit;
@@ -51,14 +60,21 @@ struct TStoredResult {
   std::optional<double> score1;
   std::optional<double> score2;
   std::optional<double> figure;
+  std::optional<double> figureLow;  // a repeated run's interval around the figure
+  std::optional<double> figureHigh;
+  std::optional<std::int64_t> rounds;
+  bool noisy = false;  // the run warned of noise
   bool failed = false;
 };
 
 // One benchmark figure of an entry on a machine (failed ones left out).
 struct TFigureSample {
   std::int64_t machineId = 0;
+  std::int64_t runId = 0;
+  std::optional<std::int64_t> runInstant;  // seconds since 1970 (UTC)
   std::string entry;
   double figure = 0;
+  bool noisy = false;  // the run warned of noise
 };
 
 // Whether an entry passed on a machine: failed when any validation run of
@@ -74,7 +90,7 @@ struct TMachineVerdict {
 struct TStoredSweep {
   std::int64_t id = 0;
   std::int64_t machineId = 0;
-  std::string runTime;  // ISO 8601 or the file's date text
+  std::string runTime;  // the UTC instant, or the file's date text when it could not be read
   std::string version;
   std::string sourceFile;
   TSweepFigures figures;
@@ -85,24 +101,41 @@ std::string CpuNameOf(const std::string& cpu);
 
 class TResultsStore {
  public:
-  // Takes the connection and brings its schema up to date.
-  explicit TResultsStore(std::unique_ptr<IStoreConnection> connection);
+  // Takes the connection. Under ReadOnly the store must be of this
+  // program's schema and nothing is written; otherwise its schema is
+  // brought up to date first.
+  explicit TResultsStore(std::unique_ptr<IStoreConnection> connection, TOpenMode mode = TOpenMode::CreateIfMissing);
 
   // Imports the runs of one file in one transaction: every new run with its
   // results, or (on any error) none. Runs already stored (by their content
-  // hash) are left out. Label names the machine; empty: none given.
+  // hash) are left out, and a machine is added only for a new run. Label
+  // names the machine; empty: none given. Raises TImportError for runs the
+  // store does not take (store/ImportChecks.h).
   TImportOutcome ImportFile(const std::vector<TImportedRun>& runs, const std::string& label);
+
+  // Imports Count files, many in one transaction, each whole or not at all.
+  // Read gives file I's runs or raises TImportError; Done hears of each file
+  // in order once what it added is committed. Raises TStoreError when the
+  // store fails beyond one file (every file Done heard of is stored).
+  void ImportFiles(std::size_t count, const std::function<std::vector<TImportedRun>(std::size_t)>& read,
+                   const std::string& label, const std::function<void(std::size_t, const TFileOutcome&)>& done);
 
   std::vector<TStoredMachine> Machines();
 
   // The figures of that kind of every benchmark run.
   std::vector<TFigureSample> Figures(TFigureKind kind);
 
+  // The kinds of figure the store holds any of.
+  std::vector<TFigureKind> FigureKinds();
+
   // Per machine and entry, the verdict of its validation runs.
   std::vector<TMachineVerdict> Verdicts();
 
-  // Every result of one entry, oldest run first.
-  std::vector<TStoredResult> History(const std::string& entry);
+  // Per machine and entry, whether any of its benchmark runs failed.
+  std::vector<TMachineVerdict> FailedBenchmarks();
+
+  // Every result of one entry (on one machine, when given), oldest first.
+  std::vector<TStoredResult> History(const std::string& entry, std::optional<std::int64_t> machineId = std::nullopt);
 
   // Every size sweep, oldest first.
   std::vector<TStoredSweep> Sweeps();
@@ -110,8 +143,14 @@ class TResultsStore {
   IStoreConnection& Connection() { return *connection_; }
 
  private:
+  struct TPendingFile;
   std::int64_t MachineId(const TImportedRun& run, const std::string& label);
-  TImportOutcome ImportOnce(const std::vector<TImportedRun>& runs, const std::string& label);
+  // The runs of one file inside the open transaction.
+  TImportOutcome ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label);
+  // The files in one transaction, each behind a savepoint; run again
+  // whole when the server ends it for a deadlock.
+  void ImportBatch(std::vector<TPendingFile>& files, const std::string& label);
+  bool IsStored(const TImportedRun& run);
   void InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results);
   // False when the store held the sweep already.
   bool InsertSweep(const TImportedRun& run, std::int64_t machineId, const std::string& importedAt);

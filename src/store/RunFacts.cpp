@@ -32,7 +32,95 @@ std::vector<int> NumbersOf(std::string_view text, std::string_view separators) {
   return numbers;
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+// Reads Count digits at At as a number; -1 when they are not all digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int number = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    number = number * 10 + (text[i] - '0');
+  }
+  return number;
+}
+
 }  // namespace
+
+std::optional<std::int64_t> UtcInstantOf(std::string_view iso) {
+  const int year = DigitsAt(iso, 0, 4), month = DigitsAt(iso, 5, 2), day = DigitsAt(iso, 8, 2);
+  const int hour = DigitsAt(iso, 11, 2), minute = DigitsAt(iso, 14, 2), second = DigitsAt(iso, 17, 2);
+  if (iso.size() < 19 || iso[4] != '-' || iso[7] != '-' || (iso[10] != 'T' && iso[10] != ' ') || iso[13] != ':' ||
+      iso[16] != ':' || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 60)
+    return std::nullopt;
+  std::size_t at = 19;
+  if (at < iso.size() && (iso[at] == '.' || iso[at] == ',')) {
+    ++at;
+    const std::size_t digits = at;
+    while (at < iso.size() && iso[at] >= '0' && iso[at] <= '9') ++at;
+    if (at == digits) return std::nullopt;
+  }
+  std::int64_t offset = 0;
+  if (at < iso.size() && iso[at] == 'Z') {
+    ++at;
+  } else if (at < iso.size() && (iso[at] == '+' || iso[at] == '-')) {
+    const int sign = iso[at] == '+' ? 1 : -1;
+    const int hours = DigitsAt(iso, at + 1, 2);
+    const bool colon = at + 3 < iso.size() && iso[at + 3] == ':';
+    const int minutes = DigitsAt(iso, at + (colon ? 4 : 3), 2);
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return std::nullopt;
+    offset = sign * (hours * 3600 + minutes * 60);
+    at += colon ? 6 : 5;
+  }
+  if (at != iso.size()) return std::nullopt;
+  return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+         minute * 60 + second - offset;
+}
+
+std::string UtcIsoText(std::int64_t instant) {
+  std::int64_t days = instant / 86400, seconds = instant % 86400;
+  if (seconds < 0) seconds += 86400, --days;
+  // The inverse of DaysFromCivil.
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned shifted = (5 * dayOfYear + 2) / 153;
+  const unsigned day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const unsigned month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month, day,
+                static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
+bool IsVersionText(std::string_view version) {
+  int parts = 0;
+  std::size_t digits = 0;
+  for (const char c : version) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 6) return false;
+    } else if (c == '.' && digits > 0) {
+      ++parts;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0 && parts < 4;
+}
 
 std::string TargetClassOf(std::string_view processorClass) {
   for (std::size_t target = 0; target < BLENDED_TARGETS; ++target) {

@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -11,39 +16,50 @@
 namespace quarvel::store {
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 60000;
+const TStoreDialect SQLITE_DIALECT{"INTEGER PRIMARY KEY"};
+
+constexpr auto BUSY_TIMEOUT = std::chrono::seconds(60);
+// A wait for another writer is told of once it lasts this long.
+constexpr auto WAIT_NOTICED_AFTER = std::chrono::seconds(1);
 // SQLite answers "busy" without waiting in a few cases (a connection that
 // opens while another one sets up the write-ahead log); such a statement is
 // tried again after this pause, within the same minute.
-constexpr auto BUSY_RETRY_PAUSE = std::chrono::milliseconds(5);
+constexpr auto BUSY_RETRY_PAUSE = std::chrono::milliseconds(2);
 
-// Runs Attempt until it is no longer busy or the minute is over.
-template <class Attempt>
-int UntilNotBusy(Attempt attempt) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_TIMEOUT_MS);
-  for (;;) {
-    const int status = attempt();
-    if ((status != SQLITE_BUSY && status != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline) return status;
-    std::this_thread::sleep_for(BUSY_RETRY_PAUSE);
-  }
+void CreateFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  if (error) throw TStoreError("cannot create the folder of the results store \"" + path + "\": " + error.message());
 }
 
 class TSqliteConnection final : public IStoreConnection {
  public:
   TSqliteConnection(const std::string& path, TOpenMode mode) : path_(path) {
-    if (mode == TOpenMode::ExistingOnly && !platform::PathExists(path))
+    if (mode != TOpenMode::CreateIfMissing && !platform::PathExists(path))
       throw TStoreError("no results store at \"" + path + "\" (import files into it first)");
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+    if (mode == TOpenMode::CreateIfMissing) CreateFolderOf(path);
+    const bool readOnly = mode == TOpenMode::ReadOnly;
+    // A file this user may not write is read as it lies: nothing can change
+    // it through this connection, and SQLite needs no lock file beside it.
+    const bool immutable = readOnly && access(path.c_str(), W_OK) != 0;
+    const std::string uri = "file:" + UriPath(path) + (immutable ? "?immutable=1" : "");
+    const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       (mode == TOpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.c_str(), &database_, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &database_, flags, nullptr) != SQLITE_OK) {
       const std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";
       sqlite3_close(database_);
       throw TStoreError("cannot open the results store \"" + path + "\": " + why);
     }
-    sqlite3_busy_timeout(database_, BUSY_TIMEOUT_MS);
+    sqlite3_busy_handler(database_, &TSqliteConnection::OnBusy, this);
     try {
       // The first read of the file: a file that is no database fails here.
-      Execute("PRAGMA journal_mode=WAL");
+      // A reader leaves the journal as the writers set it.
+      if (readOnly)
+        Execute("SELECT COUNT(*) FROM sqlite_master");
+      else
+        Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
       Execute("PRAGMA foreign_keys=ON");
     } catch (const TStoreError& error) {
@@ -54,11 +70,26 @@ class TSqliteConnection final : public IStoreConnection {
 
   ~TSqliteConnection() override { Close(); }
 
-  TDialect Dialect() const override { return TDialect::Sqlite; }
+  const TStoreDialect& Dialect() const override { return SQLITE_DIALECT; }
 
   void BeginWrite(bool) override { Execute("BEGIN IMMEDIATE"); }
   void Commit() override { Execute("COMMIT"); }
   void Rollback() override { Execute("ROLLBACK"); }
+
+  // Runs Attempt until it is no longer busy or the minute is over.
+  template <class Attempt>
+  int UntilNotBusy(Attempt attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    bool noticed = false;
+    for (;;) {
+      const int status = attempt();
+      const auto waited = std::chrono::steady_clock::now() - start;
+      if ((status != SQLITE_BUSY && status != SQLITE_LOCKED) || waited > BUSY_TIMEOUT) return status;
+      if (!noticed && waited > WAIT_NOTICED_AFTER) NoticeWaitForWriter();
+      noticed = noticed || waited > WAIT_NOTICED_AFTER;
+      std::this_thread::sleep_for(BUSY_RETRY_PAUSE);
+    }
+  }
 
   void Execute(std::string_view sql) override {
     char* message = nullptr;
@@ -113,6 +144,44 @@ class TSqliteConnection final : public IStoreConnection {
     throw TStoreError("results store \"" + path_ + "\": " + why);
   }
 
+  void NoticeWaitForWriter() const {
+    NoticeWait("waiting for another program that writes to the results store \"" + path_ + "\" (up to a minute)");
+  }
+
+  // SQLite's wait for a lock another connection holds: a short pause a try,
+  // told of once it lasts, given up after the minute.
+  static int OnBusy(void* self, int tries) {
+    auto& connection = *static_cast<TSqliteConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) {
+      connection.waitStart_ = now;
+      connection.waitNoticed_ = false;
+    }
+    const auto waited = now - connection.waitStart_;
+    if (waited > BUSY_TIMEOUT) return 0;
+    if (!connection.waitNoticed_ && waited > WAIT_NOTICED_AFTER) {
+      connection.waitNoticed_ = true;
+      connection.NoticeWaitForWriter();
+    }
+    std::this_thread::sleep_for(BUSY_RETRY_PAUSE);
+    return 1;
+  }
+
+  // The path in a file: URI: the characters a URI gives a meaning escaped.
+  static std::string UriPath(const std::string& path) {
+    std::string escaped;
+    for (const char c : path) {
+      if (c == '%' || c == '?' || c == '#') {
+        char code[4];
+        std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(c));
+        escaped += code;
+      } else {
+        escaped += c;
+      }
+    }
+    return escaped;
+  }
+
   void Close() {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     statements_.clear();
@@ -161,6 +230,8 @@ class TSqliteConnection final : public IStoreConnection {
 
   std::string path_;
   sqlite3* database_ = nullptr;
+  std::chrono::steady_clock::time_point waitStart_;
+  bool waitNoticed_ = false;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -10,9 +10,9 @@
 
 namespace quarvel::store {
 
-enum class TOpenMode { CreateIfMissing, ExistingOnly };
-
 // Raises TStoreError when the file cannot be opened or is not a database.
+// CreateIfMissing creates a missing file and its folder; ReadOnly opens
+// the file without writing anything to it or beside it.
 std::unique_ptr<IStoreConnection> OpenSqliteStore(const std::string& path, TOpenMode mode);
 
 }  // namespace quarvel::store

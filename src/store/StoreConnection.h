@@ -19,7 +19,16 @@ namespace quarvel::store {
 using TValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using TRow = std::vector<TValue>;
 
-enum class TDialect { Sqlite, Postgres };
+// How a command opens a store: an import creates a missing one (a file
+// and its folder); a read command changes nothing, not even the schema or
+// the journal, and works on a store it may not write.
+enum class TOpenMode { CreateIfMissing, ExistingOnly, ReadOnly };
+
+// What the schema's statements say differently on one back end.
+struct TStoreDialect {
+  // The type of a key column the back end numbers by itself.
+  const char* keyColumn;
+};
 
 // An error of the store itself: it cannot be opened or reached, or a
 // statement failed. The message names the store (a server's password
@@ -39,7 +48,7 @@ class TStoreConflict : public TStoreError {
 class IStoreConnection {
  public:
   virtual ~IStoreConnection() = default;
-  virtual TDialect Dialect() const = 0;
+  virtual const TStoreDialect& Dialect() const = 0;
   // A transaction that writes; Exclusive also keeps every other writer out
   // until it ends (for the schema's migrations).
   virtual void BeginWrite(bool exclusive) = 0;
@@ -55,6 +64,19 @@ class IStoreConnection {
   std::vector<TRow> Query(std::string_view sql, const std::vector<TValue>& parameters);
   // True when the store holds a table of that name.
   virtual bool HasTable(const std::string& name) = 0;
+
+  // Called once when a statement starts to wait for another program (a
+  // writer of the file, or one that changes the schema), with what it waits
+  // for; nothing is told when no wait lasts long enough to notice.
+  void SetWaitNotice(std::function<void(const std::string&)> notice) { waitNotice_ = std::move(notice); }
+
+ protected:
+  void NoticeWait(const std::string& what) const {
+    if (waitNotice_) waitNotice_(what);
+  }
+
+ private:
+  std::function<void(const std::string&)> waitNotice_;
 };
 
 // A value from a row: the text, the number, or nothing for NULL.

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
-#include "store/PostgresConnection.h"
+#include "store/StoreBackEnds.h"
 
 namespace quarvel::store {
 namespace {
@@ -62,9 +60,7 @@ std::vector<std::pair<std::size_t, std::size_t>> PasswordParameters(const std::s
 
 }  // namespace
 
-bool IsServerLocation(const std::string& location) {
-  return location.starts_with("postgresql://") || location.starts_with("postgres://");
-}
+bool IsServerLocation(const std::string& location) { return !BackEndOf(location).schemes.empty(); }
 
 std::string DefaultStoreFile() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -98,14 +94,19 @@ std::string PasswordOf(const std::string& url) {
 }
 
 std::unique_ptr<IStoreConnection> ConnectStore(const std::string& location, TOpenMode mode) {
-  if (IsServerLocation(location)) return OpenPostgresStore(location);
-  if (mode == TOpenMode::CreateIfMissing) {
-    const std::filesystem::path folder = std::filesystem::path(location).parent_path();
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) throw TStoreError("cannot create the folder of the results store \"" + location + "\": " + error.message());
+  return BackEndOf(location).open(location, mode);
+}
+
+std::string StoreLocationHelp() {
+  std::string help = "The results store: ";
+  std::string servers;
+  for (const TStoreBackEnd& backEnd : StoreBackEnds()) {
+    if (backEnd.schemes.empty())
+      help += std::string(backEnd.locationHelp) + " (default " + DefaultStoreFile() + ")";
+    else
+      servers += std::string(" or ") + backEnd.locationHelp;
   }
-  return OpenSqliteStore(location, mode);
+  return help + servers;
 }
 
 }  // namespace quarvel::store

@@ -2,12 +2,19 @@
 
 #include <cstdio>
 
+#include "platform/PrintableText.h"
 #include "store/ImportedRun.h"
 
 namespace quarvel::store {
 namespace {
 
 bool IsTextByte(unsigned char byte) { return byte >= 0x20 ? byte != 0x7F : byte == '\t' || byte == '\r' || byte == '\n'; }
+
+std::string CodeText(const char* form, unsigned code) {
+  char text[12];
+  std::snprintf(text, sizeof text, form, code);
+  return text;
+}
 
 std::string Latin1AsUtf8(std::string_view bytes) {
   std::string text;
@@ -55,6 +62,22 @@ bool IsValidUtf8(std::string_view bytes) {
     at += length;
   }
   return true;
+}
+
+std::string TextFault(std::string_view text) {
+  if (!IsValidUtf8(text)) return "is not valid UTF-8";
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F) return "holds the control character " + CodeText("0x%02X", byte);
+    // U+0080 to U+009F, the second set of control codes, as UTF-8.
+    if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0)
+      return "holds the control character " + CodeText("U+%04X", static_cast<unsigned char>(text[at + 1]));
+  }
+  return {};
+}
+
+std::string ShownText(std::string_view text) {
+  return TextFault(text).empty() ? std::string(text) : platform::PrintableText(text, text.size());
 }
 
 std::string TextAsUtf8(const std::string& label, std::string_view bytes) {

@@ -16,4 +16,15 @@ std::string TextAsUtf8(const std::string& label, std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Why Text cannot be stored ("is not valid UTF-8", "holds the control
+// character 0x1B"); empty when it can. Every text of the store is checked
+// this way: no back end then stores what another refuses or merges.
+std::string TextFault(std::string_view text);
+
+// Text as it may be shown anywhere (a terminal, JSON, a page): valid UTF-8
+// without control characters stays as it is; otherwise every byte that is
+// no printable ASCII becomes \xNN. For texts a store held before it
+// checked them.
+std::string ShownText(std::string_view text);
+
 }  // namespace quarvel::store

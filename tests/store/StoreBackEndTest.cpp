@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "store/CumulativeFileReader.h"
 #include "store/JsonResultReader.h"
@@ -165,7 +166,7 @@ TEST_P(StoreBackEnd, ASweepIsStoredOnceAndReadBackAsItsFileHoldsIt) {
   const std::vector<store::TStoredSweep> sweeps = results.Sweeps();
   ASSERT_EQ(sweeps.size(), 2u);
   EXPECT_EQ(sweeps[0].sourceFile, "sweep.json");
-  EXPECT_EQ(sweeps[0].runTime, "2026-12-25T21:00:00+00:00");
+  EXPECT_EQ(sweeps[0].runTime, "2026-12-25T21:00:00Z");
   EXPECT_EQ(sweeps[1].sourceFile, "later.json");
   EXPECT_EQ(sweeps[0].machineId, sweeps[1].machineId);
   const std::vector<store::TStoredMachine> machines = results.Machines();
@@ -173,8 +174,8 @@ TEST_P(StoreBackEnd, ASweepIsStoredOnceAndReadBackAsItsFileHoldsIt) {
   EXPECT_EQ(machines[0].id, sweeps[0].machineId);
   EXPECT_EQ(machines[0].sweeps, 2);
   EXPECT_EQ(machines[0].benchmarkRuns, 0);
-  EXPECT_EQ(machines[0].firstRun, "2026-12-25T21:00:00+00:00");
-  EXPECT_EQ(machines[0].lastRun, "2026-12-26T08:00:00+00:00");
+  EXPECT_EQ(machines[0].firstRun, "2026-12-25T21:00:00Z");
+  EXPECT_EQ(machines[0].lastRun, "2026-12-26T08:00:00Z");
   const store::TSweepFigures& stored = sweeps[0].figures;
   EXPECT_EQ(stored.repetitions, 3);
   EXPECT_EQ(stored.coldBytes, 64 << 20);
@@ -260,41 +261,96 @@ TEST_P(StoreBackEnd, RanksAsComputedByHand) {
   failed.insert(failed.size() - 2, "E1_a\t0\t9999\t9999\t9999\r\n");
   Import(results, BenchmarkFileName(THIRD), failed);
 
-  const auto rankings = store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score),
-                                           results.Verdicts(), store::TClassBy::Processor);
+  const auto rank = [&results](const store::TRankingRequest& request) {
+    return store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score), results.Verdicts(),
+                              results.FailedBenchmarks(), request);
+  };
+  const auto rankings = rank({store::TClassBy::Processor, {}, false});
   ASSERT_EQ(rankings.size(), 2u);
+  // E2 failed validation on SECOND: left out. E3 shares FIRST with the
+  // leader E1 only: ranked by its ratio there, on its one machine.
   const store::TClassRanking& intel = rankings[0];
   EXPECT_EQ(intel.className, "Blended_SSE2_Intel_F6_M15");
   EXPECT_EQ(intel.machineIds.size(), 2u);
-  ASSERT_EQ(intel.entries.size(), 3u);
+  EXPECT_EQ(intel.leader, "E1_a");
+  ASSERT_EQ(intel.entries.size(), 2u);
   EXPECT_EQ(intel.entries[0].name, "E1_a");
   EXPECT_EQ(intel.entries[0].rank, 1);
-  EXPECT_NEAR(*intel.entries[0].geometricMeanRatio, std::sqrt(1.0 * 1.25), 1e-12);
-  EXPECT_EQ(intel.entries[0].failedValidations, 0);
-  EXPECT_EQ(intel.entries[1].name, "E2_a");
+  EXPECT_EQ(intel.entries[0].machines, 2);
+  EXPECT_NEAR(*intel.entries[0].ratio, 1.0, 1e-12);
+  EXPECT_EQ(intel.entries[1].name, "E3_a");
   EXPECT_EQ(intel.entries[1].rank, 2);
-  EXPECT_NEAR(*intel.entries[1].geometricMeanRatio, std::sqrt(190.0 / 110.0 * 1.0), 1e-12);
-  EXPECT_EQ(intel.entries[1].failedValidations, 1);
-  EXPECT_EQ(intel.entries[2].name, "E3_a");
-  EXPECT_FALSE(intel.entries[2].rank);
-  EXPECT_FALSE(intel.entries[2].geometricMeanRatio);
-  EXPECT_EQ(intel.entries[2].machines, 1);
+  EXPECT_EQ(intel.entries[1].machines, 1);
+  EXPECT_NEAR(*intel.entries[1].ratio, 300.0 / 110.0, 1e-12);
+  ASSERT_EQ(intel.failed.size(), 1u);
+  EXPECT_EQ(intel.failed[0].name, "E2_a");
+  EXPECT_EQ(intel.failed[0].failedValidations, 1);
+  EXPECT_FALSE(intel.failed[0].rank);
 
+  // Ranked all the same on request: E1 and E2 on both machines give the
+  // geometric mean of their ratios; E3 is set against E1's fitted level on
+  // FIRST.
+  const auto withFailed = rank({store::TClassBy::Processor, "Blended_SSE2_Intel_F6_M15", true});
+  ASSERT_EQ(withFailed.size(), 1u);
+  const std::vector<store::TRankedEntry>& all = withFailed[0].entries;
+  ASSERT_EQ(all.size(), 3u);
+  const double e2 = std::sqrt(190.0 / 110.0 * 40.0 / 50.0);
+  EXPECT_EQ(all[0].name, "E1_a");
+  EXPECT_NEAR(*all[0].ratio, 1.0, 1e-12);
+  EXPECT_EQ(all[1].name, "E2_a");
+  EXPECT_NEAR(*all[1].ratio, e2, 1e-9);
+  EXPECT_NEAR(*all[1].ratioLow, 40.0 / 50.0, 1e-9);
+  EXPECT_NEAR(*all[1].ratioHigh, 190.0 / 110.0, 1e-9);
+  EXPECT_EQ(all[1].failedValidations, 1);
+  EXPECT_EQ(all[2].name, "E3_a");
+  EXPECT_NEAR(*all[2].ratio, 300.0 / std::exp((std::log(110.0) + std::log(190.0) - std::log(e2)) / 2), 1e-9);
+  EXPECT_EQ(withFailed[0].failed.size(), 1u);
+
+  // THIRD, alone in its class: E1's failed benchmark leaves it out.
   const store::TClassRanking& yonah = rankings[1];
   EXPECT_EQ(yonah.className, "Yonah");
-  ASSERT_EQ(yonah.entries.size(), 3u);
-  const std::vector<std::pair<std::string, double>> expected = {{"E2_a", 1.0}, {"E3_a", 2.0}, {"E1_a", 3.0}};
+  const std::vector<std::pair<std::string, double>> expected = {{"E2_a", 1.0}, {"E3_a", 2.0}};
+  ASSERT_EQ(yonah.entries.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(yonah.entries[i].name, expected[i].first);
     EXPECT_EQ(yonah.entries[i].rank, static_cast<int>(i) + 1);
-    EXPECT_NEAR(*yonah.entries[i].geometricMeanRatio, expected[i].second, 1e-12);
+    EXPECT_NEAR(*yonah.entries[i].ratio, expected[i].second, 1e-12);
   }
+  ASSERT_EQ(yonah.failed.size(), 1u);
+  EXPECT_EQ(yonah.failed[0].name, "E1_a");
+  EXPECT_EQ(yonah.failed[0].failedBenchmarks, 1);
 
-  const auto byTarget = store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score),
-                                           results.Verdicts(), store::TClassBy::Target, "Blended_SSE2");
+  const auto byTarget = rank({store::TClassBy::Target, "Blended_SSE2", false});
   ASSERT_EQ(byTarget.size(), 1u);
   EXPECT_EQ(byTarget[0].className, "Blended_SSE2");
   EXPECT_EQ(byTarget[0].entries[0].name, "E1_a");
+}
+
+// A fleet where one machine lacks the fastest entry: every entry is ranked
+// with its machine count, the leader at 1 although one machine has none of
+// it, and the ratios are those the figures were made with.
+TEST_P(StoreBackEnd, EntriesMeasuredOnSomeMachinesAreRankedAgainstTheLeader) {
+  store::TResultsStore results = Open();
+  const TFixtureMachine fourth{FIRST.processorClass, "Fourth CPU (GenuineIntel, type 0, family 6, model F), 3000.0 MHz"};
+  // Every machine's figures are one scale of A 100, B 150, C 300.
+  Import(results, BenchmarkFileName(FIRST), BenchmarkBlock(FIRST, "12/25/26 10:00:00", {{"A_a", 100}, {"B_a", 150}, {"C_a", 300}}));
+  Import(results, BenchmarkFileName(SECOND), BenchmarkBlock(SECOND, "12/25/26 10:00:00", {{"A_a", 200}, {"B_a", 300}, {"C_a", 600}}));
+  Import(results, BenchmarkFileName(fourth), BenchmarkBlock(fourth, "12/25/26 10:00:00", {{"B_a", 90}, {"C_a", 180}}));
+  const auto rankings = store::RankClasses(results.Machines(), results.Figures(store::TFigureKind::Score),
+                                           results.Verdicts(), results.FailedBenchmarks(), {});
+  ASSERT_EQ(rankings.size(), 1u);
+  EXPECT_EQ(rankings[0].leader, "A_a");
+  const std::vector<std::tuple<std::string, int, double>> expected = {{"A_a", 2, 1.0}, {"B_a", 3, 1.5}, {"C_a", 3, 3.0}};
+  ASSERT_EQ(rankings[0].entries.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const store::TRankedEntry& entry = rankings[0].entries[i];
+    EXPECT_EQ(entry.name, std::get<0>(expected[i]));
+    EXPECT_EQ(entry.rank, static_cast<int>(i) + 1);
+    EXPECT_EQ(entry.machines, std::get<1>(expected[i]));
+    EXPECT_NEAR(*entry.ratio, std::get<2>(expected[i]), 1e-9) << entry.name;
+    EXPECT_NEAR(*entry.ratioLow, std::get<2>(expected[i]), 1e-9) << entry.name;
+    EXPECT_NEAR(*entry.ratioHigh, std::get<2>(expected[i]), 1e-9) << entry.name;
+  }
 }
 
 // Eight importers at once, each with files the others import too and one
@@ -319,7 +375,7 @@ TEST_P(StoreBackEnd, EightImportersAtOnceLoseAndDuplicateNothing) {
         store::TResultsStore results(store::ConnectStore(location, TOpenMode::CreateIfMissing));
         const TFixtureMachine own{"Class" + std::to_string(importer), FIRST.cpu};
         results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(own),
-                                                     BenchmarkBlock(own, "12/25/26 10:00:00", {{"PosEx_RTLFixed", 1}}),
+                                                     BenchmarkBlock(own, "12/25/26 10:00:00", {{"PosEx_RTLFixed", 100}}),
                                                      "1.6.4"),
                            {});
         for (int file = 0; file < SHARED_FILES; ++file) {

@@ -56,7 +56,7 @@ TEST_F(StoreCommand, ImportsGoodFilesAndNamesEachBadOneWithItsLine) {
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.out.find(BenchmarkFileName(PENTIUM) + ": 2 runs added, 0 already stored"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(ValidationFileName(ATHLON) + ": 1 run added"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Imported into s.db: 4 runs added, 0 already stored, 4 files left out"), std::string::npos)
+  EXPECT_NE(run.out.find("Imported into s.db: 3 files added (4 runs), 0 already stored, 4 left out"), std::string::npos)
       << run.out;
   for (const std::string& expected :
        {"cut/" + BenchmarkFileName(ATHLON) + ":3: the block that starts on line 1 has no closing empty line",
@@ -66,7 +66,7 @@ TEST_F(StoreCommand, ImportsGoodFilesAndNamesEachBadOneWithItsLine) {
 
   const TProgramRun again = Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON)});
   EXPECT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_NE(again.out.find("0 runs added, 3 already stored, 0 files left out"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("0 files added (0 runs), 2 already stored, 0 left out"), std::string::npos) << again.out;
 
   const TProgramRun machines = Store({"machines", "--store", "s.db", "--format", "json"});
   ASSERT_EQ(machines.exitCode, 0) << machines.err;
@@ -87,34 +87,42 @@ TEST_F(StoreCommand, RankingJsonHasEachClassWithItsEntries) {
   const auto document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["kind"], "ranking");
   ASSERT_EQ(document["classes"].size(), 2u);
+  // On the Athlon PosEx_Vell_IA32_6_a is faster but failed validation:
+  // listed apart, PosEx_RTLFixed leads alone.
   const auto& amd = document["classes"][0];
   EXPECT_EQ(amd["class"], "AMD_64X2");
   EXPECT_EQ(amd["machines"], 1);
-  ASSERT_EQ(amd["entries"].size(), 2u);
-  EXPECT_EQ(amd["entries"][0]["name"], "PosEx_Vell_IA32_6_a");
+  EXPECT_EQ(amd["leader"], "PosEx_RTLFixed");
+  ASSERT_EQ(amd["entries"].size(), 1u);
+  EXPECT_EQ(amd["entries"][0]["name"], "PosEx_RTLFixed");
   EXPECT_EQ(amd["entries"][0]["rank"], 1);
-  EXPECT_EQ(amd["entries"][0]["machines"], 1);
   EXPECT_EQ(amd["entries"][0]["geometric_mean_ratio"], 1.0);
-  EXPECT_EQ(amd["entries"][0]["failed_validation"], true);
-  EXPECT_EQ(amd["entries"][1]["geometric_mean_ratio"], 4.0);
-  EXPECT_EQ(amd["entries"][1]["failed_validation"], false);
-  // Medians 310 and 95 on the Pentium.
-  EXPECT_DOUBLE_EQ(document["classes"][1]["entries"][1]["geometric_mean_ratio"].get<double>(), 310.0 / 95.0);
+  ASSERT_EQ(amd["failed"].size(), 1u);
+  EXPECT_EQ(amd["failed"][0]["name"], "PosEx_Vell_IA32_6_a");
+  EXPECT_EQ(amd["failed"][0]["rank"], nullptr);
+  EXPECT_EQ(amd["failed"][0]["failed_validation_machines"], 1);
+  // Medians 310 and 95 on the Pentium: the leader at 1.
+  const auto& pentium = document["classes"][1]["entries"];
+  EXPECT_EQ(pentium[0]["geometric_mean_ratio"], 1.0);
+  EXPECT_DOUBLE_EQ(pentium[1]["geometric_mean_ratio"].get<double>(), 310.0 / 95.0);
+  EXPECT_EQ(pentium[1]["runs"], 2);
 
-  const TProgramRun one = Store({"rank", "--store", "s.db", "--class", "AMD_64X2", "--format", "csv"});
+  const TProgramRun one = Store({"rank", "--store", "s.db", "--class", "AMD_64X2", "--format", "csv", "--include-failed"});
   ASSERT_EQ(one.exitCode, 0) << one.err;
-  EXPECT_EQ(one.out,
-            "class,rank,name,machines,geometric_mean_ratio,failed_validation_machines\r\n"
-            "AMD_64X2,1,PosEx_Vell_IA32_6_a,1,1,1\r\n"
-            "AMD_64X2,2,PosEx_RTLFixed,1,4,0\r\n");
+  EXPECT_TRUE(one.out.starts_with("class,rank,name,machines,geometric_mean_ratio,ratio_low,ratio_high,runs,noisy_runs,"
+                                   "failed_validation_machines,failed_benchmark_machines\r\n"
+                                   "AMD_64X2,1,PosEx_Vell_IA32_6_a,1,1,1,1,1,0,1,0\r\n"
+                                   "AMD_64X2,2,PosEx_RTLFixed,1,"))
+      << one.out;
   const TProgramRun unknown = Store({"rank", "--store", "s.db", "--class", "Dothan"});
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.err.find("no benchmark figures of class \"Dothan\""), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("the store holds no total scores of single runs of class \"Dothan\""), std::string::npos)
+      << unknown.err;
 
   const TProgramRun history = Store({"history", "--store", "s.db", "PosEx_RTLFixed", "--format", "csv"});
   ASSERT_EQ(history.exitCode, 0) << history.err;
-  EXPECT_NE(history.out.find("2026-12-25T10:00:00,\"Pentium M (GenuineIntel, type 0, family 6, model D, stepping 8)\","
-                             "Blended_SSE2_Intel_F6_M15,1.6.4,benchmark,0,,290,10,300,score,false"),
+  EXPECT_NE(history.out.find("2026-12-25T10:00:00Z,\"Pentium M (GenuineIntel, type 0, family 6, model D, stepping 8)\","
+                             "Blended_SSE2_Intel_F6_M15,1.6.4,benchmark,0,,290,10,300,score,,,,false,false"),
             std::string::npos)
       << history.out;
 }
@@ -136,6 +144,30 @@ TEST_F(StoreCommand, BadStoresGiveAClearErrorAndStayAsTheyWere) {
   EXPECT_NE(server.err.find("cannot reach the results store postgresql://me:***@127.0.0.1:1/store"), std::string::npos)
       << server.err;
   EXPECT_EQ(server.err.find("hunter2"), std::string::npos) << server.err;
+}
+
+// Commands that only read change nothing: an empty file stays empty, a
+// store of a file no one may write is ranked and reported all the same.
+TEST_F(StoreCommand, ReadCommandsWriteNothing) {
+  WriteBytes("empty.db", "");
+  for (const char* command : {"rank", "machines", "report"}) {
+    std::vector<std::string> arguments = {command, "--store", "empty.db"};
+    if (std::string(command) == "report") arguments.insert(arguments.end(), {"--html", "page.html"});
+    const TProgramRun run = Store(arguments);
+    EXPECT_EQ(run.exitCode, 3) << command;
+    EXPECT_NE(run.err.find("the results store is empty (import files into it first)"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes("empty.db"), "");
+  EXPECT_FALSE(Exists("empty.db-wal"));
+
+  ASSERT_EQ(Store({"import", "--store", "s.db", BenchmarkFileName(PENTIUM), BenchmarkFileName(ATHLON)}).exitCode, 0);
+  const std::string stored = ReadBytes("s.db");
+  std::filesystem::permissions("s.db", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const TProgramRun rank = Store({"rank", "--store", "s.db", "--format", "csv"});
+  EXPECT_EQ(rank.exitCode, 0) << rank.err;
+  EXPECT_NE(rank.out.find("PosEx_Vell_IA32_6_a"), std::string::npos) << rank.out;
+  EXPECT_EQ(Store({"report", "--store", "s.db", "--html", "page.html"}).exitCode, 0);
+  EXPECT_EQ(ReadBytes("s.db"), stored);
 }
 
 TEST_F(StoreCommand, ReportPageHoldsTheStoreAndNothingFromOutside) {

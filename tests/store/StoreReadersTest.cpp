@@ -12,6 +12,7 @@
 #include "harness/ReportHeaders.h"
 #include "store/ContentHash.h"
 #include "store/CumulativeFileReader.h"
+#include "store/ImportChecks.h"
 #include "store/JsonResultReader.h"
 #include "store/RunFacts.h"
 #include "store/StoreText.h"
@@ -163,9 +164,10 @@ TEST(StoreReaders, JsonResultsOfSingleAndRepeatedRunsAndOfValidation) {
   EXPECT_TRUE(checked.results[1].failed);
   EXPECT_EQ(checked.results[1].verdict, "Failed");
 
-  // The same document indented otherwise is the same run.
+  // A run is told by its bytes as read, under any file name.
   EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash,
-            store::ReadJsonResult("y.json", "\n\n" + single + "\n", "1.6.4").contentHash);
+            store::ReadJsonResult("y.json", single, "1.6.4").contentHash);
+  EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash, store::Sha256Hex(single));
 }
 
 TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
@@ -176,7 +178,17 @@ TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
     std::string expected;
   } cases[] = {
       {"{\"format_version\": 1, ", "r.json: not valid JSON"},
-      {R"({"format_version": 2, "kind": "benchmark"})", "r.json: format_version 2 is later than this program reads (1)"},
+      {R"({"format_version": 2, "kind": "benchmark"})", "r.json: format_version 2 is not one this program reads (1 to 1)"},
+      // 2^32 + 1 is no 1, whatever width reads it.
+      {R"({"format_version": 4294967297, "kind": "benchmark"})", "r.json: format_version 4294967297 is not one"},
+      {R"({"format_version": -1, "kind": "benchmark"})", "r.json: format_version -1 is not one"},
+      {R"({"format_version": 1.5, "kind": "benchmark"})", "r.json: format_version 1.5 is not one"},
+      {std::string(100000, '[') + std::string(100000, ']'), "r.json: nests lists and objects deeper than 12 levels"},
+      {R"({"a": )" + std::string(50000, '{') + "}", "r.json: nests lists and objects deeper than 12 levels"},
+      {base.substr(0, base.size() - 3) + R"([{"name": "PosEx_RTLFixed", "total": 300, "failed": null}]})",
+       "r.json: entry PosEx_RTLFixed: \"failed\" is null, not true or false"},
+      {base.substr(0, base.size() - 3) + R"([{"name": "PosEx_RTLFixed", "total": "fast"}]})",
+       "r.json: entry PosEx_RTLFixed: \"total\" is string, not a number"},
       {R"({"kind": "benchmark"})", "r.json: not a result of quarvel-cli (no \"format_version\")"},
       {R"({"format_version": 1, "kind": "comparison", "context": {}, "entries": []})", "r.json: holds \"comparison\" results"},
       {R"({"format_version": 1, "kind": "benchmark", "context": {"version": "9.0", "processor_class": "Yonah", "cpu": "x"},
@@ -191,6 +203,60 @@ TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
     const std::string message = ErrorOf([&] { store::ReadJsonResult("r.json", c.text, "1.6.4"); });
     EXPECT_TRUE(message.starts_with(c.expected)) << message;
   }
+}
+
+// Runs the store refuses whichever reader made them: the message names the
+// file, the block's line and the fault.
+TEST(StoreReaders, ImportChecksRefuseBadFiguresTextsVersionsAndRepeatedEntries) {
+  const TFixtureMachine machine{"Yonah", "Genuine Intel(R) CPU T2300, 1662.5 MHz"};
+  const auto json = [](const std::string& entries, const std::string& context = R"("version": "1.6.4")") {
+    return R"({"format_version": 1, "kind": "benchmark", "context": {)" + context +
+           R"(, "processor_class": "Yonah", "cpu": "x"}, "entries": [)" + entries + "]}";
+  };
+  const std::string block = BenchmarkBlock(machine, "12/25/26 10:00:00", {{"E_a", 300}});
+  struct TCase {
+    std::string file;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {BenchmarkFileName(machine), block.substr(0, block.size() - 2) + "F_a\t0\t0\t0\t0\r\n\r\n",
+       BenchmarkFileName(machine) + ":1: entry F_a: score 1 is 0; a figure is a finite number above zero"},
+      {BenchmarkFileName(machine), block.substr(0, block.size() - 2) + "E_a\t0\t200\t10\t210\r\nE_a\t0\t200\t10\t210\r\n\r\n",
+       BenchmarkFileName(machine) + ":1: entry E_a is there more than once"},
+      {"j.json", json(R"({"name": "E_a", "total": -85})"), "j.json:1: entry E_a: the total score is -85"},
+      {"j.json", json(R"({"name": "E_a", "total": 0})"), "j.json:1: entry E_a: the total score is 0"},
+      {"j.json", json(R"({"name": "E_a", "total": 1e400})"), "j.json: not valid JSON"},
+      {"j.json", json(R"({"name": "E_a", "time_per_call_ns": {"median": 5, "interval_low": 6, "interval_high": 7}})"),
+       "j.json:1: entry E_a: the median ns per call: the interval 6 - 7 does not hold the median 5"},
+      {"j.json", json(R"({"name": "\u001b[31mE_a", "total": 3})"),
+       "j.json:1: an entry's name holds the control character 0x1B"},
+      {"j.json", json(R"({"name": "E_a\u0000", "total": 3})"), "j.json:1: an entry's name holds the control character 0x00"},
+      {"j.json", json(R"({"name": "E_a\u009b", "total": 3})"), "j.json:1: an entry's name holds the control character U+009B"},
+      {"j.json", json(R"({"name": "E_a", "total": 3})", R"("version": "99999999999.1")"),
+       "j.json:1: the version \"99999999999.1\" is not a version of this program"},
+      {"j.json", json(R"({"name": "E_a", "total": 3})", R"("version": "1.6.4", "noise_floor": -0.5)"),
+       "j.json:1: the noise floor is -0.5"},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = ErrorOf([&] {
+      const std::vector<store::TImportedRun> runs =
+          c.file.ends_with(".json") ? std::vector{store::ReadJsonResult(c.file, c.text, "1.6.4")}
+                                    : store::ReadCumulativeFile(c.file, c.text, "1.6.4");
+      store::CheckImportedRuns(runs);
+    });
+    EXPECT_TRUE(message.starts_with(c.expected)) << c.expected << "\n" << message;
+  }
+  // A good run passes, its interval and noise with it.
+  const store::TImportedRun good = store::ReadJsonResult(
+      "g.json",
+      json(R"({"name": "E_a", "repetitions": 9, "time_per_call_ns": {"median": 5, "interval_low": 4.5, "interval_high": 5.5}})",
+           R"("version": "1.6.4", "noise_floor": 0.012, "core_shared": 0.25, "noise_warnings": [{"kind": "governor", "message": "the governor is powersave", "size": 0}])"),
+      "1.6.4");
+  EXPECT_NO_THROW(store::CheckImportedRuns({good}));
+  EXPECT_EQ(good.results[0].figureLow, 4.5);
+  EXPECT_EQ(good.results[0].rounds, 9);
+  EXPECT_EQ(good.noiseFloor, 0.012);
+  EXPECT_EQ(good.noiseWarnings, std::vector<std::string>{"the governor is powersave"});
 }
 
 const std::string SWEEP = SweepResultsJson({
@@ -246,7 +312,7 @@ TEST(StoreReaders, BadSweepsNameTheEntryTheRowAndWhy) {
       {"/entries/0/rows/1/size_bytes", 0, "s.json: entry 1 (read bandwidth (AVX2 loads)), row 2: \"size_bytes\" is not a positive whole number"},
       {"/entries/0/rows/1/size_bytes", 4096.5, "s.json: entry 1 (read bandwidth (AVX2 loads)), row 2: \"size_bytes\" is not"},
       {"/entries/1/rows/0/gigabytes_per_second/median", "fast",
-       "s.json: entry 2 (glibc memmem), row 1: \"gigabytes_per_second\" has no number \"median\""},
+       "s.json: entry 2 (glibc memmem), row 1: \"gigabytes_per_second\": \"median\" is string, not a number"},
       {"/entries/1/rows/0/ns_per_call", nullptr, "s.json: entry 2 (glibc memmem), row 1 has no \"ns_per_call\""},
       {"/entries/1/rows/1", good.at(nlohmann::json::json_pointer("/entries/1/rows/0")),
        "s.json: entry 2 (glibc memmem), row 2: a second row for 4096 bytes, first_absent, warm"},

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,8 @@ std::string DigitOf(const std::string& name) {
 std::string BenchmarkBlock(const TFixtureMachine& machine, const std::string& date, const TTotals& totals) {
   std::string block = Headers(machine, date, "benchmark");
   for (const auto& [name, total] : totals)
-    block += name + "\t" + DigitOf(name) + "\t" + std::to_string(total - 10) + "\t10\t" + std::to_string(total) + "\r\n";
+    block += name + "\t" + DigitOf(name) + "\t" + std::to_string(total - std::min(10, total / 2)) + "\t" +
+             std::to_string(std::min(10, total / 2)) + "\t" + std::to_string(total) + "\r\n";
   return block + "\r\n";
 }
 
@@ -68,12 +70,12 @@ TTestDatabase::TTestDatabase(const std::string& serverUrl) : serverUrl_(serverUr
   const std::size_t slash = serverUrl.find('/', serverUrl.find("://") + 3);
   const std::size_t end = serverUrl.find('?', slash);
   url_ = serverUrl.substr(0, slash + 1) + name_ + (end == std::string::npos ? "" : serverUrl.substr(end));
-  store::OpenPostgresStore(serverUrl_)->Execute("CREATE DATABASE " + name_);
+  store::OpenPostgresStore(serverUrl_, store::TOpenMode::ExistingOnly)->Execute("CREATE DATABASE " + name_);
 }
 
 TTestDatabase::~TTestDatabase() {
   try {
-    store::OpenPostgresStore(serverUrl_)->Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    store::OpenPostgresStore(serverUrl_, store::TOpenMode::ExistingOnly)->Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   } catch (const std::exception&) {
     // The server is gone; it takes its databases along.
   }

@@ -18,8 +18,8 @@ struct TFixtureMachine {
   std::string extensions = "Intel MMX SSE SSE2 SSE3";
 };
 
-// One benchmark line per pair of name and total (score 1 is the total less
-// 10, score 2 is 10).
+// One benchmark line per pair of name and total (score 2 is 10, or half
+// of a total below 20; score 1 the rest).
 using TTotals = std::vector<std::pair<std::string, int>>;
 // One validation line per pair of name and verdict.
 using TVerdicts = std::vector<std::pair<std::string, std::string>>;
