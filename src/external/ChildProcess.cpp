@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "external/Descendants.h"
+#include "external/Sandbox.h"
 
 namespace quarvel::external {
 namespace {
@@ -65,7 +66,13 @@ int CloseInheritedFiles(int reportFd, const std::vector<int>& kept) {
 // process_vm_writev or /proc/<pid>/mem), which it would otherwise have as a
 // process of the same user. Where the system refuses, the child runs on
 // without it.
-void LeaveTheCallersReach() { (void)::unshare(CLONE_NEWUSER); }
+void LeaveTheCallersReach() {
+  (void)::unshare(CLONE_NEWUSER);
+  // No network, no System V objects shared with other processes, mounts of
+  // its own; each where the system allows it (NamespacesRefused says which
+  // it does not).
+  for (const int kind : {CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWNS}) (void)::unshare(kind);
+}
 
 // What the child does with its standard streams before the work starts.
 void IsolateStreams() {
@@ -80,7 +87,9 @@ void IsolateStreams() {
 // The last report of a child: every process the work started is ended
 // first, so none outlives the work.
 [[noreturn]] void EndChild(TReportChannel& channel, TMessageType type, std::string_view payload) {
-  EndChildren();
+  // Under the filter the child can no longer look for its descendants; it
+  // started none since (the filter forbids it), and the parent ends its group.
+  if (!Sandboxed()) EndChildren();
   channel.Send(type, payload);
   std::fflush(nullptr);
   ::_exit(0);
@@ -95,6 +104,7 @@ void IsolateStreams() {
   // and setsid, until EndChild ends it.
   AdoptOrphans();
   LeaveTheCallersReach();
+  LimitResources();
   const int channelFd = CloseInheritedFiles(reportFd, kept);
   IsolateStreams();
   TReportChannel channel(channelFd);
@@ -228,6 +238,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   const std::vector<pid_t> earlierChildren = OwnChildren();
   const TRunToken token = TRunToken::Fresh();
   const std::vector<int> kept = KeptFds();
+  PrepareSandbox();
   TPipe pipe;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();

@@ -15,6 +15,7 @@
 #include "external/CandidateChildReports.h"
 #include "external/CandidateLoader.h"
 #include "external/CheckedCall.h"
+#include "external/Sandbox.h"
 #include "external/TimingClaims.h"
 #include "harness/BenchmarkAnswers.h"
 #include "harness/BenchmarkData.h"
@@ -517,10 +518,12 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         const auto begin = [&channel](TPairedPart part) {
           channel.Send(TMessageType::TestStarted, TPayloadWriter().I32(static_cast<int32_t>(part)).Payload());
         };
-        TPosExFunction function = loadedEntry ? LoadAndAnnounce(channel, loadedEntry->source) : std::get<TPosExFunction>(entry);
+        TPosExFunction function = loadedEntry ? LoadAndAnnounce(channel, loadedEntry->source, TConfinement::Later)
+                                              : std::get<TPosExFunction>(entry);
         if (function == nullptr) return;
         begin(TPairedPart::Baseline);
         const TPosExFunction base = BaselineHere(baseline);
+        EnterSandbox(channel.Fd());
         begin(TPairedPart::Entry);
         if (loadedEntry) CheckEveryBenchmarkInput(function);
         // Unrecorded: the child's copies of both start cold.

@@ -8,6 +8,7 @@
 #include "external/CandidateLoader.h"
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
+#include "external/Sandbox.h"
 
 namespace quarvel::external {
 namespace {
@@ -83,6 +84,7 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
           }
           loaded.push_back({candidate.name, library.function, "candidate"});
         }
+        EnterSandbox(channel.Fd());
         const sweep::TSweepTimes times =
             sweep::RunSizeSweep(loaded, options, [&](std::size_t done, std::size_t, const std::string& cell) {
               channel.Send(TMessageType::TestStarted, TPayloadWriter().U32(static_cast<uint32_t>(done)).Bytes(cell).Payload());

@@ -281,8 +281,10 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   EXPECT_EQ(validation.exitCode, 1) << validation.err;
   const nlohmann::json entries = Entries(validation);
   ASSERT_EQ(entries.size(), 4u);
-  const char* verdicts[] = {"Failed", "Failed", "Passed", "Passed"};
+  const char* verdicts[] = {"Failed", "Failed", "Failed", "Passed"};
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["verdict"], verdicts[i]) << entries[i].dump();
+  const std::string forks = "made the system call clone, which a candidate may not make";
+  EXPECT_NE(entries[2]["failure"]["reason"].get<std::string>().find(forks), std::string::npos) << entries[2].dump();
 
   const TProgramRun forged = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
                                                Fixture("claims_fast")});
@@ -298,17 +300,16 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
     const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
     const nlohmann::json timed = Entries(run);
     ASSERT_EQ(timed.size(), 1u) << run.err;
-    EXPECT_FALSE(timed[0]["failed"].get<bool>()) << timed[0].dump();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(timed[0]["failed"].get<bool>()) << timed[0].dump();
+    EXPECT_NE(timed[0].dump().find(forks), std::string::npos) << timed[0].dump();
   }
   ::unsetenv("QUARVEL_STRAY_PIDS");
   std::ifstream file(record);
   int recorded = 0;
   for (pid_t pid; file >> pid;) ++recorded;
-  // One stray per process that called it: validate, bench, three
-  // repetitions; the check of its answers before each of the two benches
-  // ends so soon that its stray may be ended before it records itself.
-  EXPECT_GE(recorded, 5);
-  EXPECT_LE(recorded, 7);
+  // The filter refuses its fork at its first call, in every run.
+  EXPECT_EQ(recorded, 0);
   EXPECT_EQ(LivingStrays(record), std::vector<pid_t>{});
   ::unlink(record.c_str());
 }
