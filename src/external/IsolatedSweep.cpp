@@ -137,7 +137,7 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
     for (std::size_t i = 0; i < contestants.size(); ++i) result->contestants[i].contestant.function = contestants[i].function;
     return std::move(*result);
   }
-  throw std::runtime_error("the sweep's process " + DescribeEnd(end) +
+  throw TSweepChildFailed("the sweep's process " + (end.kind == TChildEnd::TKind::Failed ? end.detail : DescribeEnd(end)) +
                            (currentCell.empty() ? std::string(" before the first cell") : " in the cell " + currentCell));
 }
 
