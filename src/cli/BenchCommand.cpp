@@ -26,7 +26,6 @@
 #include "harness/ReportSort.h"
 #include "platform/CoreSharing.h"
 #include "platform/StackPlacement.h"
-#include "stats/PairedRanks.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::cli {
@@ -35,7 +34,7 @@ namespace {
 // --max-time when --precision names none.
 constexpr double DEFAULT_MAX_SECONDS = 300;
 // The fewest rounds whose interval of the median reaches 95 %.
-constexpr std::size_t MIN_PRECISION_ROUNDS = 6;
+constexpr unsigned MIN_PRECISION_ROUNDS = 6;
 
 struct TBenchOptions {
   TSelectionOptions selection;
@@ -45,7 +44,7 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  engine::TBenchClock clock = engine::TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::Thread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
@@ -110,13 +109,11 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
   const engine::TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
   TRepeatedBenchOptions repeated;
-  // With --precision alone: at least the rounds with which two of the
-  // entries can be told apart, and enough for a 95 % interval.
-  const std::size_t count = selection.entries.size() + externals.candidates.size();
-  repeated.plan.rounds =
-      options.repetitions > 1
-          ? options.repetitions
-          : static_cast<unsigned>(std::max<std::size_t>(MIN_PRECISION_ROUNDS, stats::RoundsToTellApart(count * (count - 1) / 2)));
+  // With --precision alone: enough rounds for a 95 % interval.
+  repeated.plan.rounds = options.repetitions > 1 ? options.repetitions : MIN_PRECISION_ROUNDS;
+  // One entry named as the reference, or the reference made of them all.
+  repeated.reference = options.baseline ? engine::TReference::Baseline : engine::TReference::AllEntries;
+  repeated.plan.reference = repeated.reference;
   repeated.plan.clock = options.clock;
   repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
   repeated.plan.precision = options.precision;
@@ -175,7 +172,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     });
     progress.Finish();
   });
-  TResultTable table = RepeatedResultTable(entries, repeated, done);
+  TResultTable table = RepeatedResultTable(entries, repeated, done, run);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
   for (const engine::TRepeatedEntry& entry : entries)
@@ -334,7 +331,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
+            options->clock = name == "wall" ? engine::TBenchClock::Wall : engine::TBenchClock::Thread;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "

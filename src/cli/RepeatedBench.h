@@ -13,6 +13,7 @@
 #include "engine/PairedRounds.h"
 #include "engine/PinnedRun.h"
 #include "engine/RepeatedEntries.h"
+#include "engine/RoundFigures.h"
 
 namespace quarvel::cli {
 
@@ -21,13 +22,17 @@ struct TRepeatedBenchOptions {
   std::string baselineName;
   bool baselineLoaded = false;  // a loaded candidate: every entry is timed with it in a child
   engine::TPairedPasses passes;
+  engine::TReference reference = engine::TReference::AllEntries;
 };
 
 // The results as rows in rank order (failed entries, then skipped ones,
 // last), with the summary lines and the context members of the run. The A/A
 // pair is the last entry of results.
+// The run's conditions (the share of rounds on a shared core, the load and
+// the busy processors) are its summary's and context's too.
 TResultTable RepeatedResultTable(const std::vector<engine::TRepeatedEntry>& results,
-                                 const TRepeatedBenchOptions& options, const engine::TRoundsDone& done);
+                                 const TRepeatedBenchOptions& options, const engine::TRoundsDone& done,
+                                 const engine::TWatchedRun& run);
 
 // The run's context members and summary lines for the noise seen, shared by
 // the single and the repeated run, and the same warnings on standard error

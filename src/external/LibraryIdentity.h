@@ -16,7 +16,4 @@ struct TLibraryIdentity {
 // (the program's copy of it, LibraryImage.h, holds both).
 TLibraryIdentity IdentifyLibrary(const std::string& path, std::string sha256);
 
-// The SHA-256 hash of Bytes in lower-case hexadecimal.
-std::string Sha256Hex(const std::string& bytes);
-
 }  // namespace quarvel::external

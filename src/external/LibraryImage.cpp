@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #include "external/ChildProcess.h"
-#include "external/LibraryIdentity.h"
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
 #include "platform/FileContents.h"
+#include "platform/Sha256.h"
 
 namespace quarvel::external {
 namespace {
@@ -64,7 +64,7 @@ std::shared_ptr<const TLibraryImage> TLibraryImage::Read(const std::string& path
   }
   const int fd = SealedCopy(path, bytes);
   KeepInChildren(fd);
-  return std::shared_ptr<const TLibraryImage>(new TLibraryImage(fd, Sha256Hex(bytes)));
+  return std::shared_ptr<const TLibraryImage>(new TLibraryImage(fd, platform::Sha256Hex(bytes)));
 }
 
 TLibraryImage::~TLibraryImage() {

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "harness/ChartData.h"
-#include "sweep/SweepPlan.h"
+#include "candidates/CandidateNames.h"
 #include "platform/IsoTime.h"
 #include "stats/SampleStatistics.h"
+#include "sweep/SweepPlan.h"
 
 namespace quarvel::store {
 namespace {

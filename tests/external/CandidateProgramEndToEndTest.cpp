@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,10 +323,12 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   const TProgramRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                                    breakers + ":PosEx_Changes_rbp", "--candidate",
                                                    breakers + ":PosEx_ChangesTheX87ControlWord", "--candidate",
-                                                   breakers + ":PosEx_AnswersDifferentlyEachTime"});
+                                                   breakers + ":PosEx_AnswersDifferentlyEachTime", "--candidate",
+                                                   breakers + ":PosEx_LeavesAnX87Value"});
   const nlohmann::json entries = Entries(validation);
-  ASSERT_EQ(entries.size(), 3u) << validation.err;
-  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result"};
+  ASSERT_EQ(entries.size(), 4u) << validation.err;
+  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result",
+                           "left values on the x87 stack"};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i]["verdict"], "Failed") << entries[i].dump();
     const nlohmann::json& failure = entries[i]["failure"];
@@ -344,6 +347,32 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   ASSERT_EQ(timed.size(), 1u) << bench.err;
   EXPECT_TRUE(timed[0]["failed"].get<bool>());
   EXPECT_EQ(timed[0]["note"], "left the SSE control word changed in the benchmark");
+}
+
+// fuzz judges a loaded candidate's calls here, from what its child saw them
+// do: registers against this program's marks, the x87 stack, and a result
+// that changes with the upper half of the Offset's register.
+TEST(CandidateProgram, FuzzJudgesWhatTheCandidatesCallsDid) {
+  const std::string breakers = Fixture("breaks_convention");
+  struct TRow {
+    std::string candidate;
+    const char* check;
+    const char* reason;
+  };
+  const TRow rows[] = {
+      {breakers + ":PosEx_Changes_rbx", "caller's state not kept", "changed rbx"},
+      {breakers + ":PosEx_LeavesAnX87Value", "caller's state not kept", "changed the x87 stack (a value left on it)"},
+      {Fixture("takes_whole_rdx_as_offset"), "used the upper half of the Offset's register",
+       "returned 0 when the upper 32 bits of the offset register were set; Offset is a 32-bit argument"},
+  };
+  for (const TRow& row : rows) {
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--format", "json", "--cases", "20000",
+                                                     "--seed", "3", "--candidate", row.candidate});
+    ASSERT_EQ(run.exitCode, 1) << row.candidate << run.out << run.err;
+    const nlohmann::json failure = Entries(run).at(0)["failure"];
+    EXPECT_EQ(failure["check"], row.check) << failure.dump();
+    EXPECT_EQ(failure["reason"], row.reason) << failure.dump();
+  }
 }
 
 // A loaded candidate that answers wrongly on the benchmark table is fast for
@@ -485,6 +514,32 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   EXPECT_EQ(entries[0]["verdict"], "Failed");
   EXPECT_EQ(entries[0]["failure"]["check"], "wrong result");
   EXPECT_EQ(entries[1]["verdict"], "Passed");
+}
+
+// The text report ends with the command that finds the failure again, and
+// that command, run as printed by a shell, reports the very same case.
+TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
+  const auto notes = [](const std::string& out) {
+    std::string kept;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("    ") && line[4] != ' ') kept += line + "\n";
+    return kept;
+  };
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--candidate", Fixture("misses_last_start_of_five"),
+                                                   "--timeout", "30", "--time", "5", "--jobs", "3", "--seed", "21"});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string out = run.out.substr(0, run.out.find_last_not_of('\n') + 1);
+  const std::size_t lastLine = out.rfind('\n') + 1;
+  ASSERT_TRUE(out.compare(lastLine, 8, "replay: ") == 0) << out;
+  const std::string command = out.substr(lastLine + 8);
+  EXPECT_TRUE(command.starts_with("quarvel-cli fuzz --candidate ")) << command;
+  EXPECT_NE(command.find(" --timeout 30 "), std::string::npos) << command;
+  const std::string folder = std::string(QUARVEL_CLI).substr(0, std::string(QUARVEL_CLI).rfind('/'));
+  const TProgramRun again = RunProgram("/bin/sh", {"-c", "PATH='" + folder + "':\"$PATH\" " + command + " --quiet"});
+  ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
+  EXPECT_EQ(notes(again.out), notes(run.out));
+  EXPECT_NE(notes(run.out).find("wrong result"), std::string::npos) << run.out;
 }
 
 // Failures spread over the cases (wrong results and crashes): the case

@@ -74,7 +74,7 @@ TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMea
 TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatios) {
   const TComparison comparison =
       CompareResults({RecordedResults("results-first.json"), RecordedResults("results-other-version.json")});
-  EXPECT_EQ(comparison.files[1].kind, TFigureKind::fkScore);
+  EXPECT_EQ(comparison.files[1].kind, TFigureKind::Score);
   EXPECT_TRUE(HasNote(comparison, "results-other-version.json was written by program version 1.7.0.2, "
                                   "results-first.json by 1.6.4.0"));
   EXPECT_TRUE(HasNote(comparison, "no ratios between them"));
@@ -210,6 +210,22 @@ TEST(ResultComparisonTest, LoadedCandidatesArePairedByTheirCodeNotTheirName) {
       CompareResults({file("a.json", "{\"name\": \"PosEx_RTLFixed\", \"total\": 10}"),
                       file("b.json", "{\"name\": \"PosEx_RTLFixed\", \"total\": 30}")});
   EXPECT_DOUBLE_EQ(*builtIn.rows.at(0).cells[1]->ratio, 3.0);
+}
+
+TEST(ResultComparisonTest, TheRatioOfTwoRunsComesFromBothRunsRounds) {
+  const std::vector<double> earlier{0.50, 0.51, 0.49, 0.505, 0.495, 0.50, 0.502, 0.498};
+  const TComparedCell same = RatioOfRuns(earlier, earlier);
+  EXPECT_DOUBLE_EQ(*same.ratio, 1.0);
+  EXPECT_LT(same.ratioInterval->low, 1.0);
+  EXPECT_GT(same.ratioInterval->high, 1.0);
+  EXPECT_GE(same.ratioInterval->coverage, 0.95);
+  std::vector<double> later;
+  for (double ratio : earlier) later.push_back(ratio * 1.05);
+  const TComparedCell slower = RatioOfRuns(later, earlier);
+  EXPECT_NEAR(*slower.ratio, 1.05, 1e-12);
+  EXPECT_GT(slower.ratioInterval->low, 1.0) << "5 % apart with rounds 2 % wide";
+  EXPECT_LT(slower.ratioInterval->high, 1.1);
+  EXPECT_THROW(RatioOfRuns({}, earlier), std::invalid_argument);
 }
 
 }  // namespace
