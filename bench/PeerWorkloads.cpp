@@ -64,11 +64,12 @@ int64_t RunSubBenchmarkPass(TPosExFunction candidate, int subBenchmark) {
   const TCurrentCandidate current(candidate);
   volatile uint32_t slots[workloads::TSubBenchmark2Workload::SLOTS] = {};
   const std::size_t half = SubStrArray.size() / 2;
-  if (subBenchmark == 1)
-    workloads::RunPasses(workloads::TSubBenchmark1Workload{}, 1, 0, half, slots);
-  else
-    workloads::RunPasses(workloads::TSubBenchmark2Workload{}, 1, half, StringArray.size(), slots);
-  int64_t sink = 0;
+  const uint64_t digest =
+      subBenchmark == 1
+          ? workloads::RunPasses(workloads::TSubBenchmark1Workload{}, 1, 0, half, slots, ANSWER_FOLD_START)
+          : workloads::RunPasses(workloads::TSubBenchmark2Workload{}, 1, half, StringArray.size(), slots,
+                                 ANSWER_FOLD_START);
+  int64_t sink = static_cast<int64_t>(digest & 1);
   for (const volatile uint32_t& slot : slots) sink += slot;
   return sink;
 }

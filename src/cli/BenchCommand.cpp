@@ -2,8 +2,6 @@
 // after another, sorted by total as the window sorts its report.
 #include <CLI/CLI.hpp>
 
-#include <cctype>
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,6 +12,8 @@
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
 #include "cli/ExternalCandidates.h"
+#include "cli/OptionCompanions.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/RepeatedBench.h"
@@ -49,21 +49,9 @@ struct TBenchOptions {
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
-  bool clockGiven = false;
   TSweepCommandOptions sweep;
   bool repetitionsGiven = false;
 };
-
-// A seed as typed: decimal digits only, at most 2^64 - 1 (a sign or a larger
-// number would otherwise be wrapped or clamped into another seed).
-uint64_t ParseSeed(const std::string& text) {
-  uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end || !std::isdigit(static_cast<unsigned char>(text[0])))
-    throw CLI::ValidationError("--seed", "'" + text + "' is no seed: a whole number from 0 to 18446744073709551615");
-  return seed;
-}
 
 struct TBenchResult {
   std::optional<std::size_t> index;  // the place in the table; empty for a loaded candidate
@@ -93,9 +81,9 @@ std::vector<TBenchResult> InReportOrder(std::vector<TBenchResult> results) {
 
 // A score of an entry that has scores; none for one that failed or was not
 // scored.
-TCell Score(const TBenchResult& result, double TBenchmarkScores::*score) {
+std::optional<double> Score(const TBenchResult& result, double TBenchmarkScores::*score) {
   const bool scored = !result.scores.reportLine.empty();
-  return scored && !result.scores.failed ? TCell(result.scores.*score) : TCell();
+  return scored && !result.scores.failed ? std::optional(result.scores.*score) : std::nullopt;
 }
 
 // The baseline --baseline names; a name that is neither an entry nor a
@@ -201,9 +189,6 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
                           !options.selection.all;
   const TSelection selection =
       peersAlone ? TSelection{} : SelectBuiltIns(context.table, options.selection, options.external);
-  if (options.repetitions == 1 && !options.precision && (options.seed || options.clockGiven))
-    throw UsageError(std::string(options.seed ? "--seed" : "--clock") +
-                     " orders or times repeated runs only: give --repetitions above 1 (or --precision)");
   CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Benchmark, selection.wholeTable,
                    !options.external.candidates.empty());
   // Every candidate library is loaded once before anything runs.
@@ -216,9 +201,6 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
                          options.repetitionsGiven ? options.repetitions : SWEEP_REPETITIONS,
                          options.seed ? *options.seed : stats::FreshSeed(), options.output, options.progress);
   }
-  if (options.maxSeconds && !options.precision) throw UsageError("--max-time bounds a run with --precision only");
-  if (options.baseline && options.repetitions == 1 && !options.precision)
-    throw UsageError("--baseline pairs repeated rounds: give --repetitions N (N > 1) or --precision");
   if (options.repetitions > 1 || options.precision) return RunRepeated(context, selection, externals, options);
 
   // The loaded candidates' child processes inherit the pin.
@@ -260,14 +242,14 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
 
   using TRow = TBenchResult;
   TTableBuilder<TRow> table(
-      "benchmark",
+      results::TDocumentKind::Benchmark,
       {
           {"index", "index", [](const TRow& r) { return OptionalCell(r.index); }, true},
           {"name", "name", [](const TRow& r) -> TCell { return r.name; }},
           {"alignment_digit", "digit", [](const TRow& r) -> TCell { return std::string(1, r.alignmentDigit); }},
-          {"score1", "SubBench1", [](const TRow& r) { return Score(r, &TBenchmarkScores::score1); }, true},
-          {"score2", "SubBench2", [](const TRow& r) { return Score(r, &TBenchmarkScores::score2); }, true},
-          {"total", "total", [](const TRow& r) { return Score(r, &TBenchmarkScores::total); }, true},
+          {"score1", "SubBench1", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score1)); }, true},
+          {"score2", "SubBench2", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::score2)); }, true},
+          {"total", "total", [](const TRow& r) { return OptionalCell(Score(r, &TBenchmarkScores::total)); }, true},
           {"failed", "failed", [](const TRow& r) -> TCell { return r.scores.failed; }},
           {"note", "", [](const TRow& r) { return r.note.empty() ? TCell() : TCell(r.note); }},
       });
@@ -275,18 +257,17 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   std::vector<std::string> reportLines;
   for (const TBenchResult& result : results) {
     const bool scored = !result.scores.reportLine.empty();
-    nlohmann::ordered_json row;
-    row["index"] = CellJson(OptionalCell(result.index));
-    row["name"] = result.name;
-    row["alignment_digit"] = std::string(1, result.alignmentDigit);
-    row["score1"] = CellJson(Score(result, &TBenchmarkScores::score1));
-    row["score2"] = CellJson(Score(result, &TBenchmarkScores::score2));
-    row["total"] = CellJson(Score(result, &TBenchmarkScores::total));
-    row["failed"] = result.scores.failed;
-    row["note"] = result.note.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.note);
-    row["report_line"] = scored ? nlohmann::ordered_json(result.scores.reportLine) : nlohmann::ordered_json(nullptr);
-    AddCodeIdentity(row, result.code);
-    table.AddRow(result, std::move(row),
+    results::TSingleBenchEntry row{result.index,
+                                   result.name,
+                                   result.alignmentDigit,
+                                   Score(result, &TBenchmarkScores::score1),
+                                   Score(result, &TBenchmarkScores::score2),
+                                   Score(result, &TBenchmarkScores::total),
+                                   result.scores.failed,
+                                   result.note.empty() ? std::nullopt : std::optional(result.note),
+                                   scored ? std::optional(result.scores.reportLine) : std::nullopt,
+                                   CodeFields(result.code)};
+    table.AddRow(result, results::ObjectJson(row),
                  result.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{result.note});
     if (result.scores.failed) ++failed;
     if (scored) reportLines.push_back(result.scores.reportLine);
@@ -315,26 +296,22 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);
   AddSweepOptions(*command, options->sweep);
-  command
-      ->add_option_function<unsigned>(
-          "--repetitions",
-          [options](unsigned n) {
-            options->repetitions = n;
-            options->repetitionsGiven = true;
-          },
-                   "Time every entry in N rounds (default 1: the scores above). With N > 1 each round visits "
-                   "every entry in ten sweeps, each in a fresh shuffled order, and times it between two "
-                   "timings of the baseline (each of 10 slices of a thousandth of the window's passes, the "
-                   "round's figure the tenth percentile of its 100, after one unrecorded warm-up run), and "
-                   "the baseline against itself; per entry the median ratio to the baseline with its 95% "
-                   "interval, the median, "
-                   "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
-                   "of the median and a rank from paired comparisons; the noise floor of the run. A "
-                   "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
-                   "there; --timeout bounds each of those processes. With --precision: the least number of "
-                   "rounds. With --sweep: the timed batches per cell (default 3)")
-      ->check(CLI::Range(1u, 100000u))
-      ->type_name("N");
+  AddValueOption(*command, "--repetitions", RepetitionsValue(),
+                 [options](uint64_t n) {
+                   options->repetitions = static_cast<unsigned>(n);
+                   options->repetitionsGiven = true;
+                 },
+                 "Time every entry in N rounds (default 1: the scores above). With N > 1 each round visits "
+                 "every entry in ten sweeps, each in a fresh shuffled order, and times it between two "
+                 "timings of the baseline (each of 10 slices of a thousandth of the window's passes, the "
+                 "round's figure the tenth percentile of its 100, after one unrecorded warm-up run), and "
+                 "the baseline against itself; per entry the median ratio to the baseline with its 95% "
+                 "interval, the median, "
+                 "minimum and maximum nanoseconds per call, the median absolute deviation, a 95% interval "
+                 "of the median and a rank from paired comparisons; the noise floor of the run. A "
+                 "--candidate is timed in a fresh process at each round, after a warm-up run of its own "
+                 "there; --timeout bounds each of those processes. With --precision: the least number of "
+                 "rounds. With --sweep: the timed batches per cell (default 3)");
   command
       ->add_option("--baseline", options->baseline,
                    "The entry every other is timed next to in each round and compared with (default: the "
@@ -342,40 +319,40 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                        "): an entry of the table or a --candidate by the name the results give it. Next to a "
                        "loaded baseline every entry is timed in a process of its own at each visit")
       ->type_name("ENTRY");
-  command
-      ->add_option("--precision", options->precision,
-                   "Add rounds until the 95% interval of every entry's ratio to the baseline lies within this "
-                   "fraction of its median (0.01: plus or minus 1%), or --max-time runs out; the results name "
-                   "the entries that did not get there. The first rounds are --repetitions, or as many as the "
-                   "ranks need to tell two entries apart")
-      ->check(CLI::Range(0.0001, 1.0))
-      ->type_name("P");
-  command
-      ->add_option("--max-time", options->maxSeconds,
-                   "With --precision: no round starts that would end later than this many seconds after the "
-                   "first (default 300)")
-      ->check(CLI::Range(1.0, 86400.0))
-      ->type_name("SECONDS");
-  command
-      ->add_option_function<std::string>(
-          "--seed", [options](const std::string& text) { options->seed = ParseSeed(text); },
-          "Seed of the shuffled orders, 0 to 18446744073709551615 (printed with the results; default: a fresh "
-          "one); needs --repetitions above 1")
-      ->type_name("SEED");
+  AddValueOption(*command, "--precision", PrecisionValue(), options->precision,
+                 "Add rounds until the 95% interval of every entry's ratio to the baseline lies within this "
+                 "fraction of its median (0.01: plus or minus 1%), or --max-time runs out; the results name "
+                 "the entries that did not get there. The first rounds are --repetitions, or as many as the "
+                 "ranks need to tell two entries apart");
+  AddValueOption(*command, "--max-time", MaxTimeValue(), options->maxSeconds,
+                 "With --precision: no round starts that would end later than this many seconds after the "
+                 "first (default 300)");
+  AddValueOption(*command, "--seed", SeedValue(), options->seed,
+                 "Seed of the shuffled orders (printed with the results; default: a fresh one); needs "
+                 "--repetitions above 1, --precision or --sweep");
   command
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
             options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
-            options->clockGiven = true;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "
           "JSON holds both. Needs --repetitions above 1")
       ->check(CLI::IsMember({"thread", "wall"}))
       ->type_name("CLOCK");
-  command->callback(
-      [&context, options] { context.action = [&context, options] { return RunBench(context, *options); }; });
+  command->callback([&context, options, command] {
+    const TBenchOptions& given = *options;
+    const bool repeated = given.repetitions > 1 || given.precision;
+    RefuseMeaningless(*command, "--seed", repeated || given.sweep.sweep,
+                      "without --repetitions above 1, --precision or --sweep");
+    RefuseMeaningless(*command, "--clock", repeated, "without --repetitions above 1 or --precision");
+    RefuseMeaningless(*command, "--baseline", repeated || given.sweep.sweep,
+                      "without --repetitions above 1 or --precision");
+    RefuseMeaningless(*command, "--max-time", given.precision.has_value(), "without --precision");
+    RefuseMeaninglessSweepOptions(*command, given.sweep);
+    context.action = [&context, options] { return RunBench(context, *options); };
+  });
 }
 
 }  // namespace quarvel::cli

@@ -5,16 +5,15 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/CodeIdentity.h"
+#include "results/BenchDocument.h"
 
 namespace quarvel::cli {
 
 using engine::TCodeIdentity;
 
-// "library", "library_sha256" and "symbol" of a loaded candidate; all three
-// null for a built-in entry (Code empty).
-void AddCodeIdentity(nlohmann::ordered_json& row, const std::optional<TCodeIdentity>& code);
+// The library, its hash and the symbol of a loaded candidate; all three
+// empty for a built-in entry (Code empty).
+results::TCodeFields CodeFields(const std::optional<TCodeIdentity>& code);
 
 }  // namespace quarvel::cli

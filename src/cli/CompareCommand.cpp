@@ -13,6 +13,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
@@ -215,7 +216,7 @@ int RunCompare(const TCompareOptions& options) {
   }
   const stats::TComparison comparison = stats::CompareResults(std::move(files));
 
-  TTableBuilder<TCompareLine> builder("comparison", CompareColumns(comparison));
+  TTableBuilder<TCompareLine> builder(results::TDocumentKind::Comparison, CompareColumns(comparison));
   for (const stats::TComparedRow& row : comparison.rows) {
     ordered_json json;
     json["name"] = row.name;
@@ -271,13 +272,10 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
                       "standard input")
       ->required()
       ->type_name("FILE.json");
-  command
-      ->add_option("--fail-above", options->failAbove,
-                   "For continuous integration: exit code 1 when an entry's ratio to the first file lies above R "
-                   "(1.03: 3% slower) and its 95% interval lies wholly above 1; single-run scores, which have no "
-                   "interval, are not judged")
-      ->check(CLI::PositiveNumber)
-      ->type_name("R");
+  AddValueOption(*command, "--fail-above", RatioValue(), options->failAbove,
+                 "For continuous integration: exit code 1 when an entry's ratio to the first file lies above "
+                 "RATIO (1.03: 3% slower) and its 95% interval lies wholly above 1; single-run scores, which "
+                 "have no interval, are not judged");
   AddOutputOptions(*command, options->output);
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }

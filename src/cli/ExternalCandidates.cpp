@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cli/CliErrors.h"
+#include "cli/OptionValues.h"
 #include "external/LoadError.h"
 
 namespace quarvel::cli {
@@ -17,19 +18,9 @@ void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
                   "selected entries; given without SELECTION or --all, only these candidates run")
       ->type_name("FILE.so[:SYMBOL]")
       ->allow_extra_args(false);
-  command
-      .add_option("--timeout", options.timeoutSeconds,
-                  "Seconds each --candidate may take before it is stopped and counted as Failed")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            // NaN passes every comparison of a range check.
-            return std::isnan(std::strtod(text.c_str(), nullptr)) ? "'" + text + "' is no number of seconds"
-                                                                   : std::string();
-          },
-          "", "NUMBER"))
-      ->check(CLI::Range(0.001, 86400.0))
-      ->type_name("SECONDS")
-      ->capture_default_str();
+  AddValueOption(command, "--timeout", TimeoutValue(), options.timeoutSeconds,
+                 "Seconds each --candidate may take before it is stopped and counted as Failed")
+      ->default_str("60");
 }
 
 TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& selection,

@@ -15,6 +15,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/ExternalCandidates.h"
 #include "cli/FuzzCaseJson.h"
+#include "cli/OptionCompanions.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
@@ -28,8 +30,6 @@ namespace quarvel::cli {
 namespace {
 
 using nlohmann::ordered_json;
-
-constexpr uint64_t DEFAULT_CASES = 1000000;
 
 struct TFuzzCommandOptions {
   TSelectionOptions selection;
@@ -133,7 +133,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                        return found ? TCell(std::string(fuzz::CheckKindName(found->failure.kind))) : TCell();
                      }});
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
-  TTableBuilder<TRow> builder("fuzz", std::move(columns));
+  TTableBuilder<TRow> builder(results::TDocumentKind::Fuzz, std::move(columns));
   TResultTable& table = builder.Table();
   table.context["seed"] = seed;
   table.context["jobs"] = jobs;
@@ -292,7 +292,7 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(*options.seconds));
     else
-      limits.cases = options.cases.value_or(DEFAULT_CASES);
+      limits.cases = options.cases.value_or(fuzz::DEFAULT_FUZZ_CASES);
     return limits;
   };
 
@@ -340,28 +340,25 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
-  CLI::Option* time = command->add_option("--time", options->seconds, "Seconds of cases for each entry")
-                          ->check(CLI::Range(0.001, 86400.0 * 365))
-                          ->type_name("SECONDS");
-  command->add_option("--cases", options->cases, "Cases for each entry (default 1000000)")
-      ->check(CLI::PositiveNumber)
-      ->type_name("N")
+  CLI::Option* time =
+      AddValueOption(*command, "--time", FuzzTimeValue(), options->seconds, "Seconds of cases for each entry");
+  AddValueOption(*command, "--cases", CaseCountValue(), options->cases, "Cases for each entry (default 1000000)")
       ->excludes(time);
-  command->add_option("--seed", options->seed,
-                      "The seed of the cases (default: a random one, shown with the results); the same seed and "
-                      "--cases check the same cases whatever --jobs is")
-      ->type_name("SEED");
-  command->add_option("-j,--jobs", options->jobs,
-                      "Worker threads, each with pages of its own (default: the processors this program may run on)")
-      ->check(CLI::PositiveNumber)
-      ->type_name("N");
+  AddValueOption(*command, "--seed", SeedValue(), options->seed,
+                 "The seed of the cases (default: a random one, shown with the results); the same seed and "
+                 "--cases check the same cases whatever --jobs is");
+  AddValueOption(*command, "-j,--jobs", JobsValue(), options->jobs,
+                 "Worker threads, each with pages of its own (default: the processors this program may run on)");
   AddExternalCandidateOptions(*command, options->external);
   command->add_option("--replay", options->replay,
                       "Runs the failing cases of a saved fuzz result (--format json), or one failure object, "
                       "again: on the entries it names, or on SELECTION and each --candidate")
       ->type_name("FILE.json");
-  command->callback(
-      [&context, options] { context.action = [&context, options] { return RunFuzz(context, *options); }; });
+  command->callback([&context, options, command] {
+    for (const char* option : {"--time", "--cases", "--seed", "--jobs"})
+      RefuseMeaningless(*command, option, options->replay.empty(), "with --replay: the saved cases run as they are");
+    context.action = [&context, options] { return RunFuzz(context, *options); };
+  });
 }
 
 }  // namespace quarvel::cli

@@ -29,7 +29,7 @@ int RunList(const TCliContext& context, const TListOptions& options) {
   CheckOutputFile(options.output);
   using TRow = TListRow;
   TTableBuilder<TRow> table(
-      "list", {
+      results::TDocumentKind::List, {
                   {"index", "index", [](const TRow& r) -> TCell { return r.index; }, true},
                   {"name", "name", [](const TRow& r) -> TCell { return r.entry->name; }},
                   {"family", "family", [](const TRow& r) -> TCell { return r.parts.family; }},

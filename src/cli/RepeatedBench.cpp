@@ -6,6 +6,7 @@
 
 #include "cli/ProgramText.h"
 #include "platform/Terminal.h"
+#include "results/BenchDocument.h"
 #include "stats/PairedRanks.h"
 #include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
@@ -13,7 +14,6 @@
 namespace quarvel::cli {
 namespace {
 
-using nlohmann::ordered_json;
 using engine::EntryRatios;
 using engine::TBenchClock;
 using engine::TimeByClock;
@@ -22,25 +22,13 @@ using engine::TRepeatedEntry;
 // The text form names at most this many pairs in a note; the JSON all.
 constexpr std::size_t PAIRS_IN_NOTE = 5;
 
-ordered_json SummaryJson(const stats::TSampleSummary& summary) {
-  ordered_json json;
-  json["median"] = summary.median;
-  json["minimum"] = summary.minimum;
-  json["maximum"] = summary.maximum;
-  json["median_absolute_deviation"] = summary.medianAbsoluteDeviation;
-  json["interval_low"] = summary.interval.low;
-  json["interval_high"] = summary.interval.high;
-  json["interval_coverage"] = summary.interval.coverage;
-  return json;
+results::TTimeFigures TimeFigures(const stats::TSampleSummary& summary) {
+  return {summary.median,        summary.minimum,        summary.maximum,           summary.medianAbsoluteDeviation,
+          summary.interval.low, summary.interval.high, summary.interval.coverage};
 }
 
-ordered_json RatioJson(const stats::TRatioEstimate& estimate) {
-  ordered_json json;
-  json["median"] = estimate.median;
-  json["interval_low"] = estimate.interval.low;
-  json["interval_high"] = estimate.interval.high;
-  json["interval_coverage"] = estimate.interval.coverage;
-  return json;
+results::TRatioFigures RatioFigures(const stats::TRatioEstimate& estimate) {
+  return {estimate.median, estimate.interval.low, estimate.interval.high, estimate.interval.coverage, {}};
 }
 
 struct TSummaries {
@@ -72,16 +60,13 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   return summaries;
 }
 
-ordered_json SamplesJson(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock) {
-  ordered_json before = ordered_json::array(), after = ordered_json::array();
+results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock) {
+  results::TRoundFigures figures{summary.samples, {}, {}, summary.ratios};
   for (std::size_t round = 0; round < result.timings.size(); ++round) {
-    before.push_back(TimeByClock(result.baselineBefore[round], clock));
-    after.push_back(TimeByClock(result.baselineAfter[round], clock));
+    figures.baselineBeforeNs.push_back(TimeByClock(result.baselineBefore[round], clock));
+    figures.baselineAfterNs.push_back(TimeByClock(result.baselineAfter[round], clock));
   }
-  return {{"entry_ns", summary.samples},
-          {"baseline_before_ns", std::move(before)},
-          {"baseline_after_ns", std::move(after)},
-          {"ratio", summary.ratios}};
+  return figures;
 }
 
 std::string RankText(std::size_t first, std::size_t last) {
@@ -99,9 +84,7 @@ std::string NameList(const std::vector<std::string>& names) {
 }
 
 // The figures of a ranked entry as the text form shows them, rounded.
-struct TRepeatedText {
-  std::string rank, ratio, ratioInterval, median, interval, mad, minimum, maximum, sub1, sub2;
-};
+using TRepeatedText = results::TRoundedFigures;
 
 TRepeatedText RoundedFigures(const TSummaries& summary, std::size_t firstGroup, std::size_t lastGroup) {
   return {RankText(firstGroup, lastGroup),
@@ -114,13 +97,6 @@ TRepeatedText RoundedFigures(const TSummaries& summary, std::size_t firstGroup, 
           Fixed(summary.total.maximum, 3),
           Fixed(summary.sub1.median, 3),
           Fixed(summary.sub2.median, 3)};
-}
-
-ordered_json RoundedFiguresJson(const TRepeatedText& text) {
-  return {{"rank", text.rank},          {"ratio", text.ratio},   {"ratio_interval", text.ratioInterval},
-          {"median", text.median},      {"interval", text.interval}, {"mad", text.mad},
-          {"minimum", text.minimum},    {"maximum", text.maximum}, {"sub1", text.sub1},
-          {"sub2", text.sub2}};
 }
 
 // An entry's line of the results; summary and text only for a ranked entry.
@@ -212,50 +188,52 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const std::optional<stats::TRatioEstimate> selfRatio =
       self.timings.empty() ? std::nullopt : std::optional(stats::EstimateRatio(EntryRatios(self, clock)));
 
-  TTableBuilder<TRepeatedRow> builder("benchmark", RepeatedColumns());
+  TTableBuilder<TRepeatedRow> builder(results::TDocumentKind::Benchmark, RepeatedColumns());
   TResultTable& table = builder.Table();
   std::vector<std::string> shortOfPrecision;
   const auto addRow = [&](std::size_t i) {
     const TRepeatedEntry& result = results[i];
     const bool ranked = firstGroup[i] > 0;
     TRepeatedRow line{&result, nullptr, firstGroup[i], lastGroup[i], std::nullopt};
-    ordered_json row;
-    row["rank"] = ranked ? ordered_json(firstGroup[i]) : ordered_json(nullptr);
-    row["rank_last"] = ranked ? ordered_json(lastGroup[i]) : ordered_json(nullptr);
-    row["index"] = result.index ? ordered_json(*result.index) : ordered_json(nullptr);
-    row["name"] = result.name;
-    row["alignment_digit"] = std::string(1, result.alignmentDigit);
-    row["failed"] = result.failure.has_value();
+    results::TRepeatedBenchEntry row;
+    if (ranked) {
+      row.rank = firstGroup[i];
+      row.rankLast = lastGroup[i];
+    }
+    row.index = result.index;
+    row.name = result.name;
+    row.alignmentDigit = result.alignmentDigit;
+    row.failed = result.failure.has_value();
     std::vector<std::string> notes;
     if (result.skipReason) {
-      row["note"] = "skipped: " + *result.skipReason;
+      row.note = "skipped: " + *result.skipReason;
       notes.push_back("skipped: " + *result.skipReason);
     } else if (result.failure) {
-      row["failure"] = *result.failure;
-      row["note"] = *result.failure;
+      row.failure = *result.failure;
+      row.note = *result.failure;
       notes.push_back("failed: " + *result.failure);
     } else if (ranked) {
       const TSummaries& summary = summaries[i];
-      row["repetitions"] = summary.samples.size();
-      row["ratio_to_baseline"] = RatioJson(summary.ratio);
+      row.repetitions = summary.samples.size();
+      row.ratioToBaseline = RatioFigures(summary.ratio);
       if (options.plan.precision) {
         const bool reached = stats::WithinPrecision(summary.ratio, *options.plan.precision);
-        row["ratio_to_baseline"]["precision_reached"] = reached;
+        row.ratioToBaseline->precisionReached = reached;
         if (!reached) shortOfPrecision.push_back(result.name);
       }
-      row["time_per_call_ns"] = SummaryJson(summary.total);
-      row["sub_benchmark_1_ns"] = SummaryJson(summary.sub1);
-      row["sub_benchmark_2_ns"] = SummaryJson(summary.sub2);
-      row["wall_time_per_call_ns"] = SummaryJson(summary.wall);
-      row["thread_time_per_call_ns"] = SummaryJson(summary.thread);
-      row["samples_ns"] = summary.samples;
-      row["samples"] = SamplesJson(result, summary, clock);
+      row.timePerCallNs = TimeFigures(summary.total);
+      row.subBenchmark1Ns = TimeFigures(summary.sub1);
+      row.subBenchmark2Ns = TimeFigures(summary.sub2);
+      row.wallTimePerCallNs = TimeFigures(summary.wall);
+      row.threadTimePerCallNs = TimeFigures(summary.thread);
+      row.samplesNs = summary.samples;
+      row.samples = RoundFigures(result, summary, clock);
       line.summary = &summary;
       line.text = RoundedFigures(summary, firstGroup[i], lastGroup[i]);
-      row["text"] = RoundedFiguresJson(*line.text);
+      row.text = *line.text;
     }
-    AddCodeIdentity(row, result.code);
-    builder.AddRow(line, std::move(row), std::move(notes));
+    row.code = CodeFields(result.code);
+    builder.AddRow(line, results::ObjectJson(row), std::move(notes));
   };
   for (std::size_t position : ranking.order) addRow(rankedResult[position]);
   for (std::size_t i = 0; i < entryCount; ++i)
@@ -299,12 +277,12 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                             std::to_string(ranking.comparisons) + " comparisons; " + std::to_string(needed) +
                             " rounds can (--repetitions " + std::to_string(needed) + ")");
   // Every such pair in the JSON; the text names the first few.
-  ordered_json acrossGroups = ordered_json::array();
+  std::vector<std::pair<std::string, std::string>> acrossGroups;
   std::string pairs;
   for (std::size_t p = 0; p < ranking.apartByOthers.size(); ++p) {
     const std::string& a = results[rankedResult[ranking.apartByOthers[p].first]].name;
     const std::string& b = results[rankedResult[ranking.apartByOthers[p].second]].name;
-    acrossGroups.push_back({a, b});
+    acrossGroups.emplace_back(a, b);
     if (p < PAIRS_IN_NOTE) pairs += (p == 0 ? "" : ", ") + a + " and " + b;
   }
   if (ranking.apartByOthers.size() > PAIRS_IN_NOTE)
@@ -325,38 +303,42 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       table.summary.push_back(target + std::to_string(shortOfPrecision.size()) + " entries did not get there within " +
                               Fixed(options.plan.maxSeconds, 0) + " s (--max-time): " + NameList(shortOfPrecision));
   }
-  table.context["repetitions"] = done.rounds;
-  table.context["seed"] = options.plan.seed;
-  table.context["clock"] = ClockName(clock);
-  table.context["baseline"] = options.baselineName;
-  table.context["noise_floor"] = selfRatio ? ordered_json(noiseFloor) : ordered_json(nullptr);
-  table.context["baseline_self_ratio"] = selfRatio ? RatioJson(*selfRatio) : ordered_json(nullptr);
-  table.context["rank_groups"] = ranking.groupCount;
-  table.context["paired_comparisons"] = ranking.comparisons;
-  table.context["not_told_apart_across_groups"] = std::move(acrossGroups);
-  table.context["precision"] = options.plan.precision ? ordered_json(*options.plan.precision) : ordered_json(nullptr);
-  table.context["max_time_s"] = options.plan.precision ? ordered_json(options.plan.maxSeconds) : ordered_json(nullptr);
-  table.context["precision_reached"] = options.plan.precision ? ordered_json(shortOfPrecision.empty()) : ordered_json(nullptr);
-  table.context["elapsed_s"] = done.seconds;
-  table.context["core_shared"] =
-      done.coreLooks > 0 ? ordered_json(static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks))
-                         : ordered_json(nullptr);
+  results::TRepeatedContext context;
+  context.repetitions = done.rounds;
+  context.seed = options.plan.seed;
+  context.clock = ClockName(clock);
+  context.baseline = options.baselineName;
+  if (selfRatio) {
+    context.noiseFloor = noiseFloor;
+    context.baselineSelfRatio = RatioFigures(*selfRatio);
+  }
+  context.rankGroups = ranking.groupCount;
+  context.pairedComparisons = ranking.comparisons;
+  context.notToldApartAcrossGroups = std::move(acrossGroups);
+  if (options.plan.precision) {
+    context.precision = *options.plan.precision;
+    context.maxTimeS = options.plan.maxSeconds;
+    context.precisionReached = shortOfPrecision.empty();
+  }
+  context.elapsedS = done.seconds;
+  if (done.coreLooks > 0)
+    context.coreShared = static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks);
+  results::AddToContext(table.context, context);
   return std::move(table);
 }
 void AddNoiseWarnings(TResultTable& table, const engine::TWatchedRun& run, const TOutputOptions& output) {
-  table.context["benchmark_processor"] = run.processor ? ordered_json(*run.processor) : ordered_json(nullptr);
+  results::TBenchContext context{run.processor, {}};
   // The text form's summary and the JSON context carry the warnings, the CSV
   // form does not (holdsWarnings); results written to the terminal standard
   // error also shows would show every warning twice.
   const bool resultsShowThem = ResultWriter(output.format).holdsWarnings && output.outputFile.empty() &&
                                platform::OutputAndErrorsShareTerminal();
-  ordered_json list = ordered_json::array();
   for (const stats::TNoiseWarning& warning : run.warnings) {
-    list.push_back({{"kind", warning.kind}, {"message", warning.message}, {"size", warning.size}});
+    context.noiseWarnings.push_back({warning.kind, warning.message, warning.size});
     if (!resultsShowThem) std::cerr << PROGRAM_NAME << ": warning: " << warning.message << '\n';
     table.summary.push_back("warning: " + warning.message);
   }
-  table.context["noise_warnings"] = std::move(list);
+  results::AddToContext(table.context, context);
 }
 
 }  // namespace quarvel::cli

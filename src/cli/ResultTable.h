@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "results/ResultDocument.h"
+
 namespace quarvel::cli {
 
 // One value of the text and CSV forms: none, a text, a whole number, a real
@@ -60,7 +62,7 @@ struct TTableRow {
 
 // What every writer gets.
 struct TResultTable {
-  std::string kind;  // "list", "validation", "benchmark", ...
+  results::TDocumentKind kind = results::TDocumentKind::List;
   std::vector<TColumnHead> columns;
   std::vector<TTableRow> rows;
   // The JSON form's entries: usually one a row; a result whose text and
@@ -77,8 +79,8 @@ struct TResultTable {
 template <class TRow>
 class TTableBuilder {
  public:
-  TTableBuilder(std::string kind, std::vector<TColumn<TRow>> columns) : columns_(std::move(columns)) {
-    table_.kind = std::move(kind);
+  TTableBuilder(results::TDocumentKind kind, std::vector<TColumn<TRow>> columns) : columns_(std::move(columns)) {
+    table_.kind = kind;
     for (const TColumn<TRow>& column : columns_)
       table_.columns.push_back({column.csvName, column.heading, column.alignRight});
   }

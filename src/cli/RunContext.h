@@ -6,9 +6,6 @@
 
 namespace quarvel::cli {
 
-// Raised when the shape of the JSON results changes incompatibly.
-inline constexpr int JSON_FORMAT_VERSION = 1;
-
 // Measures the processor clock on first use (as a report header does).
 nlohmann::ordered_json RunContext();
 

@@ -45,6 +45,9 @@ TSelection SelectEntries(const std::vector<TCandidateUnderTest>& table, const TS
       selection.entries.push_back(table[index]);
       selection.indices.push_back(index);
     }
+  // Names and globs each match an entry, so only --exclude can leave none:
+  // a run of nothing would end as if everything had passed.
+  if (selection.entries.empty() && !table.empty()) throw UsageError("--exclude leaves no entry in the selection");
   selection.wholeTable = selection.entries.size() == table.size();
   return selection;
 }

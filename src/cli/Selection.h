@@ -29,8 +29,8 @@ struct TSelection {
 };
 
 // The selected entries less the excluded ones. Raises UsageError naming a
-// pattern or an exclusion that matches no entry, or --all given together
-// with names.
+// pattern or an exclusion that matches no entry, exclusions that leave no
+// entry, or --all given together with names.
 TSelection SelectEntries(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& options);
 
 }  // namespace quarvel::cli

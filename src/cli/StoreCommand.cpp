@@ -209,7 +209,7 @@ int RunRank(const TRankOptions& options) {
 
   using TRow = TRankedRow;
   const TTableBuilder<TRow> columns(
-      "ranking",
+      results::TDocumentKind::Ranking,
       {
           {"class", "", [](const TRow& r) -> TCell { return *r.className; }},
           {"rank", "rank", [](const TRow& r) { return OptionalCell(r.entry->rank); }, true},
@@ -291,7 +291,7 @@ int RunMachines(const TMachinesOptions& options) {
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   using TRow = store::TStoredMachine;
   TTableBuilder<TRow> table(
-      "machines",
+      results::TDocumentKind::Machines,
       {
           {"id", "id", [](const TRow& m) -> TCell { return m.id; }, true},
           {"label", "label", [](const TRow& m) { return m.label.empty() ? TCell() : TCell(m.label); }},
@@ -322,7 +322,7 @@ int RunHistory(const THistoryOptions& options) {
   for (store::TStoredMachine& machine : results.Machines()) machines[machine.id] = std::move(machine);
   using TRow = THistoryRow;
   TTableBuilder<TRow> table(
-      "history",
+      results::TDocumentKind::History,
       {
           {"run_time", "run time", [](const TRow& r) -> TCell { return r.result->runTime; }},
           {"machine", "machine", [](const TRow& r) -> TCell { return r.machine->DisplayName(); }},

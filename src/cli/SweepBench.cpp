@@ -6,6 +6,8 @@
 
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/OptionCompanions.h"
+#include "cli/OptionValues.h"
 #include "cli/ProgramText.h"
 #include "cli/RepeatedBench.h"
 #include "external/IsolatedSweep.h"
@@ -145,12 +147,10 @@ void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
                    "pairs called in a random order). Beside them a plain vector read loop gives the machine's "
                    "read bandwidth at each size and state, and every figure is also given as a share of it. "
                    "--repetitions counts the timed batches per cell (default 3)");
-  command.add_option("--min-size", options.smallest, "With --sweep: the smallest text size (bytes, or with K/M)")
-      ->type_name("SIZE")
-      ->capture_default_str();
-  command.add_option("--max-size", options.largest, "With --sweep: the largest text size (bytes, or with K/M)")
-      ->type_name("SIZE")
-      ->capture_default_str();
+  AddValueOption(command, "--min-size", TextSizeValue(), options.smallest, "With --sweep: the smallest text size")
+      ->default_str("16");
+  AddValueOption(command, "--max-size", TextSizeValue(), options.largest, "With --sweep: the largest text size")
+      ->default_str("16M");
   command
       .add_option("--peer", options.peers,
                   "With --sweep: a library search timed beside the entries: memmem (glibc), string_view "
@@ -160,20 +160,22 @@ void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
       ->allow_extra_args(false)
       ->check(CLI::IsMember(PeerKeys()))
       ->type_name("PEER");
-  command
-      .add_option("--cold-memory", options.coldMemory,
-                  "With --sweep: the memory the cold state spreads each text's copies over (bytes, or with K/M; "
-                  "default twice the last-level cache)")
-      ->type_name("SIZE");
-  command.add_option("--batch", options.batchSeconds, "With --sweep: seconds one timed batch of calls lasts")
-      ->check(CLI::Range(0.0001, 10.0))
-      ->type_name("SECONDS")
-      ->capture_default_str();
+  AddValueOption(command, "--cold-memory", MemorySizeValue(), options.coldMemory,
+                 "With --sweep: the memory the cold state spreads each text's copies over, more than the "
+                 "last-level cache (default twice the last-level cache)");
+  AddValueOption(command, "--batch", BatchValue(), options.batchSeconds,
+                 "With --sweep: seconds one timed batch of calls lasts")
+      ->default_str("0.02");
+}
+
+void RefuseMeaninglessSweepOptions(const CLI::App& command, const TSweepCommandOptions& options) {
+  for (const char* option : {"--min-size", "--max-size", "--peer", "--cold-memory", "--batch"})
+    RefuseMeaningless(command, option, options.sweep, "without --sweep");
 }
 
 TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector<std::optional<std::size_t>>& indices,
                               std::size_t lastLevelCacheBytes) {
-  TTableBuilder<TSweepLine> builder("sweep", SweepColumns());
+  TTableBuilder<TSweepLine> builder(results::TDocumentKind::Sweep, SweepColumns());
   TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
     ordered_json entry;
@@ -224,19 +226,19 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
                   const TProgressOptions& progressOptions) {
   sweep::TSweepOptions sweepOptions;
   try {
-    sweepOptions.sizes = sweep::SweepSizes(sweep::ParseSize(options.smallest), sweep::ParseSize(options.largest));
+    sweepOptions.sizes = sweep::SweepSizes(options.smallest, options.largest);
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
   const std::size_t cache = sweep::LastLevelCacheBytes();
+  // Copies that fit in the cache would be measured warm under the name cold.
+  if (options.coldMemory && *options.coldMemory <= cache)
+    throw UsageError("--cold-memory " + sweep::SizeText(*options.coldMemory) + " is no more than the last-level cache (" +
+                     sweep::SizeText(cache) + "): cold copies must be spread over more");
   sweepOptions.repetitions = repetitions;
   sweepOptions.seed = seed;
   sweepOptions.batchSeconds = options.batchSeconds;
-  try {
-    sweepOptions.coldBytes = options.coldMemory.empty() ? 2 * cache : sweep::ParseSize(options.coldMemory);
-  } catch (const std::invalid_argument& error) {
-    throw UsageError(error.what());
-  }
+  sweepOptions.coldBytes = options.coldMemory.value_or(2 * cache);
 
   std::vector<sweep::TSweepContestant> contestants;
   std::vector<std::optional<std::size_t>> indices;

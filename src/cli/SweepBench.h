@@ -23,17 +23,20 @@ namespace quarvel::cli {
 
 struct TSweepCommandOptions {
   bool sweep = false;
-  std::string smallest = "16";
-  std::string largest = "16M";
+  std::size_t smallest = 16;                // bytes
+  std::size_t largest = std::size_t{16} << 20;
   std::vector<std::string> peers;  // keys of the library searches, or "all"
   double batchSeconds = 0.02;
-  std::string coldMemory;  // empty: twice the last-level cache
+  std::optional<std::size_t> coldMemory;  // bytes; none: twice the last-level cache
 };
 
 inline constexpr unsigned SWEEP_REPETITIONS = 3;
 
 // Registers --sweep and its options on the bench command.
 void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options);
+
+// Refuses the sweep's options given without --sweep.
+void RefuseMeaninglessSweepOptions(const CLI::App& command, const TSweepCommandOptions& options);
 
 // Runs the sweep and delivers its results; returns the exit code.
 int RunSweepBench(const TSelection& selection, const TExternalRun& externals, const TSweepCommandOptions& options,

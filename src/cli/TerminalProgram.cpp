@@ -71,8 +71,9 @@ int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> t
                "Check the command line and end without running anything: exit code 0 when it is valid, "
                "2 with the reason otherwise (names and globs are matched only when the subcommand runs)");
   app.require_subcommand(1);
-  app.footer("Exit codes: 0 every selected entry passed, 1 at least one failed, 2 usage error, "
-             "3 system or file error; store import: 1 when a file was left out.\nRun 'quarvel-cli SUBCOMMAND --help' for a subcommand's options.");
+  app.footer("Exit codes: 0 every selected entry passed; 1 an entry failed its validation or a fuzz case or "
+             "faulted in a benchmark, compare --fail-above found an entry slower beyond the limit, or store "
+             "import left a file out; 2 usage error; 3 system or file error.\nRun 'quarvel-cli SUBCOMMAND --help' for a subcommand's options.");
   AddListCommand(app, context);
   AddValidateCommand(app, context);
   AddBenchCommand(app, context);

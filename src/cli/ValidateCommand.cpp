@@ -8,17 +8,18 @@
 #include "cli/CumulativeFiles.h"
 #include "cli/ExitCodes.h"
 #include "cli/ExternalCandidates.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "harness/ValidationEngine.h"
+#include "results/ValidationDocument.h"
 
 namespace quarvel::cli {
 namespace {
 
 // Far above any machine's processors; a bound the message can name.
-constexpr unsigned MAX_JOBS = 4096;
 
 struct TValidateOptions {
   TSelectionOptions selection;
@@ -29,23 +30,10 @@ struct TValidateOptions {
   TExternalOptions external;
 };
 
-nlohmann::ordered_json OptionalNumber(const std::optional<int32_t>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json FailureObject(const TValidationFailure& failure) {
-  nlohmann::ordered_json object;
-  object["test"] = failure.test;
-  object["reason"] = failure.reason;
-  object["offset"] = failure.offset;
-  object["expected"] = OptionalNumber(failure.expected);
-  object["returned"] = OptionalNumber(failure.returned);
-  object["pattern"] = Latin1ToUtf8(failure.pattern);
-  object["pattern_hex"] = HexBytes(failure.pattern);
-  object["text"] = Latin1ToUtf8(failure.text);
-  object["text_hex"] = HexBytes(failure.text);
-  object["message"] = Latin1ToUtf8(failure.message);
-  return object;
+results::TValidationFailure FailureFields(const TValidationFailure& failure) {
+  return {failure.test,          failure.reason,           failure.offset,          failure.expected,
+          failure.returned,      Latin1ToUtf8(failure.pattern), HexBytes(failure.pattern), Latin1ToUtf8(failure.text),
+          HexBytes(failure.text), Latin1ToUtf8(failure.message)};
 }
 
 std::string ResultText(const std::optional<int32_t>& value) { return value ? std::to_string(*value) : "none"; }
@@ -123,20 +111,16 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
                        return r.outcome->failure ? TCell(r.outcome->failure->test) : TCell();
                      }});
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
-  TTableBuilder<TRow> table("validation", std::move(columns));
+  TTableBuilder<TRow> table(results::TDocumentKind::Validation, std::move(columns));
   TVerdictCount count;
   std::vector<std::string> reportLines;
   const auto addOutcome = [&](std::optional<std::size_t> index, const TValidationOutcome& outcome,
                               const std::string& skipReason) {
     const TValidateRow row(index, outcome, skipReason);
-    nlohmann::ordered_json entry;
-    entry["index"] = CellJson(OptionalCell(index));
-    entry["name"] = outcome.name;
-    entry["alignment_digit"] = std::string(1, outcome.alignmentDigit);
-    entry["verdict"] = VerdictText(row);
-    entry["failure"] = outcome.failure ? FailureObject(*outcome.failure) : nlohmann::ordered_json(nullptr);
-    entry["report_line"] = outcome.reportLine;
-    table.AddRow(row, std::move(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
+    results::TValidationEntry entry{index, outcome.name, outcome.alignmentDigit, VerdictText(row), std::nullopt,
+                                    outcome.reportLine};
+    if (outcome.failure) entry.failure = FailureFields(*outcome.failure);
+    table.AddRow(row, results::ObjectJson(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
     count.Add(row);
     reportLines.push_back(outcome.reportLine);
   };
@@ -160,12 +144,10 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
   AddSelectionOptions(*command, options->selection);
   AddOutputOptions(*command, options->output);
   AddProgressOptions(*command, options->progress);
-  command->add_option("-j,--jobs", options->jobs,
-                      "Entries validated at once on worker threads (default: the processors this program may "
-                      "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
-                      "run in parallel: they would disturb each other's timings")
-      ->check(CLI::Range(1u, MAX_JOBS))
-      ->type_name("N");
+  AddValueOption(*command, "-j,--jobs", JobsValue(), options->jobs,
+                 "Entries validated at once on worker threads (default: the processors this program may "
+                 "run on; 1: one after another). The results equal the one-by-one run's. Benchmarks never "
+                 "run in parallel: they would disturb each other's timings");
   AddCumulativeOption(*command, options->cumulative, "validation");
   AddExternalCandidateOptions(*command, options->external);
   command->callback(

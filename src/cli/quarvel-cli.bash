@@ -1,17 +1,20 @@
 # Bash completion of quarvel-cli and quarvel-cli-checked: subcommands, the
-# options of each and the values of --format and --clock (read from the
-# program's own --help, so they never go stale), entry names for SELECTION and
-# files where a file is asked for.
+# options of each and their values by the type the program's own --help
+# gives them (so they never go stale): the choices of --format or --clock,
+# entry names for SELECTION, --exclude and --baseline, files where a file is
+# asked for, and nothing where a number is.
 _quarvel_cli_names() {
   "$1" list --format csv 2>/dev/null | tail -n +2 | cut -d, -f2
 }
 
-# The values an option takes, from the "--option NAME:{a,b,c}" of the help
-# of the subcommand (words after the option's name: "store rank").
-_quarvel_cli_values() {
+# The type of the value an option takes, as the help of the subcommand
+# (words after the option's name: "store rank") shows it after the option's
+# name: "SECONDS", "FORMAT:{text,json,csv}"; empty for a flag.
+_quarvel_cli_type() {
   local program=$1 option=$2
   shift 2
-  "$program" "$@" --help 2>/dev/null | sed -n "s/.*$option [A-Z]*:{\([^}]*\)}.*/\1/p" | head -n 1 | tr , ' '
+  "$program" "$@" --help 2>/dev/null | sed -n "s/^ *\(-[A-Za-z],\)\{0,1\}$option\(,--[a-z0-9-]*\)\{0,1\} \([^ =]*\).*/\3/p" |
+    head -n 1
 }
 
 _quarvel_cli() {
@@ -37,14 +40,19 @@ _quarvel_cli() {
     mapfile -t COMPREPLY < <(compgen -W "$subcommands --help --version" -- "$cur")
     return
   fi
-  case $prev in
-    --output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
-    --candidate) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
-    --format | --clock)
-      mapfile -t COMPREPLY < <(compgen -W "$(_quarvel_cli_values "$program" "$prev" "$sub" $nested)" -- "$cur")
+  # After an option, what its value's type asks for; a number is typed by
+  # hand.
+  local type
+  type=$(_quarvel_cli_type "$program" "$prev" "$sub" $nested)
+  case $type in
+    *:{*})
+      local choices=${type#*:\{}
+      choices=${choices%\}}
+      mapfile -t COMPREPLY < <(compgen -W "${choices//,/ }" -- "$cur")
       return ;;
-    --exclude) mapfile -t COMPREPLY < <(compgen -W "$(_quarvel_cli_names "$program")" -- "$cur"); return ;;
-    --timeout | --repetitions | --seed | --jobs | -j) return ;;
+    FILE* | LOCATION) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    GLOB | ENTRY) mapfile -t COMPREPLY < <(compgen -W "$(_quarvel_cli_names "$program")" -- "$cur"); return ;;
+    SEED | N | SECONDS | FRACTION | RATIO | SIZE | LABEL | CLASS) return ;;
   esac
   if [[ $cur == -* ]]; then
     local options

@@ -9,8 +9,6 @@ constexpr int KEPT_REGISTERS = 6;
 constexpr const char* KEPT_REGISTER_NAMES[KEPT_REGISTERS] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
 constexpr uint64_t DIRECTION_FLAG = 0x400;
 constexpr uint32_t SSE_CONTROL_BITS = 0xFFC0;
-constexpr uint64_t FOLD_START = 0xcbf29ce484222325;
-constexpr uint64_t FOLD_PRIME = 0x100000001b3;
 
 // Marks that no register holds by chance: a candidate that leaves one as it
 // found it gives back exactly these values.
@@ -98,7 +96,7 @@ void CheckCallsOf(TPosExFunction candidate) {
   state = TCheckedCallState{};
   state.target = candidate;
   for (int i = 0; i < KEPT_REGISTERS; ++i) state.marks[i] = REGISTER_MARKS[i];
-  state.digest = FOLD_START;
+  state.digest = ANSWER_FOLD_START;
   state.broken = RaiseBroken;
 }
 
@@ -111,12 +109,5 @@ std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, 
 }
 
 TAnswersDigest CheckedAnswers() { return {State().digest, State().calls}; }
-
-TAnswersDigest TAnswerFold::Start() { return {FOLD_START, 0}; }
-
-void TAnswerFold::Add(int32_t answer) {
-  digest_.digest = (digest_.digest ^ static_cast<uint32_t>(answer)) * FOLD_PRIME;
-  ++digest_.calls;
-}
 
 }  // namespace quarvel::external

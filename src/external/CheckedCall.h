@@ -14,6 +14,7 @@
 #include <string>
 
 #include "candidates/CountedString.h"
+#include "harness/AnswerDigest.h"
 
 namespace quarvel::external {
 
@@ -46,25 +47,7 @@ TPosExFunction CheckedCandidate();
 // these arguments and it returned.
 std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, int32_t Offset);
 
-// The answers of a run in order, as the stub and TAnswerDigest fold them.
-struct TAnswersDigest {
-  uint64_t digest = 0;
-  uint64_t calls = 0;
-  bool operator==(const TAnswersDigest&) const = default;
-};
-
 // The answers the stub has seen since CheckCallsOf.
 TAnswersDigest CheckedAnswers();
-
-// The same fold for answers given by trusted code in this process.
-class TAnswerFold {
- public:
-  void Add(int32_t answer);
-  const TAnswersDigest& Digest() const { return digest_; }
-
- private:
-  TAnswersDigest digest_ = Start();
-  static TAnswersDigest Start();
-};
 
 }  // namespace quarvel::external

@@ -200,6 +200,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   TPipe pipe;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
+  // Stamped before the fork: the child may run (and report) before this
+  // process is scheduled again, and its time must count from its start.
+  const TClock::time_point started = TClock::now();
   const pid_t child = ::fork();
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
@@ -207,7 +210,6 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     RunChild(pipe.Write(), parent, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
-  const TClock::time_point started = TClock::now();
   clockid_t childClock = 0;
   const bool childClockKnown = ::clock_getcpuclockid(child, &childClock) == 0;
   const auto stamp = [&](TMessage& message) {

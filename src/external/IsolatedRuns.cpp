@@ -74,6 +74,28 @@ TAnswersDigest ReadDigest(TPayloadReader& reader) {
   return answers;
 }
 
+void WriteAnswers(TPayloadWriter& writer, const TWorkloadAnswers& answers) {
+  WriteDigest(writer, answers.sub1);
+  WriteDigest(writer, answers.sub2);
+}
+
+TWorkloadAnswers ReadAnswers(TPayloadReader& reader) {
+  TWorkloadAnswers answers;
+  answers.sub1 = ReadDigest(reader);
+  answers.sub2 = ReadDigest(reader);
+  return answers;
+}
+
+// Why a candidate whose timed calls did not give the reference's answers,
+// call for call, fails; the checked re-run (WrongAnswerInChild) names the
+// first wrong pair where it finds one.
+constexpr std::string_view TIMED_ANSWERS_DIFFER = "its timed calls did not give the reference's answers";
+
+std::string WrongTimedAnswers(const TExternalCandidate& candidate, std::chrono::milliseconds timeout) {
+  const std::optional<std::string> wrong = WrongAnswerInChild(candidate, timeout);
+  return std::string(TIMED_ANSWERS_DIFFER) + (wrong ? " (" + *wrong + ")" : std::string());
+}
+
 // The answers of a trusted entry folded as the checking stub folds a
 // candidate's; only one thread of the program folds at a time.
 struct TFolding {
@@ -225,6 +247,7 @@ void WriteTiming(TPayloadWriter& writer, const TPrecisionTiming& timing) {
   writer.Bool(timing.failed).Bytes(timing.failure);
   WriteTimes(writer, timing.wall);
   WriteTimes(writer, timing.thread);
+  WriteAnswers(writer, timing.answers);
 }
 
 TPrecisionTiming ReadTiming(TPayloadReader& reader) {
@@ -233,6 +256,7 @@ TPrecisionTiming ReadTiming(TPayloadReader& reader) {
   timing.failure = reader.Bytes();
   timing.wall = ReadTimes(reader);
   timing.thread = ReadTimes(reader);
+  timing.answers = ReadAnswers(reader);
   return timing;
 }
 
@@ -403,6 +427,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
   TLoadReport report;
   std::optional<TBenchmarkScores> result;
   TTimingStart timingStart;
+  bool answersDiffer = false;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
@@ -410,12 +435,10 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         CheckEveryBenchmarkInput(function);
         channel.Send(TMessageType::TimingStarted);
         const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, function});
-        channel.Send(TMessageType::Result, TPayloadWriter()
-                                               .Bool(scores.failed)
-                                               .Double(scores.score1)
-                                               .Double(scores.score2)
-                                               .Bytes(scores.failureReason)
-                                               .Payload());
+        TPayloadWriter writer;
+        writer.Bool(scores.failed).Double(scores.score1).Double(scores.score2).Bytes(scores.failureReason);
+        WriteAnswers(writer, scores.answers);
+        channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
         if (ReadLoadReport(message, report) || timingStart.Read(message, result.has_value())) return;
@@ -425,11 +448,18 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.score1 = reader.Double();
         scores.score2 = reader.Double();
         scores.failureReason = reader.Bytes();
+        scores.answers = ReadAnswers(reader);
         reader.End();
         // Scores are whole numbers of at least zero; the parent adds them up
         // and writes the line itself.
         if (!scores.failed && !(IsScore(scores.score1) && IsScore(scores.score2)))
           throw TProtocolError("the candidate's process sent a score that is no score");
+        // Every timed call counts: all three runs of each workload.
+        if (!scores.failed &&
+            scores.answers != ReferenceWorkloadAnswers(uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB1, uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB2)) {
+          answersDiffer = true;
+          scores.failed = true;
+        }
         if (scores.failed) {
           scores.score1 = scores.score2 = 0;
           scores.reportLine = FailedBenchmarkReportLine(candidate.name, report.alignmentDigit);
@@ -450,12 +480,18 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
     benchmark.skipReason = report.skipReason;
     return benchmark;
   }
-  if (result && end.kind == TChildEnd::TKind::Finished) {
+  if (result && end.kind == TChildEnd::TKind::Finished && !answersDiffer) {
     benchmark.scores = std::move(*result);
     return benchmark;
   }
-  benchmark.failureReason = EndedBadly(candidate.source, report, end, "in the benchmark");
+  benchmark.scores = {};
   benchmark.scores.failed = true;
+  if (answersDiffer) {
+    // Wrong answers are no benchmark: no scores and no report line.
+    benchmark.failureReason = WrongTimedAnswers(candidate, timeout);
+    return benchmark;
+  }
+  benchmark.failureReason = EndedBadly(candidate.source, report, end, "in the benchmark");
   benchmark.scores.reportLine = FailedBenchmarkReportLine(candidate.name, benchmark.alignmentDigit);
   return benchmark;
 }
@@ -464,12 +500,18 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
                                               const TPrecisionPasses& slice, unsigned slices,
                                               std::chrono::milliseconds timeout) {
   const TExternalCandidate* loadedEntry = std::get_if<TExternalCandidate>(&entry);
+  const TExternalCandidate* loadedBaseline = std::get_if<TExternalCandidate>(&baseline);
   TLoadReport report;
   std::optional<TBracketedExternalTiming> result;
   TTimingStart timingStart;
   TPairedPart running = TPairedPart::Entry;
   // Each timing's time per call stands for the calls of all its slices.
   const TWorkloadCalls calls = CallsPerRun({slice.sub1 * slices, slice.sub2 * slices});
+  // What each timing's answers must fold to; a timing whose answers differ
+  // fails whoever may have changed them.
+  const TWorkloadAnswers expected =
+      ReferenceWorkloadAnswers(uint64_t{slice.sub1} * slices, uint64_t{slice.sub2} * slices);
+  bool entryAnswersDiffer = false, baselineAnswersDiffer = false;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const auto begin = [&channel](TPairedPart part) {
@@ -530,6 +572,8 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
           }
           RaiseUnlessPlausible(ImplausibleWallClaim(wall, 1, observed));
           RaiseUnlessPlausible(ImplausibleProcessorClaim(processor, observed));
+          entryAnswersDiffer = timing.entry.answers != expected;
+          baselineAnswersDiffer = timing.before.answers != expected || timing.after.answers != expected;
         }
         result = std::move(timing);
       });
@@ -537,6 +581,15 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
   TBracketedExternalTiming timing;
   if (loadedEntry && Declined(report, end)) {
     timing.skipReason = report.skipReason;
+  } else if (result && end.kind == TChildEnd::TKind::Finished && (entryAnswersDiffer || baselineAnswersDiffer)) {
+    // A built-in function gives the reference's answers: where its answers
+    // differ, the loaded code in the child changed them.
+    const bool entryToBlame = loadedEntry && (entryAnswersDiffer || !loadedBaseline);
+    TPrecisionTiming& blamed = entryToBlame || !loadedBaseline ? timing.entry : timing.before;
+    blamed.failed = true;
+    blamed.failure = entryToBlame   ? WrongTimedAnswers(*loadedEntry, timeout)
+                     : loadedBaseline ? WrongTimedAnswers(*loadedBaseline, timeout)
+                                      : std::string(TIMED_ANSWERS_DIFFER);
   } else if (result && end.kind == TChildEnd::TKind::Finished) {
     timing = std::move(*result);
   } else if (running == TPairedPart::Baseline && !(loadedEntry && end.kind == TChildEnd::TKind::BrokeProtocol)) {
@@ -555,36 +608,37 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
 
 std::optional<std::string> WrongAnswerInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout) {
   TLoadReport report;
-  std::optional<std::optional<TWrongAnswer>> result;
+  std::optional<std::vector<int32_t>> answers;
   const TChildEnd end = RunInChild(
       [&](TReportChannel& channel) {
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
-        const std::optional<TWrongAnswer> wrong = FirstWrongBenchmarkAnswer(function);
+        // As in the benchmark's child: every input through the stub first,
+        // then the direct calls whose answers count.
+        CheckEveryBenchmarkInput(function);
+        const std::vector<int32_t> given = platform::CallGuarded([&] { return BenchmarkAnswersOf(function); });
         TPayloadWriter writer;
-        writer.Bool(wrong.has_value());
-        if (wrong) writer.U32(static_cast<uint32_t>(wrong->pair)).I32(wrong->offset).I32(wrong->expected).I32(wrong->returned);
+        writer.U32(static_cast<uint32_t>(given.size()));
+        for (const int32_t answer : given) writer.I32(answer);
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
         if (ReadLoadReport(message, report)) return;
-        TPayloadReader reader = OnlyResult(message, result.has_value());
-        std::optional<TWrongAnswer> wrong;
-        if (reader.Bool()) {
-          wrong = TWrongAnswer{reader.U32(), 0, 0, 0};
-          wrong->offset = reader.I32();
-          wrong->expected = reader.I32();
-          wrong->returned = reader.I32();
-        }
+        TPayloadReader reader = OnlyResult(message, answers.has_value());
+        const uint32_t count = reader.U32();
+        if (count != BenchmarkAnswerCount()) throw TProtocolError("the candidate's process sent too few or too many answers");
+        std::vector<int32_t> given;
+        for (uint32_t i = 0; i < count; ++i) given.push_back(reader.I32());
         reader.End();
-        if (wrong && (wrong->pair == 0 || wrong->pair > BenchmarkPairCount()))
-          throw TProtocolError("the candidate's process named a pair the table does not have");
-        result = wrong;
+        answers = std::move(given);
       });
-  // A child that ended badly or declined has no verdict here: the benchmark
-  // reports what happens to it.
-  if (!result || !*result || end.kind != TChildEnd::TKind::Finished) return std::nullopt;
-  return WrongAnswerText(**result);
+  if (Declined(report, end)) return std::nullopt;
+  // The verdict is this process's, from the answers themselves; a child
+  // that gave none has failed.
+  if (!answers || end.kind != TChildEnd::TKind::Finished)
+    return EndedBadly(candidate.source, report, end, "in the check of its answers");
+  if (const std::optional<TWrongAnswer> wrong = FirstWrongBenchmarkAnswer(*answers)) return WrongAnswerText(*wrong);
+  return std::nullopt;
 }
 
 }  // namespace quarvel::external

@@ -61,7 +61,9 @@ struct TExternalBenchmark {
   std::string failureReason;  // set when the child ended badly
 };
 
-// BenchmarkCandidate in a child.
+// BenchmarkCandidate in a child. The answers of every timed call, folded
+// in order, must be the reference's: a candidate whose are not fails, named
+// by the first wrong pair a checked re-run finds.
 TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
 
 struct TBracketedExternalTiming {
@@ -86,10 +88,13 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
                                               const TPrecisionPasses& slice, unsigned slices,
                                               std::chrono::milliseconds timeout);
 
-// The candidate's answers on the benchmark table against the reference's,
-// in a child: "wrong result in pair N (...)" for the first that differs,
-// nothing when all agree or when the child ended without a verdict (the
-// benchmark run then meets the same end and reports it).
+// The candidate's answers on the benchmark table against the reference's:
+// a child gives every input through the checking stub, then calls the
+// candidate directly on each as the timed loops do and sends the answers;
+// this process compares them. "wrong result in pair N (...)" for the first
+// that differs; how the child ended when it sent no answers (a check that
+// ends without a verdict fails the candidate); nothing when all agree or the
+// candidate declined to run.
 std::optional<std::string> WrongAnswerInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout);
 
 }  // namespace quarvel::external

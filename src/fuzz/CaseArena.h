@@ -21,7 +21,7 @@
 namespace quarvel::fuzz {
 
 // The longest string a case may hold.
-inline constexpr std::size_t LONGEST_STRING = 256 * 1024;
+inline constexpr std::size_t LONGEST_STRING = (std::size_t{1} << 20) + 64;
 
 // Where a faulting access went.
 struct TFaultPlace {

@@ -1,8 +1,8 @@
 // The cases of a fuzz run. Case number i of a seed is the same whatever was
 // generated before it, so workers share out the numbers freely and a case is
-// found again from its seed and number. The kinds of input are weighted so
-// that each comes up often: short and long texts, patterns longer than the
-// text, alphabets of one to four letters and of every byte, planted matches
+// found again from its seed and number. Lengths follow the schedule
+// (CaseSchedule.h); the kinds of input are weighted so that each comes up
+// often: patterns longer than the text, alphabets of one to four letters and of every byte, planted matches
 // at the first, the last and any start, near-misses, repeated prefixes,
 // Offsets below 1, at every position, past the end and next to the largest
 // 32-bit value, terminators that are not zero, one pointer for both
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "fuzz/CaseSchedule.h"
 #include "fuzz/FuzzCase.h"
 
 namespace quarvel::fuzz {
@@ -31,8 +32,9 @@ class TFuzzRandom {
 class TCaseGenerator {
  public:
   explicit TCaseGenerator(uint64_t seed) : seed_(seed) {}
-  // Fills fuzzCase with case number index, reusing its strings' storage.
-  void Generate(uint64_t index, TFuzzCase& fuzzCase) const;
+  // Fills fuzzCase with case number index, reusing its strings' storage;
+  // returns what kind of case it is.
+  TCaseLabel Generate(uint64_t index, TFuzzCase& fuzzCase) const;
 
  private:
   uint64_t seed_;

@@ -15,6 +15,10 @@
 
 namespace quarvel::fuzz {
 
+// The cases a run checks unless told otherwise: enough that the schedule
+// reaches every length class many times.
+inline constexpr uint64_t DEFAULT_FUZZ_CASES = 1000000;
+
 struct TFuzzOptions {
   uint64_t seed = 1;
   TSweepLimits limits;

@@ -13,6 +13,15 @@ namespace {
 // Offsets this close to the largest 32-bit value are kept where they are
 // when characters are removed: the failure they show lies at that end.
 constexpr int32_t NEAR_LARGEST = INT32_MAX - (1 << 24);
+// The characters of all cases tried together: a case that needs a long text
+// takes fewer tries, each of which costs what thousands of short ones do.
+constexpr std::size_t MOST_BYTES_TRIED = std::size_t{1} << 28;
+// Runs of characters are tried down to the length that cuts a string into
+// this many.
+constexpr std::size_t MOST_RUNS = 2048;
+// Cases this short, of at most two distinct bytes, are searched through for
+// every shorter case of the same bytes at the end.
+constexpr std::size_t EXHAUSTIVE_LENGTH = 10;
 
 class TShrinkSearch {
  public:
@@ -22,13 +31,14 @@ class TShrinkSearch {
 
   const TFuzzCase& Best() const { return best_; }
   std::size_t Attempts() const { return attempts_; }
-  bool Exhausted() const { return attempts_ >= maxAttempts_; }
+  bool Exhausted() const { return attempts_ >= maxAttempts_ || bytesTried_ >= MOST_BYTES_TRIED; }
 
   // Keeps the case if it still fails.
   bool Try(TFuzzCase candidate) {
     if (Exhausted() || candidate == best_) return false;
     if (candidate.samePointer) candidate.pattern = candidate.text;
     ++attempts_;
+    bytesTried_ += candidate.pattern.size() + candidate.text.size();
     if (!stillFails_(candidate)) return false;
     best_ = std::move(candidate);
     return true;
@@ -38,8 +48,11 @@ class TShrinkSearch {
   // pattern. Where the run lies before Offset, Offset moves back with it
   // first, so the search still starts at the same character.
   bool ShrinkString(bool inText) {
-    bool progress = false;
+    bool progress = TrimEnd(inText);
     for (std::size_t run = std::max<std::size_t>(Chars(inText).size() / 2, 1); run > 0; run /= 2) {
+      // Runs so short against the string that trying each would use up the
+      // tries are left to the trimming of its ends.
+      if (Chars(inText).size() / run > MOST_RUNS) break;
       for (std::size_t at = 0; at < Chars(inText).size() && !Exhausted();) {
         if (TryShorter(inText, at, run))
           progress = true;
@@ -50,12 +63,28 @@ class TShrinkSearch {
     return progress;
   }
 
+  // Cuts the string's end, as much as it fails without, by halving the cut:
+  // a long string that needs all but a few of its characters gets there in
+  // as many tries as its length has bits.
+  bool TrimEnd(bool inText) {
+    bool progress = false;
+    for (std::size_t cut = Chars(inText).size(); cut > 0 && !Exhausted();) {
+      const std::size_t size = Chars(inText).size();
+      if (cut > size) cut = size;
+      if (cut > 0 && TryShorter(inText, size - cut, cut))
+        progress = true;
+      else
+        cut /= 2;
+    }
+    return progress;
+  }
+
   // The case without run characters from at, in the forms that may keep it
   // failing, the one that keeps most in place first: Offset on the same
   // character (back with characters removed in front of it; on from next to
   // the largest Offset, where the sum of Offset and the pattern's length is
-  // what fails), and a string against the page after it still ending where
-  // it did (it starts later by as much).
+  // what fails), and the string still ending where it did against the page
+  // or its 64-byte line (its residue moves along by as much).
   bool TryShorter(bool inText, std::size_t at, std::size_t run) {
     TFuzzCase shorter = best_;
     std::string& chars = inText ? shorter.text : shorter.pattern;
@@ -66,11 +95,9 @@ class TShrinkSearch {
       offset -= static_cast<int32_t>(removed);
     if (!inText && shorter.Offset >= NEAR_LARGEST && shorter.Offset <= INT32_MAX - static_cast<int64_t>(removed))
       offset += static_cast<int32_t>(removed);
-    const TStringPlacement& place = inText ? shorter.textPlacement : shorter.patternPlacement;
-    const bool againstPage = place.edge == TEdge::BeforeGuard || place.edge == TEdge::TightBeforeGuard;
     for (const bool keepOffset : {true, false}) {
       for (const bool keepEnd : {true, false}) {
-        if ((!keepOffset && !keepEnd) || (keepOffset && offset == shorter.Offset) || (keepEnd && !againstPage))
+        if ((!keepOffset && !keepEnd) || (keepOffset && offset == shorter.Offset) || (keepEnd && removed % 64 == 0))
           continue;
         TFuzzCase variant = shorter;
         if (keepOffset) variant.Offset = offset;
@@ -190,7 +217,8 @@ class TShrinkSearch {
         if (p.edge == TEdge::BeforeGuard) p = TStringPlacement{TEdge::TightBeforeGuard, static_cast<uint8_t>(p.residue % 16), p.terminator, p.form, p.refCount};
       });
       tryChange([](TStringPlacement& p) { p.residue = 0; });
-      tryChange([](TStringPlacement& p) { p.residue = static_cast<uint8_t>(p.residue % 16); });
+      for (uint8_t residue = 1; residue < 64 && place(best_).residue > residue; ++residue)
+        tryChange([residue](TStringPlacement& p) { p.residue = residue; });
     }
     if (best_.samePointer) {
       TFuzzCase apart = best_;
@@ -198,6 +226,32 @@ class TShrinkSearch {
       progress |= Try(std::move(apart));
     }
     return progress;
+  }
+
+  // Every case shorter than the best one, made of its one or two distinct
+  // bytes, shortest first (the pattern shortest first among those, the
+  // first byte before the other), with its Offset and placements: the
+  // smallest failing case, where cutting and renaming reach a case no
+  // single step makes smaller.
+  bool SearchShorter() {
+    const std::size_t total = best_.pattern.size() + best_.text.size();
+    const std::vector<unsigned char> values = DistinctBytes(best_);
+    if (best_.samePointer || total > EXHAUSTIVE_LENGTH || values.size() > 2 || values.empty()) return false;
+    for (std::size_t length = 1; length < total; ++length)
+      for (std::size_t n = 0; n <= length; ++n)
+        for (uint32_t bits = 0; bits < (1u << length); ++bits) {
+          if (values.size() == 1 && bits != 0) break;
+          if (Exhausted()) return false;
+          TFuzzCase shorter = best_;
+          shorter.pattern.resize(n);
+          shorter.text.resize(length - n);
+          for (std::size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<char>(values[(bits >> (length - 1 - i)) & 1]);
+            (i < n ? shorter.pattern[i] : shorter.text[i - n]) = byte;
+          }
+          if (Try(std::move(shorter))) return true;
+        }
+    return false;
   }
 
  private:
@@ -237,6 +291,7 @@ class TShrinkSearch {
   const std::function<bool(const TFuzzCase&)>& stillFails_;
   std::size_t maxAttempts_;
   std::size_t attempts_ = 0;
+  std::size_t bytesTried_ = 0;
 };
 
 }  // namespace
@@ -252,6 +307,7 @@ TShrunkCase Shrink(const TFuzzCase& failing, const std::function<bool(const TFuz
     progress |= search.ShrinkOffset();
     progress |= search.ShrinkBytes();
     progress |= search.ShrinkPlacement();
+    if (!progress) progress |= search.SearchShorter();
   }
   return {search.Best(), search.Attempts()};
 }

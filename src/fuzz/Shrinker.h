@@ -18,7 +18,8 @@ struct TShrunkCase {
 };
 
 // stillFails(c) says whether c fails as the original did. At most
-// maxAttempts cases are tried.
+// maxAttempts cases are tried, and fewer of long ones: 256 MiB of
+// characters in all.
 TShrunkCase Shrink(const TFuzzCase& failing, const std::function<bool(const TFuzzCase&)>& stillFails,
                    std::size_t maxAttempts = 20000);
 

@@ -32,7 +32,9 @@ TSubBenchmarkMeasurement Measure(Workload workload, uint32_t passes, std::size_t
   TSubBenchmarkMeasurement measurement;
   for (uint32_t run = 0; run < NOOFRERUNS; ++run) {
     const int64_t StartCount = ReadCounter(clock.environment);
-    platform::CallGuarded([&] { RunPasses(workload, passes, first, end, slots); });
+    uint64_t& digest = measurement.answers.digest;
+    platform::CallGuarded([&] { digest = RunPasses(workload, passes, first, end, slots, digest); });
+    measurement.answers.calls += static_cast<uint64_t>(passes) * (end - first) * Workload::CALLS_PER_ENTRY;
     const int64_t EndCount = ReadCounter(clock.environment);
     // Signed 64-bit difference, wrapping like the counter hardware would.
     const int64_t NoOfTicks = static_cast<int64_t>(static_cast<uint64_t>(EndCount) - static_cast<uint64_t>(StartCount));

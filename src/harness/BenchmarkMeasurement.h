@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
+#include "harness/AnswerDigest.h"
 #include "harness/HarnessEnvironment.h"
 #include "harness/ReportLine.h"
 
@@ -39,6 +40,7 @@ enum class TSubBenchmark { First, Second };
 struct TSubBenchmarkMeasurement {
   std::vector<int64_t> ticks;    // counter ticks of each of the NOOFRERUNS runs, in run order
   std::vector<uint32_t> results;  // each call offset's last result, in offset order
+  TAnswersDigest answers;        // every answer of the runs, folded in order, the fold going on from run to run
   double score = 0;              // the fastest run in seconds times the scale, rounded to a whole number
 };
 

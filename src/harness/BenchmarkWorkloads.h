@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "harness/HarnessGlobals.h"
+#include "harness/AnswerDigest.h"
 #include "harness/BenchmarkData.h"
+#include "harness/HarnessGlobals.h"
 
 namespace quarvel::workloads {
 
@@ -22,29 +23,34 @@ struct TWorkload {
 using TSubBenchmark1Workload = TWorkload<1, 2, 3, 4>;
 using TSubBenchmark2Workload = TWorkload<1, 2, 3, 4, 5, 7, 11>;
 
-[[gnu::always_inline]] inline void Keep(volatile uint32_t& slot, int32_t result) {
+// Stores a result in its slot and folds it into the run's digest.
+[[gnu::always_inline]] inline void Keep(volatile uint32_t& slot, uint64_t& digest, int32_t result) {
   slot = static_cast<uint32_t>(result);
+  digest = FoldAnswer(digest, result);
 }
 
 // One call per offset, left to right, each result into its own slot.
 template <int32_t... Offsets, std::size_t... Slot>
 [[gnu::always_inline]] inline void CallAtOffsets(CountedString subStr, CountedString s, volatile uint32_t* slots,
-                                                 std::index_sequence<Slot...>) {
-  (Keep(slots[Slot], PosExFunction(subStr, s, Offsets)), ...);
+                                                 uint64_t& digest, std::index_sequence<Slot...>) {
+  (Keep(slots[Slot], digest, PosExFunction(subStr, s, Offsets)), ...);
 }
 
 // The timed part of one run: nothing but the candidate calls. The entries
 // are read by index and passed as they are; every call goes through the
-// current-candidate pointer and stores its result in its slot.
+// current-candidate pointer, stores its result in its slot and folds it
+// into digest, which the run goes on from and returns: a run that skipped a
+// call or gave one wrong answer ends on another digest.
 template <int32_t... Offsets>
-[[gnu::noinline]] void RunPasses(TWorkload<Offsets...>, uint32_t passes, std::size_t first, std::size_t end,
-                                 volatile uint32_t* slots) {
+[[gnu::noinline]] uint64_t RunPasses(TWorkload<Offsets...>, uint32_t passes, std::size_t first, std::size_t end,
+                                     volatile uint32_t* slots, uint64_t digest) {
   const SharedString* subStrs = SubStrArray.data();
   const SharedString* strings = StringArray.data();
   for (uint32_t pass = 0; pass < passes; ++pass)
     for (std::size_t k = first; k < end; ++k)
-      CallAtOffsets<Offsets...>(subStrs[k].Handle(), strings[k].Handle(), slots,
+      CallAtOffsets<Offsets...>(subStrs[k].Handle(), strings[k].Handle(), slots, digest,
                                 std::make_index_sequence<sizeof...(Offsets)>());
+  return digest;
 }
 
 }  // namespace quarvel::workloads

@@ -29,20 +29,24 @@ int64_t ReadThreadTime() {
 struct TRunTimes {
   int64_t wall = 0;     // counter ticks
   int64_t thread = 0;   // nanoseconds
+  TAnswersDigest answers;
 };
 
 // One run of the workload over the entries first .. end-1, between readings
 // of both clocks (the thread's time is read inside the counter's readings).
 template <class Workload>
-TRunTimes TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end) {
+TRunTimes TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end,
+                     const TAnswersDigest& from) {
   volatile uint32_t slots[Workload::SLOTS] = {};
+  uint64_t digest = from.digest;
   const int64_t start = ReadCounter();
   const int64_t threadStart = ReadThreadTime();
-  platform::CallGuarded([&] { workloads::RunPasses(workload, passes, first, end, slots); });
+  platform::CallGuarded([&] { digest = workloads::RunPasses(workload, passes, first, end, slots, digest); });
   const int64_t threadEnd = ReadThreadTime();
   const int64_t ticks = ReadCounter() - start;
   if (ticks < 0) throw std::runtime_error("Tick counter wrapped around");
-  return {ticks, threadEnd - threadStart};
+  const uint64_t calls = static_cast<uint64_t>(passes) * (end - first) * Workload::CALLS_PER_ENTRY;
+  return {ticks, threadEnd - threadStart, {digest, from.calls + calls}};
 }
 
 TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
@@ -61,23 +65,25 @@ TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
               static_cast<double>((end - half) * workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY)};
 }
 
-TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes) {
+TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes,
+                                   const TWorkloadAnswers& from) {
   const auto [calls1, calls2] = CallsPerRun(passes);  // fills the table when it is empty
   const std::size_t half = SubStrArray.size() / 2;
   const std::size_t end = StringArray.size();
   TPrecisionTiming timing;
   try {
     const TCurrentCandidate current(function);
-    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half);
-    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end);
+    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half, from.sub1);
+    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end, from.sub2);
+    timing.answers = {run1.answers, run2.answers};
     const double tickNs = 1e9 / static_cast<double>(platform::COUNTER_FREQUENCY);
     timing.wall = PerCall(static_cast<double>(run1.wall) * tickNs, static_cast<double>(run2.wall) * tickNs, calls1,
                           calls2);
     timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
   } catch (const platform::CandidateFault& fault) {
-    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}};
+    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}, {}};
   } catch (const std::exception& error) {
-    timing = {true, error.what(), {}, {}};
+    timing = {true, error.what(), {}, {}, {}};
   }
   return timing;
 }
@@ -107,7 +113,7 @@ TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses
   if (slices == 0) throw std::invalid_argument("no slices to time");
   TSliceTimings timings;
   while (timings.size() < slices) {
-    timings.push_back(TimeWorkloadsOnce(function, slicePasses));
+    timings.push_back(TimeWorkloadsOnce(function, slicePasses, timings.empty() ? TWorkloadAnswers{} : timings.back().answers));
     if (timings.back().failed) break;
   }
   return timings;
@@ -116,7 +122,10 @@ TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses
 TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecisionPasses& slicePasses,
                                           unsigned slices) {
   const TSliceTimings timings = TimeWorkloadSlices(function, slicePasses, slices);
-  return timings.back().failed ? timings.back() : QuantileTiming(timings, SLICE_QUANTILE);
+  if (timings.back().failed) return timings.back();
+  TPrecisionTiming quantile = QuantileTiming(timings, SLICE_QUANTILE);
+  quantile.answers = timings.back().answers;
+  return quantile;
 }
 
 }  // namespace quarvel

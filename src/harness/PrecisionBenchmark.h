@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "candidates/CountedString.h"
+#include "harness/AnswerDigest.h"
 #include "harness/BenchmarkMeasurement.h"
 
 namespace quarvel {
@@ -36,6 +37,9 @@ struct TPrecisionTiming {
   std::string failure;    // why the run failed, such as "fault: signal 11"
   TPerCallTimes wall;
   TPerCallTimes thread;
+  // Every answer of the timed calls, folded in order: of the run, or of all
+  // the slices of a timing that stands for several.
+  TWorkloadAnswers answers;
 };
 
 // The calls of one run of each workload with these passes.
@@ -47,8 +51,10 @@ TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes);
 // Times one run of each workload for function. Fills the benchmark table
 // when it is empty. PosExFunction points to function during the run and
 // is given its old value back afterwards. A fault inside the candidate or a
-// counter error gives a failed timing, not an exception.
-TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {});
+// counter error gives a failed timing, not an exception. The answers' digests
+// go on from from.
+TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPasses& passes = {},
+                                   const TWorkloadAnswers& from = {});
 
 // Each figure (both workloads by both clocks) the quantile (0 to 1) of that
 // figure over timings, none of which failed, between the two nearest ranks
@@ -69,11 +75,13 @@ inline constexpr double SLICE_QUANTILE = 0.1;
 // ends the visit and is its last.
 using TSliceTimings = std::vector<TPrecisionTiming>;
 
-// Slices short runs of function, each TimeWorkloadsOnce with slicePasses.
+// Slices short runs of function, each TimeWorkloadsOnce with slicePasses,
+// the answers' digests going on from one slice to the next.
 TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices);
 
-// The SLICE_QUANTILE of slices short runs (TimeWorkloadSlices), or the
-// first that failed.
+// The SLICE_QUANTILE of slices short runs (TimeWorkloadSlices), with the
+// last slice's digests, which cover every call of all of them; or the first
+// that failed.
 TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecisionPasses& slicePasses,
                                           unsigned slices);
 

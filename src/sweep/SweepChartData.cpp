@@ -31,6 +31,14 @@ bool IsSweepResults(std::string_view contents) {
   return document.is_object() && document.contains("kind") && document["kind"] == "sweep";
 }
 
+std::optional<std::string> JsonDocumentKind(std::string_view contents) {
+  const json document = Parse(contents);
+  if (document.is_discarded()) return std::nullopt;
+  return document.is_object() && document.contains("kind") && document["kind"].is_string()
+             ? document["kind"].get<std::string>()
+             : std::string{};
+}
+
 TSweepChartData ReadSweepChart(std::string_view contents, TPatternKind kind, TTextState state) {
   const json document = Parse(contents);
   if (document.is_discarded()) throw SweepChartInputError("not a JSON document");

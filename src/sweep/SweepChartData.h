@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct TSweepChartData {
 // True when the bytes are a JSON document of kind "sweep" (any other
 // content, JSON or not, is false).
 bool IsSweepResults(std::string_view contents);
+
+// The "kind" of a JSON document ("" when it names none); nullopt when the
+// bytes are no JSON document at all.
+std::optional<std::string> JsonDocumentKind(std::string_view contents);
 
 // The chart of one kind and state; raises SweepChartInputError.
 TSweepChartData ReadSweepChart(std::string_view contents, TPatternKind kind, TTextState state);

@@ -1,6 +1,5 @@
 #include "sweep/SweepPlan.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace quarvel::sweep {
@@ -40,20 +39,6 @@ std::string SizeText(std::size_t bytes) {
   if (bytes >= KIB * KIB && bytes % (KIB * KIB) == 0) return std::to_string(bytes / (KIB * KIB)) + " MiB";
   if (bytes >= KIB && bytes % KIB == 0) return std::to_string(bytes / KIB) + " KiB";
   return std::to_string(bytes) + " B";
-}
-
-std::size_t ParseSize(const std::string& text) {
-  std::size_t digits = 0;
-  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-  const std::string unit = text.substr(digits);
-  std::size_t multiple = 0;
-  if (unit.empty() || unit == "B") multiple = 1;
-  else if (unit == "K" || unit == "KiB") multiple = std::size_t{1} << 10;
-  else if (unit == "M" || unit == "MiB") multiple = std::size_t{1} << 20;
-  // Up to nine digits: no sweep size comes near, and nothing can overflow.
-  if (digits == 0 || digits > 9 || multiple == 0)
-    throw std::invalid_argument("not a size: \"" + text + "\" (write bytes, or a number with K, KiB, M or MiB)");
-  return std::stoull(text.substr(0, digits)) * multiple;
 }
 
 }  // namespace quarvel::sweep

@@ -44,9 +44,5 @@ std::vector<std::size_t> SweepSizes(std::size_t smallest = SMALLEST_SIZE, std::s
 // "16 B", "4 KiB", "16 MiB": a size of the series for a person.
 std::string SizeText(std::size_t bytes);
 
-// Parses a size as a person writes it: a number of bytes, or a number
-// followed by K/KiB or M/MiB (binary multiples). Raises
-// std::invalid_argument with the text for anything else.
-std::size_t ParseSize(const std::string& text);
 
 }  // namespace quarvel::sweep

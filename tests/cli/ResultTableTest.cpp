@@ -43,7 +43,7 @@ struct TPair {
 
 TEST(ResultTable, AFlatRowWritesItsCsvCellsAsItsJsonEntry) {
   cli::TTableBuilder<TPair> builder(
-      "pairs", {
+      results::TDocumentKind::List, {
                    {"number", "n", [](const TPair& p) -> TCell { return p.number; }, true},
                    {"", "shown only", [](const TPair& p) -> TCell { return std::to_string(p.number) + "!"; }},
                    {"word", "", [](const TPair& p) { return cli::OptionalCell(p.word); }},

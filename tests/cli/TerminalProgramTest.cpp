@@ -106,6 +106,7 @@ TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
 // Bad input as a new user types it: one line on standard error naming the
 // problem, nothing on standard output, the right exit code, no file left.
 TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
+  constexpr char SEED_RANGE[] = "--seed takes a whole number from 0 to 18446744073709551615, such as 42";
   WriteBytes("a-file", "not a folder");
   WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1})");
   WriteBytes("no-placement.json", R"({"pattern_hex": "61", "text_hex": "61", "offset": 1})");
@@ -125,7 +126,7 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"validate", "--cumulative", "PosEx_RTLFixed"}, 2, "--cumulative needs the whole table"},
       {{"list", "--all", "PosEx_RTLFixed"}, 2, "--all"},
       {{"bench", "--sweep", "--min-size", "17", "--max-size", "63", "PosEx_RTLFixed"}, 2, "no text size of the sweep"},
-      {{"bench", "--sweep", "--max-size", "4G", "PosEx_RTLFixed"}, 2, "not a size: \"4G\""},
+      {{"bench", "--sweep", "--max-size", "4G", "PosEx_RTLFixed"}, 2, "--max-size takes a size in bytes"},
       {{"bench", "--sweep", "--peer", "grep", "PosEx_RTLFixed"}, 2, "--peer"},
       {{"list", "--output", "no-such-folder/list.txt"}, 3, "no-such-folder/list.txt"},
       {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
@@ -140,12 +141,42 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"--parse-only", "frobnicate"}, 2, "unknown subcommand 'frobnicate'"},
       {{"--parse-only"}, 2, "subcommand is required"},
       {{"list", "--exclude", "PosEx_Zzz*"}, 2, "--exclude: no entry matches 'PosEx_Zzz*'"},
-      {{"bench", "--timeout", "nan", "--candidate", "x.so"}, 2, "'nan' is no number of seconds"},
-      {{"bench", "--seed", "18446744073709551616", "--repetitions", "2", "PosEx_RTLFixed"}, 2, "is no seed"},
-      {{"bench", "--seed", "-1", "--repetitions", "2", "PosEx_RTLFixed"}, 2, "'-1' is no seed"},
-      {{"bench", "--seed", "5", "PosEx_RTLFixed"}, 2, "--seed orders or times repeated runs only"},
-      {{"bench", "--clock", "wall", "PosEx_RTLFixed"}, 2, "--clock orders or times repeated runs only"},
       {{"compare", "-", "-"}, 2, "standard input ('-') once only"},
+      // A number outside its option's type is refused in words, the same in
+      // every command: never wrapped, clamped, read as hexadecimal, or run.
+      {{"bench", "--timeout", "nan", "--candidate", "x.so"}, 2, "--timeout takes a number of seconds from 0.001"},
+      {{"bench", "--seed", "18446744073709551616", "--repetitions", "2", "PosEx_RTLFixed"}, 2, SEED_RANGE},
+      {{"bench", "--seed", "-1", "--repetitions", "2", "PosEx_RTLFixed"}, 2, SEED_RANGE},
+      {{"fuzz", "--seed", "-1", "--cases", "1", "PosEx_RTLFixed"}, 2, SEED_RANGE},
+      {{"fuzz", "--seed", "0x10", "--cases", "1", "PosEx_RTLFixed"}, 2, SEED_RANGE},
+      {{"fuzz", "--cases", "99999999999999999999999", "PosEx_RTLFixed"}, 2, "--cases takes a whole number of cases"},
+      {{"--parse-only", "fuzz", "--cases", "99999999999999999999999"}, 2, "--cases takes a whole number of cases"},
+      {{"fuzz", "--time", "nan", "PosEx_RTLFixed"}, 2, "--time takes a number of seconds"},
+      {{"fuzz", "--jobs", "1e3", "--cases", "1", "PosEx_RTLFixed"}, 2, "--jobs takes a whole number of threads"},
+      {{"validate", "--jobs", "1000000000000000000000", "PosEx_RTLFixed"}, 2, "from 1 to 4096"},
+      {{"bench", "--sweep", "--batch", "nan", "PosEx_RTLFixed"}, 2, "--batch takes a number of seconds"},
+      {{"bench", "--precision", "0.0001", "--max-time", "nan", "PosEx_RTLFixed"}, 2, "--max-time takes a number"},
+      {{"bench", "--precision", "nan", "PosEx_RTLFixed"}, 2, "--precision takes a fraction from 0.0001 to 1"},
+      {{"bench", "--precision", "inf", "PosEx_RTLFixed"}, 2, "--precision takes a fraction from 0.0001 to 1"},
+      {{"bench", "--repetitions", "1e400", "PosEx_RTLFixed"}, 2, "--repetitions takes a whole number from 1"},
+      {{"compare", "--fail-above", "nan", "a.json", "b.json"}, 2, "--fail-above takes a ratio above 1, such as 1.03"},
+      {{"compare", "--fail-above", "0.97", "a.json", "b.json"}, 2, "--fail-above takes a ratio above 1"},
+      {{"bench", "--sweep", "--cold-memory", "0", "PosEx_RTLFixed"}, 2, "--cold-memory takes a size"},
+      {{"bench", "--sweep", "--cold-memory", "1K", "PosEx_RTLFixed"}, 2, "is no more than the last-level cache"},
+      {{"bench", "--sweep", "--min-size", "99999999999999999999M", "PosEx_RTLFixed"}, 2, "--min-size takes a size"},
+      // An option that means nothing without another is refused, not left
+      // out of the run without a word.
+      {{"bench", "--peer", "memmem", "PosEx_RTLFixed"}, 2, "--peer means nothing without --sweep"},
+      {{"bench", "--min-size", "64", "PosEx_RTLFixed"}, 2, "--min-size means nothing without --sweep"},
+      {{"bench", "--batch", "0.01", "PosEx_RTLFixed"}, 2, "--batch means nothing without --sweep"},
+      {{"bench", "--seed", "5", "PosEx_RTLFixed"}, 2, "--seed means nothing without --repetitions above 1"},
+      {{"bench", "--clock", "wall", "PosEx_RTLFixed"}, 2, "--clock means nothing without --repetitions above 1"},
+      {{"bench", "--max-time", "10", "--repetitions", "2", "PosEx_RTLFixed"}, 2,
+       "--max-time means nothing without --precision"},
+      {{"fuzz", "--replay", "bad-case.json", "--seed", "3"}, 2, "--seed means nothing with --replay"},
+      // Exclusions that leave no entry would run nothing and pass.
+      {{"validate", "PosEx_RTLFixed", "--exclude", "PosEx_*"}, 2, "--exclude leaves no entry in the selection"},
+      {{"fuzz", "--cases", "1", "--exclude", "*"}, 2, "--exclude leaves no entry in the selection"},
   };
   for (const Case& bad : cases) {
     std::string shown;
@@ -397,7 +428,7 @@ TEST_F(TerminalProgramTest, NoiseWarningsShowOnceOnTheTerminalAndStayInTheResult
 #endif
 
 TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidth) {
-  const std::vector<std::string> arguments = {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002", "--cold-memory", "1M",
+  const std::vector<std::string> arguments = {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002",
                                               "--repetitions", "2", "--peer", "memmem", "PosEx_Pirl_SSE2_1_a"};
   std::vector<std::string> json = arguments;
   json.insert(json.end(), {"--format", "json"});
@@ -406,7 +437,7 @@ TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidt
   const nlohmann::json document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["kind"], "sweep");
   EXPECT_EQ(document["context"]["sweep"]["sizes_bytes"], (nlohmann::json{16, 64}));
-  EXPECT_EQ(document["context"]["sweep"]["cold_bytes"], 1 << 20);
+  EXPECT_GT(document["context"]["sweep"]["cold_bytes"], document["context"]["sweep"]["last_level_cache_bytes"]);
   const nlohmann::json& entries = document["entries"];
   ASSERT_EQ(entries.size(), 3u);
   const struct {
@@ -444,7 +475,7 @@ TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidt
 
   // Peers alone: no built-in entry is swept.
   const TProgramRun peers =
-      RunProgram(PROGRAM, {"bench", "--sweep", "--max-size", "16", "--batch", "0.0002", "--cold-memory", "1M", "--peer",
+      RunProgram(PROGRAM, {"bench", "--sweep", "--max-size", "16", "--batch", "0.0002", "--peer",
                           "all", "--format", "json"});
   ASSERT_EQ(peers.exitCode, 0) << peers.err;
   const nlohmann::json peerDocument = nlohmann::json::parse(peers.out);

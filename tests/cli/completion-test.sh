@@ -26,6 +26,11 @@ expect "--exclude" validate --exc
 expect "json" bench --format j
 expect "wall" bench --clock w
 expect "csv" store rank --format c
+expect "processor" store rank --by p
+expect "memmem" bench --peer mem
+expect "PosEx_RTLFixed" bench --baseline PosEx_RTL
+expect "" bench --precision ""
+expect "" validate -j ""
 expect "PosEx_RTLFixed" bench PosEx_RTL
 expect "PosEx_Pirl_SSE2_1_a PosEx_Pirl_SSE2_1_b PosEx_Pirl_SSE2_1_c PosEx_Pirl_SSE2_1_d" list --exclude PosEx_Pirl_SSE2_1_
 echo "completion ok"

@@ -9,10 +9,19 @@
       docs/ parses (PROGRAM --parse-only ...), every entry name or glob in
       it matches an entry of PROGRAM's table, and every scripts/... command
       shown is a script of the tree;
-  check_docs.py options ROOT PROGRAM MANUAL
+  check_docs.py options ROOT PROGRAM MANUAL COMPLETION
       every option of PROGRAM's --help and its subcommands' --help appears
-      in the manual page MANUAL and in a guide under docs/, and every option
-      the manual page names is one the program has.
+      in the manual page MANUAL and in a guide under docs/, every option
+      the manual page names is one the program has, and every option that
+      takes a value is shown in the manual page with the type --help gives
+      it ("--seed SEED") and has a type the bash completion COMPLETION
+      knows.
+  check_docs.py replays ROOT PROGRAM FAILING_CANDIDATE
+      every fuzz command of a guide that saves a case (--output F.json) and
+      every one that replays it (--replay F.json) runs, in the guide's
+      order in a fresh folder, with FAILING_CANDIDATE standing for each
+      --candidate library: the save finds a failing case, and each replay
+      runs it (exit code 0 or 1, not a refusal).
 
 Each fault is one line: file:line and what is wrong. Exit code 0 when there
 is none, 1 otherwise.
@@ -25,6 +34,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 SKIPPED_FOLDERS = {".git", "node_modules"}
@@ -249,7 +259,7 @@ def check_commands(root, program):
 
 # --- options in --help, the manual page and the guides --------------------
 
-HELP_OPTION = re.compile(r"^\s+(?:-\w,)?(--[A-Za-z0-9][A-Za-z0-9-]*)")
+HELP_OPTION = re.compile(r"^\s+(?:-\w,)?(--[A-Za-z0-9][A-Za-z0-9-]*)(?: ([^\s=]+))?")
 
 
 def help_text(program, *subcommand):
@@ -270,6 +280,55 @@ def options_of(help_output):
     return options
 
 
+def value_types_of(help_output):
+    """The type each option's value has in the help ("SEED",
+    "FORMAT:{text,json,csv}"); flags are left out."""
+    types = {}
+    for text in help_output.splitlines():
+        match = HELP_OPTION.match(text)
+        if match and match.group(2):
+            types[match.group(1)] = match.group(2)
+    return types
+
+
+def completion_types(completion):
+    """The patterns of the completion's switch on the type of a value."""
+    with open(completion, encoding="utf-8") as file:
+        text = file.read()
+    switch = re.search(r"case \$type in\n(.*?)\n\s*esac", text, re.DOTALL)
+    if not switch:
+        return []
+    patterns = []
+    for match in re.finditer(r"^\s*([^()\n]+)\)", switch.group(1), re.MULTILINE):
+        patterns += [pattern.strip() for pattern in match.group(1).split("|")]
+    return patterns
+
+
+def shown_with_type(page, option, value_type):
+    """Whether the manual page shows the option followed by its type: the
+    type's name, or for a choice its choices ("--format text|json|csv")."""
+    name, _, choices = value_type.partition(":{")
+    shown = [re.escape(re.match(r"[^\[]*", name).group(0))]
+    if choices:
+        shown.append(re.escape("|".join(choices.rstrip("}").split(","))))
+    return any(re.search(re.escape(option) + r"[\s\"]+" + form + r"(?![A-Za-z0-9])", page) for form in shown)
+
+
+def check_value_types(known_types, page, shown_manual, completion):
+    faults = []
+    patterns = completion_types(completion)
+    shown_completion = os.path.basename(completion)
+    for subcommand, types in known_types.items():
+        for option, value_type in types.items():
+            if not shown_with_type(page, option, value_type):
+                faults.append(f"{shown_manual}: '{option}' of '{subcommand}' is never shown with its type "
+                              f"'{value_type}'")
+            if not any(fnmatch.fnmatchcase(value_type, pattern) for pattern in patterns):
+                faults.append(f"{shown_completion}: the type '{value_type}' of '{option}' of '{subcommand}' "
+                              "is not completed")
+    return faults
+
+
 def manual_text(manual):
     with open(manual, encoding="utf-8") as file:
         text = file.read()
@@ -281,16 +340,18 @@ def mentions(text, word):
     return re.search(r"(?<![A-Za-z0-9-])" + re.escape(word) + r"(?![A-Za-z0-9-])", text) is not None
 
 
-def check_options(root, program, manual):
+def check_options(root, program, manual, completion):
     faults = []
     top = help_text(program)
     known = {"(program)": options_of(top)}
+    known_types = {"(program)": value_types_of(top)}
     # Subcommands of subcommands too ("store import"), as deep as they go.
     waiting = [[name] for name in subcommands_of(top)]
     while waiting:
         path = waiting.pop(0)
         output = help_text(program, *path)
         known[" ".join(path)] = options_of(output)
+        known_types[" ".join(path)] = value_types_of(output)
         waiting += [path + [name] for name in subcommands_of(output)]
     page = manual_text(manual)
     guides = ""
@@ -315,11 +376,88 @@ def check_options(root, program, manual):
         for option in re.findall(r"(?<![A-Za-z0-9-])--[A-Za-z0-9][A-Za-z0-9-]*", text):
             if option not in every_option:
                 faults.append(f"{shown_manual}:{number}: '{option}' is no option of quarvel-cli")
+    return faults + check_value_types(known_types, page, shown_manual, completion)
+
+
+# --- the fuzz commands that save a case and replay it ---------------------
+
+FUZZ_RUN_LIMIT_SECONDS = 600
+
+
+def option_value(arguments, option):
+    """The value of option in arguments ("--output F" or "--output=F"), or None."""
+    for place, word in enumerate(arguments):
+        if word == option and place + 1 < len(arguments):
+            return arguments[place + 1]
+        if word.startswith(option + "="):
+            return word[len(option) + 1:]
+    return None
+
+
+def with_candidate(arguments, candidate):
+    """arguments with every --candidate library replaced by candidate."""
+    replaced, skip = [], False
+    for word in arguments:
+        if skip:
+            replaced.append(candidate)
+            skip = False
+        elif word == "--candidate":
+            replaced.append(word)
+            skip = True
+        elif word.startswith("--candidate="):
+            replaced.append("--candidate=" + candidate)
+        else:
+            replaced.append(word)
+    return replaced
+
+
+def replay_chains(path):
+    """(line number, arguments, saved file, replayed file) of the fuzz calls
+    of a Markdown file that save a case or replay one, in order; the file
+    is left out when it replays nothing."""
+    chain = []
+    for number, text in shown_commands(path):
+        for arguments in program_arguments(text):
+            if not arguments or arguments[0] != "fuzz":
+                continue
+            output, replay = option_value(arguments, "--output"), option_value(arguments, "--replay")
+            if (output or "").endswith(".json") or replay:
+                chain.append((number, arguments, output, replay))
+    return chain if any(replay for _, _, _, replay in chain) else []
+
+
+def check_replays(root, program, failing):
+    faults = []
+    program, candidate = os.path.abspath(program), os.path.abspath(failing)
+    files = [os.path.join(root, "README.md")] + markdown_files(os.path.join(root, "docs"))
+    for path in files:
+        shown = os.path.relpath(path, root)
+        chain = replay_chains(path)
+        if not chain:
+            continue
+        with tempfile.TemporaryDirectory() as folder:
+            saved = set()
+            for number, arguments, output, replay in chain:
+                if replay and replay not in saved:
+                    faults.append(f"{shown}:{number}: replays '{replay}', which no fuzz command above it saves")
+                    continue
+                run = subprocess.run([program] + with_candidate(arguments, candidate), cwd=folder,
+                                     capture_output=True, text=True, timeout=FUZZ_RUN_LIMIT_SECONDS)
+                shown_call = "'quarvel-cli " + " ".join(arguments) + "'"
+                reason = run.stderr.strip().splitlines()[-1:] or [f"exit code {run.returncode}"]
+                if replay and run.returncode not in (0, 1):
+                    faults.append(f"{shown}:{number}: {shown_call} does not replay its case: {reason[0]}")
+                if output and (run.returncode != 1 or not os.path.isfile(os.path.join(folder, output))):
+                    faults.append(f"{shown}:{number}: {shown_call} saves no failing case to replay "
+                                  f"(exit code {run.returncode})")
+                if output:
+                    saved.add(output)
     return faults
 
 
 def main(arguments):
-    checks = {"links": (check_links, 1), "commands": (check_commands, 2), "options": (check_options, 3)}
+    checks = {"links": (check_links, 1), "commands": (check_commands, 2), "options": (check_options, 4),
+              "replays": (check_replays, 3)}
     if len(arguments) < 2 or arguments[0] not in checks or len(arguments) != 1 + checks[arguments[0]][1]:
         print(__doc__.strip(), file=sys.stderr)
         return 2

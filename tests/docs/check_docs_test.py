@@ -137,5 +137,83 @@ class ShownCommands(unittest.TestCase):
         self.assertIn("no script 'scripts/gone.sh'", faults[2])
 
 
+HELP = """Options:
+  -h,--help                   Print this help message and exit
+  --format FORMAT:{text,json,csv}
+  -j,--jobs N                 Worker threads
+  --timeout SECONDS=60        Seconds each candidate may take
+  --candidate FILE.so[:SYMBOL] ...
+"""
+
+COMPLETION = """
+  case $type in
+    *:{*}) choices ;;
+    FILE* | LOCATION) files ;;
+    N | SEED) return ;;
+  esac
+"""
+
+
+class ValueTypes(unittest.TestCase):
+    def test_each_value_type_is_checked_against_the_manual_and_the_completion(self):
+        types = check_docs.value_types_of(HELP)
+        self.assertEqual(types, {"--format": "FORMAT:{text,json,csv}", "--jobs": "N", "--timeout": "SECONDS",
+                                 "--candidate": "FILE.so[:SYMBOL]"})
+        page = '.BR --format " text|json|csv"\n.BI -j ", " --jobs " N"\n.BI --candidate " FILE.so" [: SYMBOL ]\n' \
+               '.BI --timeout " S"\n'
+        with tempfile.TemporaryDirectory() as folder:
+            completion = write(folder, "quarvel-cli.bash", COMPLETION)
+            faults = check_docs.check_value_types({"bench": types}, page, "quarvel-cli.1", completion)
+        self.assertEqual(faults, ["quarvel-cli.1: '--timeout' of 'bench' is never shown with its type 'SECONDS'",
+                                  "quarvel-cli.bash: the type 'SECONDS' of '--timeout' of 'bench' is not completed"])
+
+
+# Saves a "case" only for the library named failing.so; a replay of a file
+# without one is refused with exit code 2, as the program refuses it.
+FAKE_FUZZ = """#!/usr/bin/env python3
+import sys
+arguments = sys.argv[1:]
+def value(option):
+    return arguments[arguments.index(option) + 1] if option in arguments else None
+fails = (value("--candidate") or "").endswith("failing.so")
+if value("--output"):
+    open(value("--output"), "w").write("case" if fails else "none")
+    sys.exit(1 if fails else 0)
+if value("--replay"):
+    if open(value("--replay")).read() != "case":
+        print("quarvel-cli: holds no failing case to replay", file=sys.stderr)
+        sys.exit(2)
+    sys.exit(1)
+"""
+
+
+class FuzzReplays(unittest.TestCase):
+    def test_the_candidate_stands_in_for_every_library_a_command_names(self):
+        self.assertEqual(check_docs.with_candidate(["fuzz", "--candidate", "./mine.so", "--candidate=b.so:F", "x"],
+                                                   "/f.so"),
+                         ["fuzz", "--candidate", "/f.so", "--candidate=/f.so", "x"])
+
+    def test_a_replay_of_a_file_no_save_above_wrote_or_of_a_passing_run_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            program = write(folder, "bin/quarvel-cli", FAKE_FUZZ)
+            os.chmod(program, 0o755)
+            failing = write(folder, "failing.so", "")
+            write(folder, "README.md", "\n".join([
+                "```sh",
+                "quarvel-cli fuzz --replay early.json",
+                "quarvel-cli fuzz --candidate ./mine.so --format json --output found.json",
+                "quarvel-cli fuzz --replay found.json --candidate ./mine.so",
+                "```",
+            ]) + "\n")
+            write(folder, "docs/guide.md", "```sh\nquarvel-cli fuzz PosEx_Vell_IA32_6_a --output passed.json\n"
+                                           "quarvel-cli fuzz --replay passed.json\n```\n")
+            faults = check_docs.check_replays(folder, program, failing)
+        self.assertEqual([fault.split(": ", 1)[0] for fault in faults], ["README.md:2", "docs/guide.md:2",
+                                                                          "docs/guide.md:3"], faults)
+        self.assertIn("which no fuzz command above it saves", faults[0])
+        self.assertIn("saves no failing case", faults[1])
+        self.assertIn("holds no failing case", faults[2])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -179,7 +179,7 @@ TEST(CandidateProgram, RepeatedBenchTimesLoadedCandidatesBesideTheBuiltInEntries
   EXPECT_TRUE(byName.at("PosEx (naive.so)")["index"].is_null());
   const nlohmann::json& exits = byName.at("PosEx (calls_exit.so)");
   EXPECT_TRUE(exits["failed"].get<bool>());
-  EXPECT_EQ(exits["failure"], "exited with code 0 in the benchmark");
+  EXPECT_EQ(exits["failure"], "exited with code 0 in the check of its answers");
   EXPECT_TRUE(exits["rank"].is_null());
   EXPECT_EQ(entries.back()["name"], "PosEx (declines.so)");
   EXPECT_EQ(entries.back()["note"], "skipped: needs a processor from the future");
@@ -243,7 +243,7 @@ TEST(CandidateProgram, ALoadedBaselineTimesEveryEntryInItsChildAndTakesTheBlameF
     EXPECT_EQ(entry["samples"]["baseline_before_ns"].size(), 2u) << entry.dump();
     EXPECT_FALSE(entry["rank"].is_null()) << entry.dump();
   }
-  EXPECT_EQ(byName.at("PosEx")["failure"], "exited with code 0 in the benchmark");
+  EXPECT_EQ(byName.at("PosEx")["failure"], "exited with code 0 in the check of its answers");
 
   struct TCase {
     std::vector<std::string> arguments;
@@ -253,10 +253,10 @@ TEST(CandidateProgram, ALoadedBaselineTimesEveryEntryInItsChildAndTakesTheBlameF
       {{"--candidate", Fixture("declines"), "--baseline", "PosEx"},
        "--baseline PosEx declines to run here (needs a processor from the future)"},
       {{"PosEx_RTLFixed", "--candidate", Fixture("calls_exit"), "--baseline", "PosEx"},
-       "(exited with code 0 in the benchmark): name another with --baseline"},
+       "failed (exited with code 0 in the check of its answers): name another"},
       {{"--timeout", "0.5", "--candidate", Example("naive"), "--candidate", Fixture("loops_forever"), "--baseline",
         "PosEx (loops_forever.so)"},
-       "(timed out in the benchmark): name another with --baseline"},
+       "failed (timed out in the check of its answers): name another"},
       {{"--candidate", Example("naive"), "--baseline", "naive.so"},
        "--baseline naive.so: neither an entry of the table nor a --candidate has that name"},
   };
@@ -349,7 +349,10 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
 // a reason of its own: it is failed with the first wrong answer, never
 // scored or ranked, in the single and the repeated run alike.
 TEST(CandidateProgram, BenchFailsALoadedCandidateThatAnswersWrongly) {
-  const std::regex wrong("wrong result in pair [0-9]+ \\(offset [0-9]+: returned -?[0-9]+, expected -?[0-9]+\\)");
+  // Caught by the answers of its timed calls, or by the check of its answers before repeated timing.
+  const std::regex wrong(
+      "(its timed calls did not give the reference's answers \\()?"
+      "wrong result in pair [0-9]+ \\(offset [0-9]+: returned -?[0-9]+, expected -?[0-9]+\\)\\)?");
   const TProgramRun single = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "PosEx_RTLFixed",
                                                "--candidate", Fixture("skips_first_start"), "--candidate",
                                                Example("naive")});

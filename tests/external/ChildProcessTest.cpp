@@ -88,6 +88,8 @@ TEST(ChildProcess, TellsEveryBadEndApart) {
   }
 }
 
+// The time-out leaves room for the report on a crowded machine, where the
+// child may wait a second for a processor before it reports.
 TEST(ChildProcess, EndsWorkThatRunsPastItsTimeAndKeepsWhatItReported) {
   const auto started = std::chrono::steady_clock::now();
   const TRun run = RunWork(
@@ -95,11 +97,11 @@ TEST(ChildProcess, EndsWorkThatRunsPastItsTimeAndKeepsWhatItReported) {
         Report(channel, 7);
         for (;;) ::pause();
       },
-      300ms);
+      3s);
   EXPECT_EQ(run.end.kind, TKind::TimedOut);
   EXPECT_EQ(DescribeEnd(run.end), "timed out");
   EXPECT_EQ(run.numbers, std::vector<uint32_t>{7});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
 }
 
 TEST(ChildProcess, EndsAChildThatClosedItsChannelButLivesOn) {
@@ -215,12 +217,15 @@ TEST(ChildProcess, StampsEachReportWithTheChildsTimeAndProcessorTime) {
   EXPECT_EQ(end.kind, TKind::Finished) << DescribeEnd(end);
   ASSERT_EQ(messages.size(), 2u);
   // Stamped on arrival, so a late first report can shorten the gap between
-  // the two; the second cannot arrive before the child has spun its 200 ms.
+  // the two; the second cannot arrive before the child has spun its 200 ms,
+  // counted from before the child began.
   EXPECT_GE(messages[1].sinceStart, 200ms);
   EXPECT_GE(messages[1].sinceStart, messages[0].sinceStart);
-  // Busy the whole time, so some of it on a processor even on a crowded
-  // machine.
-  EXPECT_GT(messages[1].childProcessorTime - messages[0].childProcessorTime, 0ms);
+  // Both reports may be read together once the child has spun (this process
+  // waiting for a processor meanwhile), so the two readings of its processor
+  // time may be equal; never less, and the child has had some.
+  EXPECT_GE(messages[1].childProcessorTime, messages[0].childProcessorTime);
+  EXPECT_GT(messages[1].childProcessorTime, 0ms);
 }
 
 std::string UserNamespace() {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "candidates/CountedString.h"
 #include "external/CandidateLoader.h"
+#include "platform/ProtectedPages.h"
 #include "support/ContractChecker.h"
 #include "support/PagedString.h"
 
@@ -141,6 +144,76 @@ TEST(ExampleCandidates, Avx2FindsTheFirstMatchWhenReadingTwoHalves) {
           << offset;
     }
   }
+}
+
+// A text whose last character ends the last readable page of a block of
+// pages of its own, so a read past it faults.
+class TextAtTheEndOfItsPages {
+ public:
+  explicit TextAtTheEndOfItsPages(const std::string& text)
+      : pages_((HEADER_SIZE + text.size() + platform::ProtectedPages::PageSize() - 1) /
+                   platform::ProtectedPages::PageSize() +
+               1) {
+    const std::size_t readable = pages_.PageCount() - 1;
+    char* handle = pages_.Page(readable) - text.size();
+    const int32_t header[2] = {CONSTANT_REFCOUNT, static_cast<int32_t>(text.size())};
+    std::memcpy(handle - HEADER_SIZE, header, sizeof header);
+    std::memcpy(handle, text.data(), text.size());
+    pages_.Protect(readable, 1, platform::PageAccess::None);
+    handle_ = handle;
+  }
+  CountedString Handle() const { return handle_; }
+
+ private:
+  platform::ProtectedPages pages_;
+  CountedString handle_;
+};
+
+// The two streams start where at least 256 Ki starts remain after the first
+// aligned block, so whether a text takes them depends on its length, the
+// Offset and the text's address. Texts from a little below to a little above
+// that many starts, at the addresses a heap block and a page end give them,
+// with nothing planted, a match near the start, around each half's middle
+// and at the end, and a decoy before a match; each must give the model's
+// answer whichever loop ran.
+TEST(ExampleCandidates, Avx2FindsTheFirstMatchAroundTheTwoStreamThreshold) {
+  const TLoadedCandidate avx2 = LoadExample("avx2_first_last");
+  if (!avx2.skipReason.empty()) GTEST_SKIP() << "skipped: " << avx2.skipReason;
+  const std::size_t TWO_STREAMS_FROM = 256 * 1024, BLOCK = 32;
+  const std::string pattern = "Qxyzxyzxy";  // the text holds no 'Q'
+  const std::ptrdiff_t deltas[] = {-300, -65, -33, -32, -1, 0, 1, 17, 31, 32, 33, 64, 300};
+  int failures = 0;
+  for (const std::ptrdiff_t delta : deltas)
+    for (const int32_t offset : {1, 2, 40}) {
+      // This many starts from Offset on: 256 Ki after the first block, give or take delta.
+      const std::size_t starts = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(TWO_STREAMS_FROM + BLOCK) + delta);
+      const std::size_t length = starts + static_cast<std::size_t>(offset) - 1 + pattern.size() - 1;
+      const std::size_t middle = static_cast<std::size_t>(offset) - 1 + starts / 2;
+      const std::vector<std::vector<std::size_t>> plantings = {
+          {}, {static_cast<std::size_t>(offset) + 40}, {middle - 5}, {middle + 3}, {middle + 300},
+          {length - pattern.size()}};
+      std::string base(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) base[i] = "xyz"[i % 3];
+      for (std::size_t planting = 0; planting <= plantings.size(); ++planting) {
+        std::string text = base;
+        if (planting < plantings.size()) {
+          for (std::size_t at : plantings[planting]) text.replace(at, pattern.size(), pattern);
+        } else {
+          text[middle + 50] = 'Q';  // a decoy in the second half, then a match at the end
+          text.replace(length - pattern.size(), pattern.size(), pattern);
+        }
+        const SharedString SubStr(pattern), heapText(text);
+        const TextAtTheEndOfItsPages pagedText(text);
+        const int32_t expected = testing::ModelPosEx(pattern, text, offset);
+        for (CountedString S : {heapText.Handle(), pagedText.Handle()}) {
+          const int32_t got = avx2.function(SubStr.Handle(), S, offset);
+          if (got == expected || ++failures > 5) continue;
+          ADD_FAILURE() << "length " << length << ", Offset " << offset << ", planting " << planting
+                        << (S == heapText.Handle() ? ", heap" : ", page end") << ": " << got << " instead of "
+                        << expected;
+        }
+      }
+    }
 }
 
 TEST(ExampleCandidates, BrokenIsCaughtByTheEdgeCases) {

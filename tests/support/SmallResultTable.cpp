@@ -22,7 +22,7 @@ cli::TResultTable SmallResultTable(const std::string& secondName) {
   using cli::TCell;
   using nlohmann::ordered_json;
   cli::TTableBuilder<TSmallRow> builder(
-      "benchmark", {
+      results::TDocumentKind::Benchmark, {
                        {"index", "index", [](const TSmallRow& r) { return cli::OptionalCell(r.index); }, true},
                        {"name", "name", [](const TSmallRow& r) -> TCell { return r.name; }},
                        {"total", "total", [](const TSmallRow& r) { return cli::OptionalCell(r.total); }, true},

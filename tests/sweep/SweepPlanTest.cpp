@@ -1,4 +1,4 @@
-// The sweep's sizes and the sizes a command line may name.
+// The sweep's sizes and their names.
 #include "sweep/SweepPlan.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,7 @@ TEST(SweepPlan, SizesRunFromSixteenBytesToSixteenMebibytesInStepsOfFour) {
   EXPECT_THROW(SweepSizes(17, 63), std::invalid_argument);
 }
 
-TEST(SweepPlan, ParsesSizesAsAPersonWritesThem) {
-  const struct {
-    const char* text;
-    std::size_t bytes;
-  } cases[] = {{"16", 16}, {"64B", 64}, {"4K", 4096}, {"64KiB", 65536}, {"16M", 16u << 20}, {"1MiB", 1u << 20}};
-  for (const auto& c : cases) EXPECT_EQ(ParseSize(c.text), c.bytes) << c.text;
-  for (const char* bad : {"", "K", "4k", "4 KiB", "-4", "4G", "1234567890"})
-    EXPECT_THROW(ParseSize(bad), std::invalid_argument) << bad;
+TEST(SweepPlan, NamesSizesInTheLargestWholeUnit) {
   EXPECT_EQ(SizeText(16), "16 B");
   EXPECT_EQ(SizeText(65536), "64 KiB");
   EXPECT_EQ(SizeText(16u << 20), "16 MiB");

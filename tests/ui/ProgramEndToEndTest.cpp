@@ -237,7 +237,8 @@ std::pair<int, std::string> RunChartSwitch(const std::string& arguments) {
 
 // Neither program ends on an argument that is no batch switch.
 // "--chart" writes the chart of a result file without a window: exit code 0
-// and the file; 2 and a message on standard error for a wrong input.
+// and the file; 2 and a message on standard error for a wrong input, 3 for
+// a file that cannot be read.
 TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   const std::string block = "[12/21/26 10:35:03] Running \"quarvel\" benchmark version 1.6.4 with compiler settings: "
                             "\"R- Q- O+\".\r\nOS: \"Debian\". CPU :\"x / y\".\r\n";
@@ -281,11 +282,15 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
+  WriteBytes("bench.json", "{\"kind\": \"benchmark\", \"entries\": []}\n");
   const struct {
     const char* arguments;
     const char* message;
+    int exitCode = 2;
   } refused[] = {
-      {"missing.txt chart.png", "Cannot open file \"missing.txt\""},
+      {"missing.txt chart.png", "Cannot open file \"missing.txt\"", 3},
+      {".. chart.png", "Cannot open file \"..\"", 3},
+      {"bench.json chart.png", "\"bench.json\" is a JSON result of kind \"benchmark\", which draws no chart"},
       {"validation.txt chart.png", "holds no benchmark results"},
       {"broken.txt chart.png", "Line 2 is no report line"},
       {"cumulative.txt chart.bmp", "must end in .png or .svg"},
@@ -298,7 +303,7 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   };
   for (const auto& row : refused) {
     const auto [exitCode, error] = RunChartSwitch(row.arguments);
-    EXPECT_EQ(exitCode, 2) << row.arguments;
+    EXPECT_EQ(exitCode, row.exitCode) << row.arguments;
     EXPECT_NE(error.find(row.message), std::string::npos) << row.arguments << ": " << error;
   }
 }

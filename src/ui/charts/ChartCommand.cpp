@@ -26,6 +26,7 @@ namespace {
 constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_UNREADABLE = 3;  // as quarvel-cli: a file or system error
 constexpr int DEFAULT_WIDTH = 1200, DEFAULT_HEIGHT = 800;
 constexpr int SMALLEST_SIDE = 200, LARGEST_SIDE = 10000;
 constexpr char USAGE[] =
@@ -40,6 +41,14 @@ constexpr int SWEEP_CHOICES = 2;
 int Fail(int exitCode, const std::string& message) {
   std::cerr << "quarvel: " << message << '\n';
   return exitCode;
+}
+
+// Why a JSON document other than a sweep's draws no chart, naming what it is.
+std::string NoChartIn(const std::string& input, const std::string& kind) {
+  const std::string what = kind.empty() ? "a JSON document" : "a JSON result of kind \"" + kind + "\"";
+  return "\"" + input + "\" is " + what +
+         ", which draws no chart: give a benchmark report (a cumulative benchmark file or a saved report) or the "
+         "JSON of a size sweep (quarvel-cli bench --sweep --format json)";
 }
 
 class UsageError : public std::runtime_error {
@@ -113,8 +122,13 @@ int RunChartCommand(int argc, char** argv) {
   // benchmark report lines.
   TChartData data;
   std::optional<sweep::TSweepChartData> sweepData;
+  std::string contents;
   try {
-    const std::string contents = platform::ReadFileContents(options.input);
+    contents = platform::ReadFileContents(options.input);
+  } catch (const std::runtime_error& error) {
+    return Fail(EXIT_UNREADABLE, error.what());
+  }
+  try {
     if (sweep::IsSweepResults(contents)) {
       const std::vector<std::string>& choices = options.sweepChoices;
       const sweep::TPatternKind kind = !choices.empty() ? sweep::KindNamed(choices[0]) : sweep::TPatternKind::FirstAbsent;
@@ -123,6 +137,8 @@ int RunChartCommand(int argc, char** argv) {
     } else {
       if (!options.sweepChoices.empty())
         return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\" is no size sweep: " + USAGE);
+      if (const std::optional<std::string> kind = sweep::JsonDocumentKind(contents))
+        return Fail(EXIT_BAD_INPUT, NoChartIn(options.input, *kind));
       data = ReadChartInput(contents, platform::UserDecimalSeparator(), options.block);
     }
   } catch (const ChartInputError& error) {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/RunContext.h"
+#include "results/ResultDocument.h"
 #include "support/SmallResultTable.h"
 
 namespace quarvel::testing {
@@ -13,7 +13,7 @@ using nlohmann::ordered_json;
 
 TEST(JsonWriter, WrapsTheEntriesInTheVersionedEnvelope) {
   const ordered_json document = ordered_json::parse(WrittenAs("json", SmallResultTable()));
-  EXPECT_EQ(document["format_version"], cli::JSON_FORMAT_VERSION);
+  EXPECT_EQ(document["format_version"], results::RESULT_FORMAT_VERSION);
   EXPECT_EQ(document["kind"], "benchmark");
   EXPECT_EQ(document["context"], ordered_json({{"program", "quarvel-cli"}, {"seed", 5}}))
       << "the table's own context members follow the run's";
