@@ -150,7 +150,7 @@ ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind fi
   for (const TFigureSample& sample : samples) {
     TMachineEntry& cell = byMachine[sample.machineId][entryIds.at(sample.entry)];
     cell.figures.push_back(sample.figure);
-    cell.noisy += sample.noisy ? 1 : 0;
+    cell.noisy += sample.noisyRuns;
   }
   data["machine_figures"] = ordered_json::array();
   for (const auto& [machineId, entries] : byMachine) {

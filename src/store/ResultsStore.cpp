@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/IsoTime.h"
+#include "store/EntryMedians.h"
 #include "store/ImportChecks.h"
 #include "store/RunFacts.h"
 #include "store/Schema.h"
@@ -197,8 +198,10 @@ TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, 
   for (int attempt = 1;; ++attempt) {
     try {
       TWriteTransaction transaction(*connection_, false);
-      const TImportOutcome outcome = ImportRuns(runs, label);
+      std::set<std::int64_t> touched;
+      const TImportOutcome outcome = ImportRuns(runs, label, touched);
       transaction.Commit();
+      RefreshEntryMedians(*connection_, touched);
       return outcome;
     } catch (const TStoreConflict&) {
       if (attempt == IMPORT_ATTEMPTS) throw;
@@ -230,8 +233,9 @@ void TResultsStore::ImportFiles(std::size_t count, const std::function<std::vect
       }
       for (const TImportedRun& run : file.runs) results += run.results.size() + run.sweep.contestants.size();
     }
+    std::set<std::int64_t> touched;
     try {
-      ImportBatch(batch, label);
+      ImportBatch(batch, label, touched);
     } catch (const TStoreError&) {
       // The store failed beyond one file: each file on its own, so that
       // every good one before the failure is kept and the failure is named.
@@ -242,18 +246,21 @@ void TResultsStore::ImportFiles(std::size_t count, const std::function<std::vect
       continue;
     }
     for (const TPendingFile& file : batch) done(file.index, file.outcome);
+    RefreshEntryMedians(*connection_, touched);
   }
 }
 
-void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::string& label) {
+void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::string& label,
+                                std::set<std::int64_t>& touched) {
   for (int attempt = 1;; ++attempt) {
     try {
       TWriteTransaction transaction(*connection_, false);
+      touched.clear();
       for (TPendingFile& file : files) {
         if (!file.outcome.leftOut.empty()) continue;
         connection_->Execute("SAVEPOINT file");
         try {
-          file.outcome.outcome = ImportRuns(file.runs, label);
+          file.outcome.outcome = ImportRuns(file.runs, label, touched);
         } catch (const TStoreConflict&) {
           throw;
         } catch (const TStoreError& error) {
@@ -326,7 +333,8 @@ bool TResultsStore::InsertSweep(const TImportedRun& run, std::int64_t machineId,
   return true;
 }
 
-TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label) {
+TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label,
+                                         std::set<std::int64_t>& touched) {
   const std::string importedAt = platform::LocalDateTimeIso8601();
   TImportOutcome outcome;
   // Only new runs name machines, so that importing stored runs again
@@ -371,6 +379,7 @@ TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, 
       continue;
     }
     InsertResults(IntegerOf(inserted[0][0]), run.results);
+    if (run.kind == TRunKind::Benchmark) touched.insert(machineIds.at(MachineKey(run, label)));
     ++outcome.addedRuns;
   }
   return outcome;
@@ -416,13 +425,15 @@ std::vector<TFigureSample> TResultsStore::Figures(TFigureKind kind) {
         sample.machineId = IntegerOf(row[0]);
         sample.runId = IntegerOf(row[1]);
         sample.runInstant = OptionalInteger(row[2]);
-        sample.noisy = !std::holds_alternative<std::monostate>(row[3]);
+        sample.noisyRuns = std::holds_alternative<std::monostate>(row[3]) ? 0 : 1;
         sample.entry = Shown(row[4]);
         sample.figure = NumberOf(row[5]).value_or(0);
         samples.push_back(sample);
       });
   return samples;
 }
+
+std::vector<TFigureSample> TResultsStore::Medians(TFigureKind kind) { return EntryMedians(*connection_, kind); }
 
 std::vector<TFigureKind> TResultsStore::FigureKinds() {
   std::vector<TFigureKind> kinds;

@@ -16,7 +16,7 @@
 namespace quarvel::store {
 namespace {
 
-const TStoreDialect SQLITE_DIALECT{"INTEGER PRIMARY KEY"};
+const TStoreDialect SQLITE_DIALECT{"INTEGER PRIMARY KEY", ""};
 
 constexpr auto BUSY_TIMEOUT = std::chrono::seconds(60);
 constexpr int CACHE_KIB = 64 * 1024;

@@ -320,6 +320,27 @@ TEST_P(StoreBackEnd, RanksAsComputedByHand) {
   EXPECT_EQ(yonah.failed[0].name, "E1_a");
   EXPECT_EQ(yonah.failed[0].failedBenchmarks, 1);
 
+  // The medians the imports keep rank alike, and so do the figures of a
+  // machine whose medians were not rebuilt (an import that ended first).
+  const auto fromMedians = [&results](const store::TRankingRequest& request) {
+    return store::RankClasses(results.Machines(), results.Medians(store::TFigureKind::Score), results.Verdicts(),
+                              results.FailedBenchmarks(), request);
+  };
+  for (int state = 0; state < 2; ++state) {
+    const auto again = fromMedians({store::TClassBy::Processor, {}, true});
+    const auto direct = rank({store::TClassBy::Processor, {}, true});
+    ASSERT_EQ(again.size(), direct.size());
+    for (std::size_t c = 0; c < again.size(); ++c) {
+      ASSERT_EQ(again[c].entries.size(), direct[c].entries.size());
+      for (std::size_t e = 0; e < again[c].entries.size(); ++e) {
+        EXPECT_EQ(again[c].entries[e].name, direct[c].entries[e].name);
+        EXPECT_NEAR(*again[c].entries[e].ratio, *direct[c].entries[e].ratio, 1e-12);
+        EXPECT_EQ(again[c].entries[e].runs, direct[c].entries[e].runs);
+      }
+    }
+    results.Connection().Query("DELETE FROM median_marks", {});
+  }
+
   const auto byTarget = rank({store::TClassBy::Target, "Blended_SSE2", false});
   ASSERT_EQ(byTarget.size(), 1u);
   EXPECT_EQ(byTarget[0].className, "Blended_SSE2");
