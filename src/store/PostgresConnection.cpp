@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 
 #include "store/StoreLocation.h"
 
@@ -102,8 +103,8 @@ class TPostgresConnection final : public IStoreConnection {
       }
       values[i] = texts[i].c_str();
     }
-    const TResult result(PQexecParams(connection_, ServerNotation(sql).c_str(), static_cast<int>(values.size()),
-                                      nullptr, values.data(), nullptr, nullptr, 0));
+    const TResult result(PQexecPrepared(connection_, Prepared(sql, static_cast<int>(values.size())).c_str(),
+                                        static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
     Check(result.get());
     const int rows = PQntuples(result.get());
     const int columns = PQnfields(result.get());
@@ -170,9 +171,21 @@ class TPostgresConnection final : public IStoreConnection {
     }
   }
 
+  // A statement is parsed and planned by the server once per connection:
+  // its name, by its text.
+  const std::string& Prepared(std::string_view sql, int parameters) {
+    const auto found = prepared_.find(std::string(sql));
+    if (found != prepared_.end()) return found->second;
+    const std::string name = "statement" + std::to_string(prepared_.size() + 1);
+    const TResult result(PQprepare(connection_, name.c_str(), ServerNotation(sql).c_str(), parameters, nullptr));
+    Check(result.get());
+    return prepared_.emplace(std::string(sql), name).first->second;
+  }
+
   std::string shownUrl_;
   std::string password_;
   PGconn* connection_ = nullptr;
+  std::unordered_map<std::string, std::string> prepared_;
 };
 
 }  // namespace

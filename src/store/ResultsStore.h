@@ -160,7 +160,8 @@ class TResultsStore {
   // The files in one transaction, each behind a savepoint; run again
   // whole when the server ends it for a deadlock.
   void ImportBatch(std::vector<TPendingFile>& files, const std::string& label, std::set<std::int64_t>& touched);
-  bool IsStored(const TImportedRun& run);
+  // The content hashes of these runs that the store holds already.
+  std::set<std::string> StoredHashes(const std::vector<TImportedRun>& runs);
   void InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results);
   // False when the store held the sweep already.
   bool InsertSweep(const TImportedRun& run, std::int64_t machineId, const std::string& importedAt);
