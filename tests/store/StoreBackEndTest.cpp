@@ -30,35 +30,7 @@ namespace {
 using store::TOpenMode;
 using store::TValue;
 
-// Where a test's store lives on one back end.
-class TStoreBackEnd {
- public:
-  virtual ~TStoreBackEnd() = default;
-  virtual std::string Location() = 0;
-};
-
-class TSqliteBackEnd final : public TStoreBackEnd {
- public:
-  std::string Location() override { return folder_.Path() + "/stores/results.db"; }
-
- private:
-  TemporaryFolder folder_;
-};
-
-class TPostgresBackEnd final : public TStoreBackEnd {
- public:
-  explicit TPostgresBackEnd(const std::string& server) : database_(server) {}
-  std::string Location() override { return database_.Url(); }
-
- private:
-  TTestDatabase database_;
-};
-
-enum class TBackEndKind { Sqlite, Postgres };
-
-std::string BackEndName(const ::testing::TestParamInfo<TBackEndKind>& info) {
-  return info.param == TBackEndKind::Sqlite ? "Sqlite" : "Postgres";
-}
+std::string BackEndName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 const TFixtureMachine FIRST{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CPU 6600 (GenuineIntel, type 0, family 6, "
                                                          "model F, stepping 6), 2394.1 MHz, 2 CPU cores, 1 physical CPUs"};
@@ -67,19 +39,12 @@ const TFixtureMachine SECOND{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CP
 const TFixtureMachine THIRD{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E, stepping 8), "
                                      "1662.5 MHz, 2 CPU cores, 1 physical CPUs"};
 
-class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
+class StoreBackEnd : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam() == TBackEndKind::Sqlite) {
-      backEnd_ = std::make_unique<TSqliteBackEnd>();
-      return;
-    }
-    const std::optional<std::string> server = TestServerUrl();
-    if (!server && RequireTestServer()) FAIL() << "no PostgreSQL test server, and QUARVEL_REQUIRE_TEST_POSTGRES is set";
-    if (!server)
-      GTEST_SKIP() << "no PostgreSQL test server: set QUARVEL_TEST_POSTGRES to a postgresql:// URL, or install "
-                      "Debian's postgresql package so that the suite's fixture starts one";
-    backEnd_ = std::make_unique<TPostgresBackEnd>(*server);
+    std::string whyNot;
+    backEnd_ = NewTestStore(GetParam(), whyNot);
+    if (!backEnd_) GTEST_SKIP() << whyNot;
   }
 
   store::TResultsStore Open() { return store::TResultsStore(store::ConnectStore(backEnd_->Location(), TOpenMode::CreateIfMissing)); }
@@ -94,7 +59,7 @@ class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
     return store::IntegerOf(results.Connection().Query("SELECT COUNT(*) FROM " + table, {}).at(0).at(0));
   }
 
-  std::unique_ptr<TStoreBackEnd> backEnd_;
+  std::unique_ptr<TTestStore> backEnd_;
 };
 
 TEST_P(StoreBackEnd, ImportingAgainAddsNothingAndAGrownFileOnlyItsNewBlocks) {
@@ -438,8 +403,7 @@ TEST_P(StoreBackEnd, AStoreOfALaterSchemaIsRefusedUntouched) {
   EXPECT_EQ(store::IntegerOf(connection->Query("SELECT COUNT(*) FROM runs", {}).at(0).at(0)), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, StoreBackEnd, ::testing::Values(TBackEndKind::Sqlite, TBackEndKind::Postgres),
-                         BackEndName);
+INSTANTIATE_TEST_SUITE_P(EveryBackEnd, StoreBackEnd, ::testing::ValuesIn(StoreBackEndNames()), BackEndName);
 
 TEST(StoreLocations, AFileThatIsNoDatabaseIsRefusedAndKept) {
   TemporaryFolder folder;
