@@ -26,7 +26,6 @@
 #include "harness/ReportSort.h"
 #include "platform/CoreSharing.h"
 #include "platform/StackPlacement.h"
-#include "stats/PairedRanks.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::cli {
@@ -35,7 +34,7 @@ namespace {
 // --max-time when --precision names none.
 constexpr double DEFAULT_MAX_SECONDS = 300;
 // The fewest rounds whose interval of the median reaches 95 %.
-constexpr std::size_t MIN_PRECISION_ROUNDS = 6;
+constexpr unsigned MIN_PRECISION_ROUNDS = 6;
 
 struct TBenchOptions {
   TSelectionOptions selection;
@@ -110,13 +109,10 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     throw UsageError("--cumulative takes the single run's scores only; leave out --repetitions");
   const engine::TBaselineChoice baseline = ChooseBaseline(context.table, externals, options.baseline);
   TRepeatedBenchOptions repeated;
-  // With --precision alone: at least the rounds with which two of the
-  // entries can be told apart, and enough for a 95 % interval.
-  const std::size_t count = selection.entries.size() + externals.candidates.size();
-  repeated.plan.rounds =
-      options.repetitions > 1
-          ? options.repetitions
-          : static_cast<unsigned>(std::max<std::size_t>(MIN_PRECISION_ROUNDS, stats::RoundsToTellApart(count * (count - 1) / 2)));
+  // With --precision alone: enough rounds for a 95 % interval.
+  repeated.plan.rounds = options.repetitions > 1 ? options.repetitions : MIN_PRECISION_ROUNDS;
+  // One entry named as the reference, or the reference made of them all.
+  repeated.reference = options.baseline ? engine::TReference::Baseline : engine::TReference::AllEntries;
   repeated.plan.clock = options.clock;
   repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
   repeated.plan.precision = options.precision;

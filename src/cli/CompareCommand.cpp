@@ -58,6 +58,57 @@ std::string EntriesText(const stats::TSummaryCell& cell) {
 
 std::string RatioText(const std::optional<double>& ratio) { return ratio ? Fixed(*ratio, 3) : "-"; }
 
+std::string PercentText(double fraction) { return Fixed(fraction * 100, 1); }
+
+// A later file's entry against the first file's, in words: "slower beyond
+// doubt by 4.1% (2.2 - 6.0%)", "faster beyond doubt by ...", or "no
+// difference beyond doubt (-1.0 - +2.0%)"; empty without an interval.
+std::string VerdictText(const stats::TComparedCell& cell) {
+  if (!cell.ratio || !cell.ratioInterval) return "";
+  const stats::TInterval& interval = *cell.ratioInterval;
+  if (interval.low > 1)
+    return "slower beyond doubt by " + PercentText(*cell.ratio - 1) + "% (" + PercentText(interval.low - 1) + " - " +
+           PercentText(interval.high - 1) + "%)";
+  if (interval.high < 1)
+    return "faster beyond doubt by " + PercentText(1 - *cell.ratio) + "% (" + PercentText(1 - interval.high) +
+           " - " + PercentText(1 - interval.low) + "%)";
+  const auto signedPercent = [](double fraction) { return (fraction >= 0 ? "+" : "") + PercentText(fraction); };
+  return "no difference beyond doubt (" + signedPercent(interval.low - 1) + " - " + signedPercent(interval.high - 1) +
+         "%)";
+}
+
+// The JSON name of a verdict: "slower", "faster", "same", or null.
+ordered_json VerdictJson(const stats::TComparedCell& cell) {
+  if (!cell.ratio || !cell.ratioInterval) return nullptr;
+  if (cell.ratioInterval->low > 1) return "slower";
+  if (cell.ratioInterval->high < 1) return "faster";
+  return "same";
+}
+
+const char* ComparedFigureName(stats::TComparedFigure figure) {
+  switch (figure) {
+    case stats::TComparedFigure::Paired: return "ratio_to_baseline";
+    case stats::TComparedFigure::TimePerCall: return "median_ns_per_call";
+    case stats::TComparedFigure::Score: return "total_score";
+  }
+  return "";
+}
+
+// What a later file's ratios come from, for the summary.
+std::string ComparedFigureText(const stats::TComparison& comparison, std::size_t f) {
+  const std::string& label = comparison.files[f].label;
+  switch (comparison.figures[f]) {
+    case stats::TComparedFigure::Paired:
+      return label + " compared on the paired figure (each entry relative to " + comparison.files[f].reference +
+             " in the same rounds), with an interval from both files' rounds";
+    case stats::TComparedFigure::TimePerCall:
+      return label + " compared on nanoseconds per call";
+    case stats::TComparedFigure::Score:
+      return label + " compared on the single-run score (no interval)";
+  }
+  return "";
+}
+
 std::string RatioIntervalText(const std::optional<stats::TInterval>& interval) {
   return interval ? Fixed(interval->low, 3) + " - " + Fixed(interval->high, 3) : "";
 }
@@ -75,9 +126,11 @@ ordered_json ComparedCellJson(const std::optional<stats::TComparedCell>& cell) {
   json["ratio"] = OptionalJson(cell->ratio);
   json["ratio_low"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->low) : ordered_json(nullptr);
   json["ratio_high"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->high) : ordered_json(nullptr);
+  json["verdict"] = VerdictJson(*cell);
   json["text"] = {{"figure", FigureText(*cell)},
                   {"ratio", RatioText(cell->ratio)},
-                  {"ratio_interval", RatioIntervalText(cell->ratioInterval)}};
+                  {"ratio_interval", RatioIntervalText(cell->ratioInterval)},
+                  {"verdict", VerdictText(*cell)}};
   return json;
 }
 
@@ -143,6 +196,8 @@ std::vector<TCompareColumn> CompareColumns(const stats::TComparison& comparison)
       columns.push_back(FileColumn(
           "", "interval", f, [](const TComparedCell& c) -> TCell { return RatioIntervalText(c.ratioInterval); },
           [](const TSummaryCell& m) -> TCell { return RatioIntervalText(m.ratioInterval); }, true));
+      columns.push_back(FileColumn(
+          "", "verdict", f, [](const TComparedCell& c) -> TCell { return VerdictText(c); }, none));
     }
     columns.push_back(FileColumn(csv + "figure", "", f, [](const TComparedCell& c) -> TCell { return c.figure; }, none));
     columns.push_back(FileColumn(
@@ -162,41 +217,68 @@ std::vector<TCompareColumn> CompareColumns(const stats::TComparison& comparison)
           csv + "ratio_high", "", f,
           [](const TComparedCell& c) { return IntervalEnd(c.ratioInterval, &TInterval::high); },
           [](const TSummaryCell& m) { return IntervalEnd(m.ratioInterval, &TInterval::high); }));
+      columns.push_back(FileColumn(
+          csv + "verdict", "", f,
+          [](const TComparedCell& c) { return c.ratioInterval ? TCell(VerdictJson(c).get<std::string>()) : TCell(); },
+          none));
     }
   }
   return columns;
 }
 
-// The --fail-above verdict: each regression as a summary line, on standard
-// error and in the context. True when there is one.
+// Says line in the summary and on standard error.
+void Tell(TResultTable& table, const std::string& line) {
+  table.summary.push_back(line);
+  std::cerr << PROGRAM_NAME << ": " << line << '\n';
+}
+
+// The --fail-above verdict: each regression, each entry that failed or is
+// missing in a later file and each later file without entries, as a summary
+// line, on standard error and in the context. True when there is one.
 bool NoteRegressions(const stats::TComparison& comparison, double limit, TResultTable& table) {
   const std::vector<stats::TRegression> regressions = stats::RegressionsAbove(comparison, limit);
   ordered_json list = ordered_json::array();
   for (const stats::TRegression& regression : regressions) {
     const std::string& file = comparison.files[regression.file].label;
-    const std::string line = "slower: " + regression.name + " in " + file + ", ratio " + Fixed(regression.ratio, 3) +
-                             " (" + Fixed(regression.ratioInterval.low, 3) + " - " +
-                             Fixed(regression.ratioInterval.high, 3) + ") above " + Fixed(limit, 3);
-    table.summary.push_back(line);
-    std::cerr << PROGRAM_NAME << ": " << line << '\n';
+    stats::TComparedCell cell;
+    cell.ratio = regression.ratio;
+    cell.ratioInterval = regression.ratioInterval;
+    Tell(table, "slower: " + regression.name + " in " + file + ", " + VerdictText(cell) + ", ratio " +
+                    Fixed(regression.ratio, 3) + " above " + Fixed(limit, 3));
     list.push_back({{"name", regression.name},
                     {"file", file},
                     {"ratio", regression.ratio},
                     {"ratio_low", regression.ratioInterval.low},
                     {"ratio_high", regression.ratioInterval.high}});
   }
-  if (const std::size_t unjudged = stats::RatiosWithoutInterval(comparison); unjudged > 0) {
-    const std::string line = "note: --fail-above judges no single-run score (" + std::to_string(unjudged) +
-                             " ratios without an interval)";
-    table.summary.push_back(line);
-    std::cerr << PROGRAM_NAME << ": " << line << '\n';
+  // A later file that lost entries or timed none says nothing about them:
+  // the gate fails rather than pass on what was not measured.
+  ordered_json unmeasured = ordered_json::array();
+  for (std::size_t f = 1; f < comparison.files.size(); ++f) {
+    const std::string& file = comparison.files[f].label;
+    if (comparison.files[f].entries.empty()) {
+      Tell(table, "failed: " + file + " holds no entries");
+      unmeasured.push_back({{"name", nullptr}, {"file", file}, {"why", "no entries"}});
+    }
+    for (const auto& [names, why] : {std::pair{&comparison.failed[f], "failed"}, std::pair{&comparison.missing[f], "missing"}})
+      for (const std::string& name : *names) {
+        Tell(table, "failed: " + name + " " + why + " in " + file);
+        unmeasured.push_back({{"name", name}, {"file", file}, {"why", why}});
+      }
   }
-  table.summary.push_back(regressions.empty() ? "no entry is slower than " + Fixed(limit, 3) + " beyond doubt"
-                                              : std::to_string(regressions.size()) + " slower than " +
-                                                    Fixed(limit, 3) + " beyond doubt: exit code 1");
+  if (const std::size_t unjudged = stats::RatiosWithoutInterval(comparison); unjudged > 0)
+    Tell(table, "note: --fail-above judges no single-run score (" + std::to_string(unjudged) +
+                    " ratios without an interval)");
+  std::string verdict = regressions.empty() && unmeasured.empty()
+                            ? "no entry is slower than " + Fixed(limit, 3) + " beyond doubt"
+                            : std::to_string(regressions.size()) + " slower than " + Fixed(limit, 3) + " beyond doubt";
+  if (!unmeasured.empty()) verdict += ", " + std::to_string(unmeasured.size()) + " failed, missing or empty";
+  if (!regressions.empty() || !unmeasured.empty()) verdict += ": exit code 1";
+  table.summary.push_back(verdict);
   table.context["fail_above"] = limit;
   table.context["regressions"] = std::move(list);
-  return !regressions.empty();
+  table.context["unmeasured"] = unmeasured;
+  return !regressions.empty() || !unmeasured.empty();
 }
 
 int RunCompare(const TCompareOptions& options) {
@@ -241,11 +323,14 @@ int RunCompare(const TCompareOptions& options) {
                          {"version", file.version},
                          {"cpu", file.machine},
                          {"figure", KindName(file.kind)},
+                         {"compared_on", ComparedFigureName(comparison.figures[described.size()])},
+                         {"reference", file.reference.empty() ? ordered_json(nullptr) : ordered_json(file.reference)},
                          {"entries", file.entries.size()}});
   table.context["compared_files"] = std::move(described);
   table.context["notes"] = comparison.notes;
   table.summary.push_back("figures: median nanoseconds per call (repeated runs) or the total score (single runs), "
                           "lower is faster; ratio: the figure over the first file's, below 1 is faster");
+  for (std::size_t f = 1; f < comparison.files.size(); ++f) table.summary.push_back(ComparedFigureText(comparison, f));
   for (std::size_t f = 0; f < comparison.files.size(); ++f)
     table.summary.push_back(comparison.files[f].label + ": version " + comparison.files[f].version + ", " +
                             comparison.files[f].machine);
@@ -274,8 +359,10 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
       ->type_name("FILE.json");
   AddValueOption(*command, "--fail-above", RatioValue(), options->failAbove,
                  "For continuous integration: exit code 1 when an entry's ratio to the first file lies above "
-                 "RATIO (1.03: 3% slower) and its 95% interval lies wholly above 1; single-run scores, which "
-                 "have no interval, are not judged");
+                 "RATIO (1.03: 3% slower) and its 95% interval lies wholly above 1, when an entry of the first "
+                 "file failed or is missing in a later one, or when a later file holds no entries; single-run "
+                 "scores, which have no interval, are not judged. Where both files hold the paired figure "
+                 "(each entry relative to the reference of its own run) that is what is compared");
   AddOutputOptions(*command, options->output);
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }

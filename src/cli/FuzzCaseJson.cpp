@@ -5,6 +5,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/OutputFormat.h"
+#include "platform/ByteText.h"
 
 namespace quarvel::cli {
 namespace {
@@ -83,10 +84,10 @@ ordered_json FuzzFailureObject(const fuzz::TFuzzFailure& failure, uint64_t seed)
   object["offset"] = c.Offset;
   object["expected"] = failure.failure.expected;
   object["returned"] = failure.failure.returned ? ordered_json(*failure.failure.returned) : ordered_json(nullptr);
-  object["pattern"] = Latin1ToUtf8(c.pattern);
-  object["pattern_hex"] = HexBytes(c.pattern);
-  object["text"] = Latin1ToUtf8(c.text);
-  object["text_hex"] = HexBytes(c.text);
+  object["pattern"] = platform::Latin1ToUtf8(c.pattern);
+  object["pattern_hex"] = platform::HexBytes(c.pattern);
+  object["text"] = platform::Latin1ToUtf8(c.text);
+  object["text_hex"] = platform::HexBytes(c.text);
   ordered_json placement;
   placement["same_pointer"] = c.samePointer;
   placement["pattern"] = PlacementObject(c.patternPlacement);
@@ -97,6 +98,22 @@ ordered_json FuzzFailureObject(const fuzz::TFuzzFailure& failure, uint64_t seed)
   object["generated_pattern_length"] = failure.generatedPatternLength;
   object["generated_text_length"] = failure.generatedTextLength;
   object["shrink_attempts"] = failure.shrinkAttempts;
+  object["generated"] = failure.label ? GeneratedObject(*failure.label) : ordered_json(nullptr);
+  return object;
+}
+
+ordered_json GeneratedObject(const fuzz::TCaseLabel& label) {
+  ordered_json object;
+  object["kind"] = fuzz::CaseKindName(label.kind);
+  object["planted_at"] = fuzz::PlantPlaceName(label.place);
+  object["changed_byte"] = fuzz::PlantPlaceName(label.changed);
+  object["text_class"] = fuzz::ClassName(fuzz::TextClasses()[label.textClass]);
+  return object;
+}
+
+ordered_json TextClassCounts(const fuzz::TClassCounts& counts) {
+  ordered_json object = ordered_json::object();
+  for (std::size_t i = 0; i < counts.size(); ++i) object[fuzz::ClassName(fuzz::TextClasses()[i])] = counts[i];
   return object;
 }
 

@@ -3,8 +3,10 @@
 // case shrunk; --replay runs saved cases again.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -18,12 +20,14 @@
 #include "cli/OptionCompanions.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
+#include "cli/ProgramText.h"
 #include "cli/Progress.h"
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
+#include "platform/ByteText.h"
 #include "platform/FileContents.h"
 
 namespace quarvel::cli {
@@ -50,6 +54,8 @@ struct TFuzzResult {
   char alignmentDigit = '0';
   std::string skipReason;
   fuzz::TFuzzOutcome outcome;
+  // The command that finds the failure again; empty when there is none.
+  std::string replayCommand = {};
 };
 
 // A saved case and the entry it was found on.
@@ -60,19 +66,52 @@ struct TSavedCase {
   uint64_t caseNumber = 0;
 };
 
-std::string Hex2(uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", byte);
-  return text;
-}
-
 std::string PlacementText(const fuzz::TStringPlacement& placement) {
   std::string text = fuzz::FormName(placement.form);
   if (placement.form == fuzz::TStringForm::Null) return text;
   text += std::string(", ") + fuzz::EdgeName(placement.edge) + ", residue " + std::to_string(placement.residue);
-  if (placement.form == fuzz::TStringForm::Counted) text += ", terminator " + Hex2(placement.terminator);
+  if (placement.form == fuzz::TStringForm::Counted) text += ", terminator 0x" + platform::HexBytes(std::string(1, static_cast<char>(placement.terminator)));
   if (placement.refCount != -1) text += ", reference count " + std::to_string(placement.refCount);
   return text;
+}
+
+// A word as a POSIX shell reads it back: as it is when it holds only
+// characters the shell leaves alone, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_./:+-=,@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The shortest text that reads back as value ("30", "0.5").
+std::string ShortestNumber(double value) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
+// The run that checks cases 0 to the failing one of the seed, which finds
+// and shrinks the same case whatever --jobs is: what (an entry's name, or
+// --candidate and its file) and the time-out when it is not the default.
+std::string ReplayCommand(const std::vector<std::string>& what, uint64_t seed, const fuzz::TFuzzFailure& failure) {
+  std::string command = PROGRAM_NAME + std::string(" fuzz");
+  for (const std::string& word : what) command += " " + ShellWord(word);
+  return command + " --seed " + std::to_string(seed) + " --cases " + std::to_string(failure.caseNumber + 1);
+}
+
+// "a near-miss of the last start, its first byte changed, text of 1025-2048 bytes"
+std::string LabelText(const fuzz::TCaseLabel& label) {
+  const std::string place = fuzz::PlantPlaceName(label.place);
+  std::string text = label.kind == fuzz::TCaseKind::Planted    ? "a match planted at the " + place + " start"
+                     : label.kind == fuzz::TCaseKind::NearMiss ? "a near-miss of the " + place + " start, its " +
+                                                                     fuzz::PlantPlaceName(label.changed) +
+                                                                     " byte changed"
+                                                               : std::string("a ") + fuzz::CaseKindName(label.kind) +
+                                                                     " case";
+  return text + ", text of " + fuzz::ClassName(fuzz::TextClasses()[label.textClass]) + " bytes";
 }
 
 std::vector<std::string> FailureNotes(const fuzz::TFuzzFailure& failure, uint64_t seed) {
@@ -93,12 +132,14 @@ std::vector<std::string> FailureNotes(const fuzz::TFuzzFailure& failure, uint64_
   else
     notes.push_back("pattern " + PlacementText(c.patternPlacement) + "; text " + PlacementText(c.textPlacement));
   const std::string generated = "case " + std::to_string(failure.caseNumber) + " of seed " + std::to_string(seed);
+  const std::string label = failure.label ? LabelText(*failure.label) : std::string();
   if (failure.shrinkAttempts == 0)
-    notes.push_back(generated + ", as generated");
+    notes.push_back(generated + (label.empty() ? "" : " (" + label + ")") + ", as generated");
   else
-    notes.push_back("shrunk from " + generated + " (lengths " + std::to_string(failure.generatedPatternLength) +
-                    " and " + std::to_string(failure.generatedTextLength) + ") in " +
-                    std::to_string(failure.shrinkAttempts) + " tries");
+    notes.push_back("shrunk from " + generated + " (" + (label.empty() ? "" : label + "; ") + "lengths " +
+                    std::to_string(failure.generatedPatternLength) + " and " +
+                    std::to_string(failure.generatedTextLength) + ") in " + std::to_string(failure.shrinkAttempts) +
+                    " tries");
   return notes;
 }
 
@@ -138,6 +179,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
   table.context["seed"] = seed;
   table.context["jobs"] = jobs;
   TVerdictCount count;
+  fuzz::TClassCounts classes{};
   uint64_t cases = 0;
   double seconds = 0;
   for (const TFuzzResult& result : results) {
@@ -151,9 +193,13 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
     entry["cases"] = result.outcome.cases;
     entry["seconds"] = result.outcome.seconds;
     entry["cases_per_second"] = CasesPerSecond(result.outcome);
+    entry["text_classes"] = TextClassCounts(result.outcome.textClasses);
     entry["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
-    builder.AddRow(row, std::move(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
+    entry["replay_command"] = result.replayCommand.empty() ? ordered_json(nullptr) : ordered_json(result.replayCommand);
+    builder.AddRow(row, std::move(entry),
+                   failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
     count.Add(row);
+    fuzz::AddCounts(classes, result.outcome.textClasses);
     cases += result.outcome.cases;
     seconds += result.outcome.seconds;
   }
@@ -163,6 +209,14 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                 static_cast<unsigned long long>(cases), seconds, seconds > 0 ? static_cast<double>(cases) / seconds : 0.0,
                 jobs, static_cast<unsigned long long>(seed));
   table.summary.push_back(throughput);
+  std::string byClass = "cases by text length:";
+  for (std::size_t i = 0; i < classes.size(); ++i)
+    byClass += std::string(i == 0 ? " " : ", ") + fuzz::ClassName(fuzz::TextClasses()[i]) + ": " +
+               std::to_string(classes[i]);
+  table.summary.push_back(byClass);
+  // Last, so that the command to copy is at the end of what was printed.
+  for (const TFuzzResult& result : results)
+    if (!result.replayCommand.empty()) table.summary.push_back("replay: " + result.replayCommand);
   return std::move(table);
 }
 
@@ -308,6 +362,8 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
     progress.Show(i, total, entry.name);
     results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {},
                        fuzz::FuzzCandidate(entry.function, CandidateEntry(0).function, fuzzOptions)});
+    if (results.back().outcome.failure)
+      results.back().replayCommand = ReplayCommand({entry.name}, seed, *results.back().outcome.failure);
   }
   for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
     const external::TExternalCandidate& candidate = externals.candidates[i];
@@ -320,6 +376,13 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
     external::TExternalFuzz fuzzed =
         external::FuzzInChild(candidate, CandidateEntry(0).function, fuzzOptions, externals.timeout);
     results.push_back({std::nullopt, candidate.name, fuzzed.alignmentDigit, fuzzed.skipReason, std::move(fuzzed.outcome)});
+    const std::optional<fuzz::TFuzzFailure>& failure = results.back().outcome.failure;
+    if (failure && failure->label) {
+      std::vector<std::string> what{"--candidate", options.external.candidates[i]};
+      if (options.external.timeoutSeconds != TExternalOptions{}.timeoutSeconds)
+        what.insert(what.end(), {"--timeout", ShortestNumber(options.external.timeoutSeconds)});
+      results.back().replayCommand = ReplayCommand(what, seed, *failure);
+    }
   }
   progress.Finish();
   const TResultTable table = ResultTable(results, seed, jobs);

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "candidates/CandidateNames.h"
 #include "cli/CliContext.h"
-#include "cli/EntryName.h"
 #include "cli/ExitCodes.h"
 #include "cli/OutputFormat.h"
 #include "cli/Selection.h"

@@ -8,6 +8,7 @@
 #include "cli/RunContext.h"
 #include "platform/FileContents.h"
 #include "platform/FileReplacement.h"
+#include "platform/PrintableText.h"
 
 namespace quarvel::cli {
 void AddOutputOptions(CLI::App& command, TOutputOptions& options) {
@@ -59,45 +60,8 @@ void DeliverBytes(const std::string& bytes, const std::string& outputFile) {
   }
 }
 
-std::string Latin1ToUtf8(const std::string& bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return text;
-}
-
-std::string HexBytes(const std::string& bytes) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    hex += DIGITS[code >> 4];
-    hex += DIGITS[code & 15];
-  }
-  return hex;
-}
-
 std::string PrintableBytes(const std::string& bytes, std::size_t limit) {
-  constexpr char DIGITS[] = "0123456789abcdef";
-  std::string text = "\"";
-  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-    const auto code = static_cast<unsigned char>(bytes[i]);
-    if (code >= 0x20 && code < 0x7F && code != '\\' && code != '"') {
-      text += static_cast<char>(code);
-    } else {
-      text += "\\x";
-      text += DIGITS[code >> 4];
-      text += DIGITS[code & 15];
-    }
-  }
-  text += '"';
+  std::string text = "\"" + platform::PrintableText(std::string_view(bytes).substr(0, limit), limit, "\\\"") + "\"";
   if (bytes.size() > limit) text += "...";
   text += " (" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte)" : " bytes)");
   return text;

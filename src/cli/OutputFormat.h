@@ -40,11 +40,6 @@ void DeliverResults(const TResultTable& table, const TOutputOptions& options, co
 // DeliverResults does.
 void DeliverBytes(const std::string& bytes, const std::string& outputFile);
 
-// A string's bytes for JSON: each byte as the character of that code
-// (Latin-1), so that any byte survives and the text stays valid UTF-8.
-std::string Latin1ToUtf8(const std::string& bytes);
-// Lower-case hexadecimal, two digits a byte.
-std::string HexBytes(const std::string& bytes);
 // A string's bytes for a terminal: printable ASCII as it is, every other
 // byte as \xNN, cut after `limit` bytes with the total length named.
 std::string PrintableBytes(const std::string& bytes, std::size_t limit = 64);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/ProgramText.h"
+#include "engine/RoundFigures.h"
 #include "platform/Terminal.h"
 #include "results/BenchDocument.h"
 #include "stats/PairedRanks.h"
@@ -39,7 +40,7 @@ struct TSummaries {
   stats::TRatioEstimate ratio;
 };
 
-TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
+TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock, const engine::TEntryFigures& figures) {
   TSummaries summaries;
   std::vector<double> sub1, sub2, wall, thread;
   for (const TPrecisionTiming& timing : result.timings) {
@@ -55,18 +56,35 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock) {
   summaries.sub2 = stats::Summarize(sub2);
   summaries.wall = stats::Summarize(wall);
   summaries.thread = stats::Summarize(thread);
-  summaries.ratios = EntryRatios(result, clock);
-  summaries.ratio = stats::EstimateRatio(summaries.ratios);
+  summaries.ratios = figures.ratios;
+  summaries.ratio = figures.ratio;
   return summaries;
 }
 
-results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock) {
-  results::TRoundFigures figures{summary.samples, {}, {}, summary.ratios};
+// The rounds' figures; reference_ns (the reference of all entries in each
+// round) only where the ratios are relative to it.
+results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock,
+                                    const engine::TRoundFigures& figures) {
+  results::TRoundFigures rounds{summary.samples, {}, {}, {}, summary.ratios};
+  std::vector<double> reference;
   for (std::size_t round = 0; round < result.timings.size(); ++round) {
-    figures.baselineBeforeNs.push_back(TimeByClock(result.baselineBefore[round], clock));
-    figures.baselineAfterNs.push_back(TimeByClock(result.baselineAfter[round], clock));
+    rounds.baselineBeforeNs.push_back(TimeByClock(result.baselineBefore[round], clock));
+    rounds.baselineAfterNs.push_back(TimeByClock(result.baselineAfter[round], clock));
+    if (round < figures.referencePerRound.size()) reference.push_back(figures.referencePerRound[round]);
   }
-  return figures;
+  if (!figures.referencePerRound.empty()) rounds.referenceNs = std::move(reference);
+  return rounds;
+}
+
+results::TTwoSpeedsFigures TwoSpeedsFigures(const stats::TTwoSpeeds& speeds) {
+  return {speeds.fast, speeds.slow, speeds.slowRounds, speeds.rounds};
+}
+
+// "PosEx_RTLFixed ran at two speeds, 14.8 and 18.2 ns, the slower in 10 of 15 rounds".
+std::string TwoSpeedsText(const std::string& name, const stats::TTwoSpeeds& speeds) {
+  return name + " ran at two speeds, " + Fixed(speeds.fast, 1) + " and " + Fixed(speeds.slow, 1) +
+         " ns, the slower in " + std::to_string(speeds.slowRounds) + " of " + std::to_string(speeds.rounds) +
+         " rounds";
 }
 
 std::string RankText(std::size_t first, std::size_t last) {
@@ -170,12 +188,16 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const TBenchClock clock = options.plan.clock;
   const std::size_t entryCount = results.size() - 1;  // the A/A pair last
   const TRepeatedEntry& self = results.back();
+  const engine::TRoundFigures figures = engine::FiguresOfRounds(results, options.reference, clock);
+  const bool common = figures.reference == engine::TReference::AllEntries;
   std::vector<TSummaries> summaries(entryCount);
   std::vector<std::vector<double>> rankedRatios;
   std::vector<std::size_t> rankedResult;
+  std::vector<std::string> twoSpeeds;
+  std::vector<results::TNamedTwoSpeeds> twoSpeedsFigures;
   for (std::size_t i = 0; i < entryCount; ++i) {
-    if (results[i].failure || results[i].skipReason || results[i].timings.empty()) continue;
-    summaries[i] = Summaries(results[i], clock);
+    if (!figures.entries[i]) continue;
+    summaries[i] = Summaries(results[i], clock, *figures.entries[i]);
     rankedRatios.push_back(summaries[i].ratios);
     rankedResult.push_back(i);
   }
@@ -216,6 +238,11 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       const TSummaries& summary = summaries[i];
       row.repetitions = summary.samples.size();
       row.ratioToBaseline = RatioFigures(summary.ratio);
+      if (const std::optional<stats::TTwoSpeeds>& speeds = figures.entries[i]->twoSpeeds) {
+        row.twoSpeeds = TwoSpeedsFigures(*speeds);
+        twoSpeeds.push_back(TwoSpeedsText(result.name, *speeds));
+        twoSpeedsFigures.push_back({result.name, *row.twoSpeeds});
+      }
       if (options.plan.precision) {
         const bool reached = stats::WithinPrecision(summary.ratio, *options.plan.precision);
         row.ratioToBaseline->precisionReached = reached;
@@ -227,7 +254,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       row.wallTimePerCallNs = TimeFigures(summary.wall);
       row.threadTimePerCallNs = TimeFigures(summary.thread);
       row.samplesNs = summary.samples;
-      row.samples = RoundFigures(result, summary, clock);
+      row.samples = RoundFigures(result, summary, clock, figures);
       line.summary = &summary;
       line.text = RoundedFigures(summary, firstGroup[i], lastGroup[i]);
       row.text = *line.text;
@@ -247,11 +274,27 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                           (options.baselineLoaded ? ", a loaded candidate, in a process of its own at each visit" : "") +
                           "; seed " + seed +
                           " (--seed " + seed + " repeats the orders)");
+  const std::string referenceName =
+      common ? "the geometric mean of " + std::to_string(figures.referenceEntries.size()) + " entries"
+             : options.baselineName;
   table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
                                                                      : "wall-clock time") +
-                          " per call in nanoseconds over both workloads (lower is faster); ratio: the entry's time "
-                          "over the baseline's around it in the same round, the median of the rounds with its "
-                          "95 % interval (below 1 is faster than the baseline)");
+                          " per call in nanoseconds over both workloads (lower is faster); " +
+                          (common ? "ratio: the entry's time over the reference of the same round, " + referenceName +
+                                        " moved by the round's median change among them (no one entry's change "
+                                        "of speed moves it), the median of the rounds with its 95 % interval "
+                                        "(below 1 is faster than the reference; --baseline ENTRY takes one "
+                                        "entry instead)"
+                                  : std::string("ratio: the entry's time over the baseline's around it in the "
+                                                "same round, the median of the rounds with its 95 % interval "
+                                                "(below 1 is faster than the baseline)")));
+  if (figures.baselineTwoSpeeds) {
+    twoSpeeds.insert(twoSpeeds.begin(),
+                     TwoSpeedsText(options.baselineName + " (the baseline)", *figures.baselineTwoSpeeds));
+    twoSpeedsFigures.insert(twoSpeedsFigures.begin(),
+                            {options.baselineName, TwoSpeedsFigures(*figures.baselineTwoSpeeds)});
+  }
+  for (const std::string& line : twoSpeeds) table.summary.push_back("note: " + line);
   const double noiseFloor = selfRatio ? stats::NoiseFloor(*selfRatio) : 0;
   if (selfRatio)
     table.summary.push_back("noise floor: the baseline against itself gives " + Fixed(selfRatio->median, 4) + " (" +
@@ -270,11 +313,10 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
       "together): entries of one group are indistinguishable on this machine, entries that share no group were told "
       "apart; a rank such as 2-3 marks an entry that cannot be told from either group (" + std::to_string(shared) +
       " entries)");
-  const std::size_t needed = stats::RoundsToTellApart(ranking.comparisons);
+  const std::size_t needed = stats::ROUNDS_TO_RANK;
   if (ranking.comparisons > 0 && done.rounds < needed)
     table.summary.push_back("note: " + std::to_string(done.rounds) + " rounds cannot tell two of " +
-                            std::to_string(rankedResult.size()) + " entries apart after correcting for " +
-                            std::to_string(ranking.comparisons) + " comparisons; " + std::to_string(needed) +
+                            std::to_string(rankedResult.size()) + " entries apart; " + std::to_string(needed) +
                             " rounds can (--repetitions " + std::to_string(needed) + ")");
   // Every such pair in the JSON; the text names the first few.
   std::vector<std::pair<std::string, std::string>> acrossGroups;
@@ -308,6 +350,9 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   context.seed = options.plan.seed;
   context.clock = ClockName(clock);
   context.baseline = options.baselineName;
+  context.reference = referenceName;
+  for (std::size_t e : figures.referenceEntries) context.referenceEntries.push_back(results[e].name);
+  context.twoSpeeds = std::move(twoSpeedsFigures);
   if (selfRatio) {
     context.noiseFloor = noiseFloor;
     context.baselineSelfRatio = RatioFigures(*selfRatio);

@@ -13,6 +13,7 @@
 #include "engine/PairedRounds.h"
 #include "engine/PinnedRun.h"
 #include "engine/RepeatedEntries.h"
+#include "engine/RoundFigures.h"
 
 namespace quarvel::cli {
 
@@ -21,6 +22,7 @@ struct TRepeatedBenchOptions {
   std::string baselineName;
   bool baselineLoaded = false;  // a loaded candidate: every entry is timed with it in a child
   engine::TPairedPasses passes;
+  engine::TReference reference = engine::TReference::AllEntries;
 };
 
 // The results as rows in rank order (failed entries, then skipped ones,

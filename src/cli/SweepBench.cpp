@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
@@ -71,6 +72,7 @@ ordered_json RowJson(const sweep::TSweepRow& row) {
       row.shareOfReadBandwidth ? Share(*row.shareOfReadBandwidth) : ordered_json(nullptr);
   json["bytes_per_call"] = row.facts.bytesPerCall;
   json["footprint_bytes"] = row.facts.footprintBytes;
+  if (!row.ceilingLoop.empty()) json["ceiling_loop"] = row.ceilingLoop;
   return json;
 }
 
@@ -133,7 +135,22 @@ std::vector<TSweepColumn> SweepColumns() {
         return ShareCell(row, [](const stats::TRatioEstimate& s) { return s.interval.high; });
       }),
       CellColumn("bytes_per_call", "", [](const TSweepRow& row) -> TCell { return row.facts.bytesPerCall; }),
+      CellColumn("ceiling_loop", "ceiling set by", [](const TSweepRow& row) -> TCell { return row.ceilingLoop; }),
   };
+}
+
+// Which loops the ceiling is the best of, and how often each set it.
+std::string CeilingSummary(const sweep::TSweepTimes& times) {
+  std::string line = "read bandwidth: in each cell the fastest of the read loops timed in the same rounds (";
+  for (std::size_t i = 0; i < times.readLoopNames.size(); ++i) line += (i ? "; " : "") + times.readLoopNames[i];
+  line += ")";
+  std::string counts;
+  for (const std::string& name : times.readLoopNames) {
+    const auto cells = std::count_if(times.readLoop.cells.begin(), times.readLoop.cells.end(),
+                                     [&](const sweep::TSweepCellTimes& cell) { return cell.readBy == name; });
+    if (cells > 0) counts += (counts.empty() ? "" : ", ") + name + " in " + std::to_string(cells);
+  }
+  return counts.empty() ? line : line + "; set by " + counts + " cells";
 }
 
 }  // namespace
@@ -144,8 +161,9 @@ void AddSweepOptions(CLI::App& command, TSweepCommandOptions& options) {
                    "the two sub-benchmarks: patterns of 1 to 64 bytes whose first byte is absent "
                    "(first_absent), copied from the text (from_text) or planted once at its end (at_end), each "
                    "on a warm text, on cold copies spread over twice the last-level cache, and untrained (the "
-                   "pairs called in a random order). Beside them a plain vector read loop gives the machine's "
-                   "read bandwidth at each size and state, and every figure is also given as a share of it. "
+                   "pairs called in a random order). Beside them plain vector read loops (the widest loads, one, "
+                   "two and four streams, prefetching) give the machine's read bandwidth at each size and state, "
+                   "the fastest of them in each cell, and every figure is also given as a share of it. "
                    "--repetitions counts the timed batches per cell (default 3)");
   AddValueOption(command, "--min-size", TextSizeValue(), options.smallest, "With --sweep: the smallest text size")
       ->default_str("16");
@@ -201,9 +219,9 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
   table.summary.push_back("GB/s: the bytes a search must look at (up to its match, else the whole text) per "
                           "second, median of " + std::to_string(options.repetitions) +
                           " timed batches with the interval of the median");
-  table.summary.push_back("of read bw: the share of the read loop's GB/s (" + times.readLoopLoads +
-                          " loads over the same texts in the same state, batch by batch), shown from " +
-                          sweep::SizeText(SHARE_SHOWN_FROM) + " on");
+  table.summary.push_back("of read bw: the share of the read bandwidth's GB/s (over the same texts in the same "
+                          "state, batch by batch), shown from " + sweep::SizeText(SHARE_SHOWN_FROM) + " on");
+  table.summary.push_back(CeilingSummary(times));
   table.summary.push_back("cold: copies of each text spread over " + sweep::SizeText(options.coldBytes) +
                           " or more (the last-level cache holds " + sweep::SizeText(lastLevelCacheBytes) + ")");
   ordered_json sizes = ordered_json::array();
@@ -217,7 +235,8 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
                             {"batch_seconds", options.batchSeconds},
                             {"cold_bytes", options.coldBytes},
                             {"last_level_cache_bytes", lastLevelCacheBytes},
-                            {"read_loop_loads", times.readLoopLoads}};
+                            {"read_loop_loads", times.readLoopLoads},
+                            {"read_loops", times.readLoopNames}};
   return std::move(table);
 }
 

@@ -14,12 +14,11 @@
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "harness/ValidationEngine.h"
+#include "platform/ByteText.h"
 #include "results/ValidationDocument.h"
 
 namespace quarvel::cli {
 namespace {
-
-// Far above any machine's processors; a bound the message can name.
 
 struct TValidateOptions {
   TSelectionOptions selection;
@@ -31,9 +30,16 @@ struct TValidateOptions {
 };
 
 results::TValidationFailure FailureFields(const TValidationFailure& failure) {
-  return {failure.test,          failure.reason,           failure.offset,          failure.expected,
-          failure.returned,      Latin1ToUtf8(failure.pattern), HexBytes(failure.pattern), Latin1ToUtf8(failure.text),
-          HexBytes(failure.text), Latin1ToUtf8(failure.message)};
+  return {failure.test,
+          failure.reason,
+          failure.offset,
+          failure.expected,
+          failure.returned,
+          platform::Latin1ToUtf8(failure.pattern),
+          platform::HexBytes(failure.pattern),
+          platform::Latin1ToUtf8(failure.text),
+          platform::HexBytes(failure.text),
+          platform::Latin1ToUtf8(failure.message)};
 }
 
 std::string ResultText(const std::optional<int32_t>& value) { return value ? std::to_string(*value) : "none"; }

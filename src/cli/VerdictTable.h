@@ -11,6 +11,7 @@
 
 #include "cli/OutputFormat.h"
 #include "cli/ResultTable.h"
+#include "platform/ByteText.h"
 
 namespace quarvel::cli {
 
@@ -58,8 +59,8 @@ std::vector<TColumn<TRow>> FailingCallColumns() {
       {"offset", "", of([](const TFailingCall& f) -> TCell { return f.offset; })},
       {"expected", "", of([](const TFailingCall& f) { return OptionalCell(f.expected); })},
       {"returned", "", of([](const TFailingCall& f) { return OptionalCell(f.returned); })},
-      {"pattern_hex", "", of([](const TFailingCall& f) -> TCell { return HexBytes(f.pattern); })},
-      {"text_hex", "", of([](const TFailingCall& f) -> TCell { return HexBytes(f.text); })},
+      {"pattern_hex", "", of([](const TFailingCall& f) -> TCell { return platform::HexBytes(f.pattern); })},
+      {"text_hex", "", of([](const TFailingCall& f) -> TCell { return platform::HexBytes(f.text); })},
   };
 }
 

@@ -133,6 +133,7 @@ struct TPostedBatch {
   uint64_t chunk = 0;
   bool endsChunk = false;
   std::vector<int32_t> expected;
+  std::vector<fuzz::TCaseLabel> labels;
 };
 
 // A worker's batches as this process counts them.
@@ -212,11 +213,13 @@ class TBatchStream {
         posted.first = first + done;
         posted.chunk = n;
         posted.expected.clear();
+        posted.labels.clear();
         TSlotWriter writer(shared_.Slot(worker, batch), SLOT_BYTES);
         for (fuzz::TPlacedCase placed; done < count; ++done) {
-          generator_.Generate(first + done, c);
+          const fuzz::TCaseLabel label = generator_.Generate(first + done, c);
           if (!writer.Add(c, placed)) break;
           posted.expected.push_back(reference_(placed.SubStr, placed.S, c.Offset));
+          posted.labels.push_back(label);
         }
         posted.endsChunk = done == count;
         ring.labels[batch % SLOTS] = {posted.first, static_cast<uint32_t>(posted.expected.size()),
@@ -274,6 +277,7 @@ class TBatchStream {
   // offered as the run's failure; how many were judged.
   std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
     for (std::size_t i = 0; i < posted.expected.size(); ++i) {
+      fuzz::CountClass(ledger_.textClasses, posted.labels[i]);
       fuzz::TCallOutcome outcome;
       std::memcpy(&outcome.result, answers.data() + i * ANSWER_BYTES, sizeof outcome.result);
       outcome.kind = static_cast<TCheckKind>(answers[i * ANSWER_BYTES + 4]);
@@ -281,7 +285,7 @@ class TBatchStream {
       outcome.detail = fuzz::CheckKindName(outcome.kind);
       TLowestFailure::TFound found;
       found.number = posted.first + i;
-      generator_.Generate(found.number, found.fuzzCase);
+      found.label = generator_.Generate(found.number, found.fuzzCase);
       found.failure = *fuzz::Judge(outcome, posted.expected[i]);
       ledger_.lowest.Offer(std::move(found));
       return i + 1;

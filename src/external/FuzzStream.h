@@ -33,6 +33,7 @@ class TLowestFailure {
     uint64_t number = 0;
     fuzz::TFuzzCase fuzzCase;
     fuzz::TCaseFailure failure;
+    fuzz::TCaseLabel label;
     std::optional<TChildEnd> end;  // set when the candidate's process ended on the case
   };
 
@@ -65,6 +66,9 @@ struct TFuzzLedger {
   const fuzz::TCaseSweep planned;
   std::vector<uint64_t> next;
   TLowestFailure lowest;
+  // The text classes of the cases judged, counted where they are judged
+  // (one thread at a time).
+  fuzz::TClassCounts textClasses{};
 };
 
 // One child answering each worker's chunks from ledger.next on. It ends

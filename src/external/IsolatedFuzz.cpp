@@ -247,12 +247,13 @@ bool LocateInChild(const TExternalCandidate& candidate, TPosExFunction reference
   const std::size_t answered = CallEachInChild(
       candidate, order.size(), [&](std::size_t i, TFuzzCase& into) { generator.Generate(order[i], into); }, timeout,
       report, end, [&](std::size_t i, const fuzz::TCallOutcome& outcome) {
-        generator.Generate(order[i], c);
+        const fuzz::TCaseLabel label = generator.Generate(order[i], c);
         const fuzz::TPlacedCase placed = arena.Place(c);
         ledger.sweep.Checked(1);
+        fuzz::CountClass(ledger.textClasses, label);
         std::optional<TCaseFailure> failure = fuzz::Judge(outcome, reference(placed.SubStr, placed.S, c.Offset));
         if (!failure) return true;
-        ledger.lowest.Offer({order[i], c, std::move(*failure), std::nullopt});
+        ledger.lowest.Offer({order[i], c, std::move(*failure), label, std::nullopt});
         judged = true;
         return false;
       });
@@ -261,10 +262,10 @@ bool LocateInChild(const TExternalCandidate& candidate, TPosExFunction reference
       end.kind == TChildEnd::TKind::BrokeProtocol)
     return false;
   // The child ended on the case after the last it answered.
-  generator.Generate(order[answered], c);
+  const fuzz::TCaseLabel label = generator.Generate(order[answered], c);
   TCaseFailure failure = EndedFailure(DescribeEnd(end) + " on this case");
   failure.expected = ReferenceAnswer(reference, c);
-  ledger.lowest.Offer({order[answered], c, std::move(failure), end});
+  ledger.lowest.Offer({order[answered], c, std::move(failure), label, end});
   return true;
 }
 
@@ -318,6 +319,7 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
   fuzz::TFuzzOutcome& outcome = result.outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.cases = ledger.sweep.CheckedSoFar();
+  outcome.textClasses = ledger.textClasses;
   const std::optional<TLowestFailure::TFound> lowest = ledger.lowest.Found();
   if (!lowest) {
     if (unnamed) {
@@ -329,6 +331,7 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
   }
   fuzz::TFuzzFailure found;
   found.caseNumber = lowest->number;
+  found.label = lowest->label;
   found.generatedPatternLength = lowest->fuzzCase.pattern.size();
   found.generatedTextLength = lowest->fuzzCase.text.size();
   found.fuzzCase = lowest->fuzzCase;

@@ -12,6 +12,9 @@
 namespace quarvel::external {
 namespace {
 
+// More read loops than any processor runs: a report beyond it is no sweep's.
+constexpr uint32_t MAX_READ_LOOPS = 64;
+
 void WriteContestantTimes(TPayloadWriter& writer, const sweep::TSweepContestantTimes& times) {
   writer.Bool(times.failure.has_value()).Bytes(times.failure.value_or(""));
   writer.U32(static_cast<uint32_t>(times.cells.size()));
@@ -24,6 +27,7 @@ void WriteContestantTimes(TPayloadWriter& writer, const sweep::TSweepContestantT
         .Double(static_cast<double>(facts.footprintBytes));
     writer.U32(static_cast<uint32_t>(cell.nsPerCall.size()));
     for (double ns : cell.nsPerCall) writer.Double(ns);
+    writer.Bytes(cell.readBy);
   }
 }
 
@@ -51,6 +55,7 @@ void ReadContestantTimes(TPayloadReader& reader, const sweep::TSweepOptions& opt
     const uint32_t samples = reader.U32();
     if (samples > options.repetitions) throw TProtocolError("the sweep's process reported too many samples");
     for (uint32_t s = 0; s < samples; ++s) cell.nsPerCall.push_back(reader.Double());
+    cell.readBy = reader.Bytes();
     times.cells.push_back(std::move(cell));
   }
 }
@@ -89,6 +94,8 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
             });
         TPayloadWriter writer;
         writer.Bytes(times.readLoopLoads).Bytes(times.readLoop.contestant.name);
+        writer.U32(static_cast<uint32_t>(times.readLoopNames.size()));
+        for (const std::string& name : times.readLoopNames) writer.Bytes(name);
         WriteContestantTimes(writer, times.readLoop);
         for (const sweep::TSweepContestantTimes& contestant : times.contestants) WriteContestantTimes(writer, contestant);
         channel.Send(TMessageType::Result, writer.Payload());
@@ -117,6 +124,9 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
           times.options = options;
           times.readLoopLoads = reader.Bytes();
           times.readLoop.contestant = {reader.Bytes(), nullptr, "read_bandwidth"};
+          const uint32_t loops = reader.U32();
+          if (loops > MAX_READ_LOOPS) throw TProtocolError("the sweep's process reported too many read loops");
+          for (uint32_t loop = 0; loop < loops; ++loop) times.readLoopNames.push_back(reader.Bytes());
           ReadContestantTimes(reader, options, times.readLoop);
           for (const sweep::TSweepContestant& contestant : all) {
             sweep::TSweepContestantTimes& entry = times.contestants.emplace_back();

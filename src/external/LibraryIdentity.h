@@ -16,7 +16,4 @@ struct TLibraryIdentity {
 // cannot be read.
 TLibraryIdentity IdentifyLibrary(const std::string& path);
 
-// The SHA-256 hash of Bytes in lower-case hexadecimal.
-std::string Sha256Hex(const std::string& bytes);
-
 }  // namespace quarvel::external

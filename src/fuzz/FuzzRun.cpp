@@ -30,28 +30,39 @@ TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, c
   return result;
 }
 
+void CountClass(TClassCounts& counts, const TCaseLabel& label) { ++counts[label.textClass]; }
+
+void AddCounts(TClassCounts& total, const TClassCounts& part) {
+  for (std::size_t i = 0; i < total.size(); ++i) total[i] += part[i];
+}
+
 TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, const TFuzzOptions& options) {
   TCaseSweep sweep(options.limits, options.jobs);
   const TCaseGenerator generator(options.seed);
   std::mutex lock;
   std::optional<std::pair<TFuzzCase, TCaseFailure>> first;
+  TCaseLabel firstLabel;
+  TClassCounts counts{};
   const auto start = std::chrono::steady_clock::now();
   RunWorkers(
       sweep.Jobs(),
       [&](unsigned worker) {
         TCaseArena arena;
         TFuzzCase fuzzCase;
+        TClassCounts workerCounts{};
         uint64_t firstCase = 0, count = 0;
         for (uint64_t n = 0; sweep.Chunk(worker, n, firstCase, count); ++n) {
           uint64_t done = 0;
           for (; done < count; ++done) {
-            generator.Generate(firstCase + done, fuzzCase);
+            const TCaseLabel label = generator.Generate(firstCase + done, fuzzCase);
+            CountClass(workerCounts, label);
             std::optional<TCaseFailure> failure = CheckCase(candidate, reference, arena, fuzzCase);
             if (!failure) continue;
             const std::lock_guard<std::mutex> guard(lock);
             if (firstCase + done < sweep.FirstFailure()) {
               sweep.Failed(firstCase + done);
               first.emplace(fuzzCase, std::move(*failure));
+              firstLabel = label;
             }
             ++done;
             break;
@@ -59,6 +70,8 @@ TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, c
           sweep.Checked(done);
           if (done < count) break;
         }
+        const std::lock_guard<std::mutex> guard(lock);
+        AddCounts(counts, workerCounts);
       },
       [&] {
         if (options.progress) options.progress(sweep.CheckedSoFar());
@@ -66,7 +79,11 @@ TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, c
   TFuzzOutcome outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.cases = sweep.CheckedSoFar();
-  if (first) outcome.failure = ShrinkFailure(candidate, reference, first->first, first->second, sweep.FirstFailure());
+  outcome.textClasses = counts;
+  if (first) {
+    outcome.failure = ShrinkFailure(candidate, reference, first->first, first->second, sweep.FirstFailure());
+    outcome.failure->label = firstLabel;
+  }
   return outcome;
 }
 

@@ -10,6 +10,7 @@
 
 #include "candidates/CountedString.h"
 #include "fuzz/CaseCheck.h"
+#include "fuzz/CaseSchedule.h"
 #include "fuzz/CaseSweep.h"
 #include "fuzz/FuzzCase.h"
 
@@ -32,12 +33,14 @@ struct TFuzzFailure {
   TFuzzCase fuzzCase;    // the smallest case found that fails the same way
   TCaseFailure failure;  // how it fails
   uint64_t caseNumber = 0;  // the generated case it was shrunk from
+  std::optional<TCaseLabel> label;  // what kind of case that was; none for a saved case run again
   std::size_t generatedPatternLength = 0, generatedTextLength = 0;
   std::size_t shrinkAttempts = 0;
 };
 
 struct TFuzzOutcome {
   uint64_t cases = 0;  // cases checked
+  TClassCounts textClasses{};  // of those, how many in each text length class
   double seconds = 0;  // the time they took, shrinking left out
   std::optional<TFuzzFailure> failure;
 };
@@ -50,6 +53,11 @@ std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunctio
 // Shrinks a failing case: each step must fail with the same kind of check.
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
                            const TCaseFailure& failure, uint64_t caseNumber);
+
+// Adds one to the class of each case's text; the counts of one worker
+// added to a run's.
+void CountClass(TClassCounts& counts, const TCaseLabel& label);
+void AddCounts(TClassCounts& total, const TClassCounts& part);
 
 TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, const TFuzzOptions& options);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "candidates/CandidateNames.h"
 #include "platform/PrintableText.h"
 #include "stats/SampleStatistics.h"
 
@@ -77,13 +78,6 @@ bool TChartData::HasRepeatedRuns() const {
     for (const std::optional<TChartCopy>& copy : group.Copies)
       if (copy && copy->Runs.size() > 1) return true;
   return false;
-}
-
-std::string_view AlgorithmOf(std::string_view Name) {
-  const std::size_t size = Name.size();
-  if (size > 2 && Name[size - 2] == '_' && Name[size - 1] >= 'a' && Name[size - 1] <= 'd')
-    return Name.substr(0, size - 2);
-  return Name;
 }
 
 std::string ChartSource(std::string_view Block, std::string_view When, std::string_view Processor) {

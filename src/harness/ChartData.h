@@ -55,9 +55,6 @@ struct TChartData {
   bool HasRepeatedRuns() const;
 };
 
-// The algorithm a candidate name belongs to: the name without "_a" to "_d".
-std::string_view AlgorithmOf(std::string_view Name);
-
 // Where a chart's runs come from, for its subtitle, in the same words for a
 // block of a file and for the window's report: which block (or blocks),
 // when they ran and on which processor, such as "block 2 of 3, 21.12.2026

@@ -58,7 +58,20 @@ struct TTimeFigures {
 };
 
 struct TRoundFigures {
-  std::vector<double> entryNs, baselineBeforeNs, baselineAfterNs, ratio;
+  std::vector<double> entryNs, baselineBeforeNs, baselineAfterNs;
+  TLeftOut<std::vector<double>> referenceNs;  // the reference of all entries, by round; not with one baseline
+  std::vector<double> ratio;
+};
+
+// An entry that ran at two speeds within a run.
+struct TTwoSpeedsFigures {
+  double fastNs = 0, slowNs = 0;
+  std::size_t slowRounds = 0, rounds = 0;
+};
+
+struct TNamedTwoSpeeds {
+  std::string name;
+  TTwoSpeedsFigures speeds;
 };
 
 // The rounded figures of the text form.
@@ -76,7 +89,8 @@ struct TRepeatedBenchEntry {
   TLeftOut<std::string> note;
   // A ranked entry's figures.
   TLeftOut<std::size_t> repetitions;
-  TLeftOut<TRatioFigures> ratioToBaseline;
+  TLeftOut<TRatioFigures> ratioToBaseline;  // to the run's reference, whatever it is
+  std::optional<TTwoSpeedsFigures> twoSpeeds;
   TLeftOut<TTimeFigures> timePerCallNs, subBenchmark1Ns, subBenchmark2Ns, wallTimePerCallNs, threadTimePerCallNs;
   TLeftOut<std::vector<double>> samplesNs;
   TLeftOut<TRoundFigures> samples;
@@ -89,6 +103,9 @@ struct TRepeatedContext {
   unsigned repetitions = 0;
   uint64_t seed = 0;
   std::string clock, baseline;
+  std::string reference;                      // what ratio_to_baseline is relative to
+  std::vector<std::string> referenceEntries;  // the entries a reference of many is made of
+  std::vector<TNamedTwoSpeeds> twoSpeeds;     // the baseline first
   std::optional<double> noiseFloor;
   std::optional<TRatioFigures> baselineSelfRatio;
   std::size_t rankGroups = 0, pairedComparisons = 0;
@@ -170,8 +187,22 @@ struct TFieldsOf<TRoundFigures> {
       Field("entry_ns", &T::entryNs),
       Field("baseline_before_ns", &T::baselineBeforeNs),
       Field("baseline_after_ns", &T::baselineAfterNs),
+      Field("reference_ns", &T::referenceNs),
       Field("ratio", &T::ratio),
   };
+};
+
+template <>
+struct TFieldsOf<TTwoSpeedsFigures> {
+  using T = TTwoSpeedsFigures;
+  static constexpr auto fields = std::tuple{Field("fast_ns", &T::fastNs), Field("slow_ns", &T::slowNs),
+                                            Field("slow_rounds", &T::slowRounds), Field("rounds", &T::rounds)};
+};
+
+template <>
+struct TFieldsOf<TNamedTwoSpeeds> {
+  using T = TNamedTwoSpeeds;
+  static constexpr auto fields = std::tuple{Required("name", &T::name), Field("speeds", &T::speeds)};
 };
 
 template <>
@@ -199,6 +230,7 @@ struct TFieldsOf<TRepeatedBenchEntry> {
       Field("note", &T::note),
       Field("repetitions", &T::repetitions),
       Field("ratio_to_baseline", &T::ratioToBaseline),
+      Field("two_speeds", &T::twoSpeeds),
       Field("time_per_call_ns", &T::timePerCallNs),
       Field("sub_benchmark_1_ns", &T::subBenchmark1Ns),
       Field("sub_benchmark_2_ns", &T::subBenchmark2Ns),
@@ -219,6 +251,9 @@ struct TFieldsOf<TRepeatedContext> {
       Field("seed", &T::seed),
       Field("clock", &T::clock),
       Field("baseline", &T::baseline),
+      Field("reference", &T::reference),
+      Field("reference_entries", &T::referenceEntries),
+      Field("two_speeds", &T::twoSpeeds),
       Field("noise_floor", &T::noiseFloor),
       Field("baseline_self_ratio", &T::baselineSelfRatio),
       Field("rank_groups", &T::rankGroups),

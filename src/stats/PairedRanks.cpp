@@ -1,5 +1,7 @@
 #include "stats/PairedRanks.h"
 
+#include <boost/math/distributions/students_t.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,15 +11,35 @@
 
 namespace quarvel::stats {
 
-double SignTestPValue(std::span<const double> ratios) {
-  std::size_t below = 0, above = 0;
-  for (double ratio : ratios) {
-    if (ratio < 1) ++below;
-    if (ratio > 1) ++above;
-  }
-  const std::size_t counted = below + above;
-  if (counted == 0) return 1;
-  return std::min(1.0, 2 * BinomialHalfCdf(counted, std::min(below, above)));
+namespace {
+
+struct TMoments {
+  double mean = 0;
+  double variance = 0;  // the sample variance, over n - 1
+};
+
+// Of at least two values.
+TMoments Moments(std::span<const double> values) {
+  const double n = static_cast<double>(values.size());
+  TMoments moments;
+  moments.mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+  for (double value : values) moments.variance += (value - moments.mean) * (value - moments.mean);
+  moments.variance /= n - 1;
+  return moments;
+}
+
+}  // namespace
+
+double ModeratedTPValue(std::span<const double> differences, double typicalVariance) {
+  const std::size_t n = differences.size();
+  if (n < 2) return 1;
+  const auto [mean, own] = Moments(differences);
+  const double freedom = PRIOR_ROUNDS + static_cast<double>(n - 1);
+  const double variance =
+      std::max(own, (PRIOR_ROUNDS * typicalVariance + static_cast<double>(n - 1) * own) / freedom);
+  if (!(variance > 0)) return mean == 0 ? 1 : 0;
+  const double t = std::abs(mean) / std::sqrt(variance / static_cast<double>(n));
+  return std::min(1.0, 2 * boost::math::cdf(boost::math::complement(boost::math::students_t(freedom), t)));
 }
 
 std::vector<bool> HolmRejections(std::span<const double> pValues, double alpha) {
@@ -32,13 +54,6 @@ std::vector<bool> HolmRejections(std::span<const double> pValues, double alpha) 
   return rejected;
 }
 
-std::size_t RoundsToTellApart(std::size_t comparisons, double alpha) {
-  if (comparisons == 0) return 0;
-  // All n rounds on one side give the smallest p-value, 2 / 2^n.
-  const double needed = std::log2(2 * static_cast<double>(comparisons) / alpha);
-  return static_cast<std::size_t>(std::max(1.0, std::ceil(needed - 1e-12)));
-}
-
 TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double alpha) {
   const std::size_t count = ratios.size();
   TPairedRanking ranking;
@@ -46,27 +61,34 @@ TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double
   ranking.firstGroup.assign(count, 0);
   ranking.lastGroup.assign(count, 0);
   if (count == 0) return ranking;
-  std::size_t rounds = ratios.front().size();
-  for (const std::vector<double>& entry : ratios) rounds = std::min(rounds, entry.size());
-  if (rounds == 0) throw std::invalid_argument("an entry has no ratios");
+  for (const std::vector<double>& entry : ratios)
+    if (entry.empty()) throw std::invalid_argument("an entry has no ratios");
 
   std::vector<double> medians;
-  for (const std::vector<double>& entry : ratios)
-    medians.push_back(Median(std::span<const double>(entry.data(), rounds)));
+  for (const std::vector<double>& entry : ratios) medians.push_back(Median(entry));
   ranking.order.resize(count);
   std::iota(ranking.order.begin(), ranking.order.end(), std::size_t{0});
   std::stable_sort(ranking.order.begin(), ranking.order.end(),
                    [&](std::size_t a, std::size_t b) { return medians[a] < medians[b]; });
 
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  std::vector<double> pValues;
-  std::vector<double> paired(rounds);
+  std::vector<std::vector<double>> differences;
+  std::vector<double> variances;
   for (std::size_t a = 0; a < count; ++a)
     for (std::size_t b = a + 1; b < count; ++b) {
-      for (std::size_t r = 0; r < rounds; ++r) paired[r] = ratios[a][r] / ratios[b][r];
+      std::vector<double> paired;
+      for (std::size_t r = 0; r < std::min(ratios[a].size(), ratios[b].size()); ++r) {
+        if (!(ratios[a][r] > 0 && ratios[b][r] > 0)) throw std::invalid_argument("a ratio is not positive");
+        paired.push_back(std::log(ratios[a][r] / ratios[b][r]));
+      }
+      if (paired.size() > 1) variances.push_back(Moments(paired).variance);
       pairs.emplace_back(a, b);
-      pValues.push_back(SignTestPValue(paired));
+      differences.push_back(std::move(paired));
     }
+  // The typical pair's variance: the median, which a few noisy pairs do not move.
+  const double typical = variances.empty() ? 0 : Median(variances);
+  std::vector<double> pValues;
+  for (const std::vector<double>& paired : differences) pValues.push_back(ModeratedTPValue(paired, typical));
   ranking.comparisons = pairs.size();
   const std::vector<bool> rejected = HolmRejections(pValues, alpha);
   for (std::size_t p = 0; p < pairs.size(); ++p)

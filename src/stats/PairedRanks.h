@@ -1,8 +1,10 @@
 // Ranks from paired comparisons. Two entries are told apart only when the
-// interval of their paired ratio (the ratio of their ratios to the baseline,
-// round by round) excludes 1 at a confidence corrected for the number of
-// pairs compared (Holm's step-down method on sign tests, which reject
-// exactly when the order-statistic interval of the median excludes 1).
+// size of their paired differences (the logarithm of the ratio of their
+// ratios to the reference, round by round) shows one faster at a confidence
+// corrected for the number of pairs compared: a paired t-test per pair,
+// whose variance is moderated toward the typical pair's so that a few
+// rounds can tell a large difference apart, and Holm's step-down method
+// over all pairs.
 //
 // Groups are runs of entries, in the order of their median ratios, no two of
 // which were told apart; each run is as long as it can be. Two entries that
@@ -19,17 +21,23 @@
 
 namespace quarvel::stats {
 
-// Two-sided sign test of the hypothesis that the median ratio is 1; ratios
-// equal to 1 are left out. 1 when no ratio is left.
-double SignTestPValue(std::span<const double> ratios);
+// The weight, in rounds, of the typical pair's variance in each pair's
+// moderated variance.
+inline constexpr double PRIOR_ROUNDS = 8;
+
+// Two-sided p-value of the hypothesis that the mean of differences is 0,
+// by Student's t with the variance max(own, (PRIOR_ROUNDS * typical + (n -
+// 1) * own) / (PRIOR_ROUNDS + n - 1)) and PRIOR_ROUNDS + n - 1 degrees of
+// freedom; the variance is never moderated below the pair's own. 1 for
+// fewer than two differences.
+double ModeratedTPValue(std::span<const double> differences, double typicalVariance);
 
 // For each hypothesis, whether Holm's step-down method rejects it at the
 // family-wise error rate alpha.
 std::vector<bool> HolmRejections(std::span<const double> pValues, double alpha = 0.05);
 
-// The fewest rounds with which a sign test can reject anything among
-// comparisons hypotheses at the family-wise rate alpha (0 for none).
-std::size_t RoundsToTellApart(std::size_t comparisons, double alpha = 0.05);
+// The fewest rounds with which two entries can be told apart.
+inline constexpr std::size_t ROUNDS_TO_RANK = 3;
 
 struct TPairedRanking {
   std::vector<std::size_t> order;       // the entries by median ratio, fastest first
@@ -43,9 +51,10 @@ struct TPairedRanking {
   std::vector<std::pair<std::size_t, std::size_t>> apartByOthers;
 };
 
-// ratios[e][r]: entry e's ratio to the baseline in round r. Rounds count up
-// to the shortest list; every list must hold at least one ratio. alpha is
-// the family-wise error rate over all pairs.
+// ratios[e][r]: entry e's ratio to the reference in round r. A pair is
+// compared over the rounds both lists hold (a list may end early: its
+// entry stopped being timed); every list must hold at least one ratio.
+// alpha is the family-wise error rate over all pairs.
 TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double alpha = 0.05);
 
 }  // namespace quarvel::stats

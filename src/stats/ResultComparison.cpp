@@ -2,9 +2,13 @@
 
 #include "platform/PrintableText.h"
 
+#include <boost/math/distributions/normal.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace quarvel::stats {
 namespace {
@@ -52,6 +56,44 @@ std::optional<TInterval> RatioInterval(const TResultEntry& entry, const TResultE
                    entry.interval->coverage * base.interval->coverage};
 }
 
+bool HoldsPairedFigures(const TResultFile& file) {
+  return std::any_of(file.entries.begin(), file.entries.end(),
+                     [](const TResultEntry& entry) { return entry.paired.has_value(); });
+}
+
+// What file's ratios to base come from, and a note where the paired figure
+// cannot be used although one of the two holds it.
+TComparedFigure FigureOf(const TResultFile& base, const TResultFile& file, TComparison& comparison) {
+  if (file.kind == TFigureKind::fkScore || base.kind == TFigureKind::fkScore) return TComparedFigure::Score;
+  const bool both = HoldsPairedFigures(base) && HoldsPairedFigures(file);
+  if (both && file.reference == base.reference && file.referenceEntries == base.referenceEntries)
+    return TComparedFigure::Paired;
+  if (both)
+    comparison.notes.push_back(file.label + " is relative to " + file.reference + ", " + base.label + " to " +
+                               base.reference + (file.reference == base.reference ? " of other entries" : "") +
+                               ": compared on nanoseconds per call instead of the paired figure");
+  else if (HoldsPairedFigures(base) || HoldsPairedFigures(file))
+    comparison.notes.push_back((HoldsPairedFigures(file) ? base.label : file.label) +
+                               " holds no paired figure: compared on nanoseconds per call, which follow the "
+                               "machine's state between runs");
+  return TComparedFigure::TimePerCall;
+}
+
+// The ratio of the paired figures of two runs: from both runs' rounds where
+// both files hold them, else the widest ratio their intervals allow.
+std::optional<TComparedCell> PairedRatio(const TResultEntry& entry, const TResultEntry& base) {
+  if (!entry.paired || !base.paired || !(entry.paired->median > 0) || !(base.paired->median > 0)) return std::nullopt;
+  if (!entry.paired->rounds.empty() && !base.paired->rounds.empty())
+    return RatioOfRuns(entry.paired->rounds, base.paired->rounds);
+  TComparedCell cell;
+  cell.ratio = entry.paired->median / base.paired->median;
+  if (base.paired->interval.low > 0)
+    cell.ratioInterval = TInterval{entry.paired->interval.low / base.paired->interval.high,
+                                   entry.paired->interval.high / base.paired->interval.low,
+                                   entry.paired->interval.coverage * base.paired->interval.coverage};
+  return cell;
+}
+
 void NoteDifferences(const TResultFile& base, const TResultFile& file, TComparison& comparison) {
   if (file.version != base.version)
     comparison.notes.push_back(file.label + " was written by program version " + file.version + ", " + base.label +
@@ -65,6 +107,39 @@ void NoteDifferences(const TResultFile& base, const TResultFile& file, TComparis
 }
 
 }  // namespace
+
+TComparedCell RatioOfRuns(std::span<const double> later, std::span<const double> earlier, double confidence) {
+  if (later.empty() || earlier.empty()) throw std::invalid_argument("a run without rounds");
+  const auto logs = [](std::span<const double> ratios) {
+    std::vector<double> values;
+    for (double ratio : ratios) {
+      if (!(ratio > 0)) throw std::invalid_argument("a ratio is not positive");
+      values.push_back(std::log(ratio));
+    }
+    return values;
+  };
+  const std::vector<double> a = logs(later), b = logs(earlier);
+  std::vector<double> differences;
+  differences.reserve(a.size() * b.size());
+  for (double x : a)
+    for (double y : b) differences.push_back(x - y);
+  std::sort(differences.begin(), differences.end());
+  const double m = static_cast<double>(a.size()), n = static_cast<double>(b.size()), mn = m * n;
+  // The Mann-Whitney count's normal approximation with a continuity
+  // correction: the k smallest and the k largest differences lie outside
+  // the interval, k as large as the confidence allows.
+  const double z = boost::math::quantile(boost::math::normal(), 0.5 + confidence / 2);
+  const double spread = std::sqrt(mn * (m + n + 1) / 12);
+  const double cut = std::floor(mn / 2 - 0.5 - z * spread);
+  const std::size_t k = cut > 0 ? static_cast<std::size_t>(cut) : 0;
+  const double coverage =
+      1 - 2 * boost::math::cdf(boost::math::normal(), (static_cast<double>(k) + 0.5 - mn / 2) / spread);
+  TComparedCell cell;
+  cell.ratio = std::exp(Median(a) - Median(b));
+  cell.ratioInterval = TInterval{std::exp(differences[k]), std::exp(differences[differences.size() - 1 - k]),
+                                 std::clamp(coverage, 0.0, 1.0)};
+  return cell;
+}
 
 TComparison CompareResults(std::vector<TResultFile> files) {
   TComparison comparison;
@@ -99,7 +174,13 @@ TComparison CompareResults(std::vector<TResultFile> files) {
                                  " different pieces of code (the libraries' contents differ): "
                                  "each has a row of its own, and they are not compared with each other");
 
-  for (std::size_t f = 1; f < comparison.files.size(); ++f) NoteDifferences(base, comparison.files[f], comparison);
+  comparison.figures.push_back(base.kind == TFigureKind::fkScore ? TComparedFigure::Score
+                                                                  : HoldsPairedFigures(base) ? TComparedFigure::Paired
+                                                                                             : TComparedFigure::TimePerCall);
+  for (std::size_t f = 1; f < comparison.files.size(); ++f) {
+    NoteDifferences(base, comparison.files[f], comparison);
+    comparison.figures.push_back(FigureOf(base, comparison.files[f], comparison));
+  }
 
   std::vector<std::vector<double>> logRatios(comparison.files.size()), logLows(comparison.files.size()),
       logHighs(comparison.files.size());
@@ -128,9 +209,18 @@ TComparison CompareResults(std::vector<TResultFile> files) {
       }
       TComparedCell cell{entry.figure, entry.interval, std::nullopt, std::nullopt};
       const bool comparable = comparison.files[f].kind == base.kind;
-      if (baseFigure != nullptr && comparable && baseFigure->figure > 0 && entry.figure > 0) {
+      const std::optional<TComparedCell> paired =
+          f > 0 && comparison.figures[f] == TComparedFigure::Paired && baseFigure != nullptr && comparable
+              ? PairedRatio(entry, *baseFigure)
+              : std::nullopt;
+      if (paired) {
+        cell.ratio = paired->ratio;
+        cell.ratioInterval = paired->ratioInterval;
+      } else if (baseFigure != nullptr && comparable && baseFigure->figure > 0 && entry.figure > 0) {
         cell.ratio = entry.figure / baseFigure->figure;
         cell.ratioInterval = RatioInterval(entry, *baseFigure);
+      }
+      if (cell.ratio) {
         logRatios[f].push_back(std::log(*cell.ratio));
         if (cell.ratioInterval) {
           logLows[f].push_back(std::log(cell.ratioInterval->low));
@@ -154,6 +244,8 @@ TComparison CompareResults(std::vector<TResultFile> files) {
     if (!logLows[f].empty() && logLows[f].size() == logRatios[f].size())
       cell.ratioInterval = TInterval{geometricMean(logLows[f]), geometricMean(logHighs[f]), 0};
     comparison.summary.push_back(cell);
+    comparison.missing.push_back(missing[f]);
+    comparison.failed.push_back(failed[f]);
     const std::string& label = comparison.files[f].label;
     if (!missing[f].empty())
       comparison.notes.push_back(label + " lacks " + EntryCount(missing[f].size()) + " of " + base.label + ": " +

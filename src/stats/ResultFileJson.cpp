@@ -5,8 +5,10 @@
 // message names the file, the entry and the field.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/PrintableText.h"
 #include "stats/ResultComparison.h"
@@ -79,6 +81,19 @@ class TFields {
     if (!value->is_boolean()) Wrong(key, "true or false");
     return value->get<bool>();
   }
+  // A list of positive figures, or none.
+  std::vector<double> Figures(const char* key) const {
+    const json* value = Find(key);
+    if (!value) return {};
+    if (!value->is_array()) Wrong(key, "a list");
+    std::vector<double> figures;
+    for (const json& item : *value) {
+      if (!item.is_number() || !std::isfinite(item.get<double>()) || !(item.get<double>() > 0))
+        Wrong(key, "a list of figures above zero");
+      figures.push_back(item.get<double>());
+    }
+    return figures;
+  }
   TFields Object(const char* key) const {
     const json* value = Find(key);
     if (!value->is_object()) Wrong(key, "an object");
@@ -119,6 +134,11 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
   file.version = TextOr(contextObject, "version", "unknown");
   file.machine = TextOr(contextObject, "cpu", "unknown");
   file.clock = TextOr(contextObject, "clock", "");
+  file.reference = TextOr(contextObject, "reference", TextOr(contextObject, "baseline", "").c_str());
+  if (const auto names = contextObject.find("reference_entries"); names != contextObject.end() && names->is_array())
+    for (const json& name : *names)
+      if (name.is_string()) file.referenceEntries.push_back(name.get<std::string>());
+  std::sort(file.referenceEntries.begin(), file.referenceEntries.end());
 
   bool kindSeen = false;
   std::size_t number = 0;
@@ -140,6 +160,15 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
       entry.figure = times.Figure("median").value_or(0);
       const std::optional<double> low = times.Figure("interval_low"), high = times.Figure("interval_high");
       if (low && high) entry.interval = TInterval{*low, *high, times.Figure("interval_coverage").value_or(0)};
+      if (fields.Find("ratio_to_baseline")) {
+        const TFields ratio = fields.Object("ratio_to_baseline");
+        TPairedFigure paired;
+        paired.median = ratio.Figure("median").value_or(0);
+        paired.interval = TInterval{ratio.Figure("interval_low").value_or(0), ratio.Figure("interval_high").value_or(0),
+                                    ratio.Figure("interval_coverage").value_or(0)};
+        if (fields.Find("samples")) paired.rounds = fields.Object("samples").Figures("ratio");
+        if (paired.median > 0) entry.paired = std::move(paired);
+      }
     } else if (const std::optional<double> total = fields.Figure("total")) {
       kind = TFigureKind::fkScore;
       entry.figure = *total;

@@ -6,7 +6,7 @@
 #include "harness/ReportHeaders.h"
 #include "harness/ReportLine.h"
 #include "harness/TextLines.h"
-#include "store/ContentHash.h"
+#include "platform/Sha256.h"
 #include "store/RunFacts.h"
 
 namespace quarvel::store {
@@ -155,7 +155,7 @@ std::vector<TImportedRun> ReadCumulativeFile(const std::string& fileName, const 
     // processor class of its file's name, which the lines do not hold.
     std::string block = facts->processorClass + '\n';
     for (std::size_t line = first; line < at; ++line) block += lines[line] + '\n';
-    run.contentHash = Sha256Hex(block);
+    run.contentHash = platform::Sha256Hex(block);
     runs.push_back(std::move(run));
     ++at;
   }

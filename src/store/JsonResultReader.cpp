@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/Sha256.h"
 #include "sweep/SweepChartData.h"
-#include "store/ContentHash.h"
 #include "store/RunFacts.h"
 
 namespace quarvel::store {
@@ -276,7 +276,7 @@ TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text
     }
   }
   // The bytes as read: nothing of the document is written again to tell it.
-  run.contentHash = Sha256Hex(text);
+  run.contentHash = platform::Sha256Hex(text);
   return run;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "harness/ChartData.h"
+#include "candidates/CandidateNames.h"
 #include "platform/IsoTime.h"
 #include "stats/SampleStatistics.h"
 #include "store/ReportPage.h"

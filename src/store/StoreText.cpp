@@ -1,7 +1,6 @@
 #include "store/StoreText.h"
 
-#include <cstdio>
-
+#include "platform/ByteText.h"
 #include "platform/PrintableText.h"
 #include "store/ImportedRun.h"
 
@@ -9,27 +8,6 @@ namespace quarvel::store {
 namespace {
 
 bool IsTextByte(unsigned char byte) { return byte >= 0x20 ? byte != 0x7F : byte == '\t' || byte == '\r' || byte == '\n'; }
-
-std::string CodeText(const char* form, unsigned code) {
-  char text[12];
-  std::snprintf(text, sizeof text, form, code);
-  return text;
-}
-
-std::string Latin1AsUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | byte >> 6);
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -68,10 +46,11 @@ std::string TextFault(std::string_view text) {
   if (!IsValidUtf8(text)) return "is not valid UTF-8";
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x20 || byte == 0x7F) return "holds the control character " + CodeText("0x%02X", byte);
+    if (byte < 0x20 || byte == 0x7F)
+      return "holds the control character 0x" + platform::HexBytes(text.substr(at, 1), platform::THexLetters::Upper);
     // U+0080 to U+009F, the second set of control codes, as UTF-8.
     if (byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0)
-      return "holds the control character " + CodeText("U+%04X", static_cast<unsigned char>(text[at + 1]));
+      return "holds the control character U+00" + platform::HexBytes(text.substr(at + 1, 1), platform::THexLetters::Upper);
   }
   return {};
 }
@@ -87,16 +66,15 @@ std::string TextAsUtf8(const std::string& label, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (!IsTextByte(byte)) {
-      char code[8];
-      std::snprintf(code, sizeof code, "0x%02X", byte);
-      throw TImportError(label + ":" + std::to_string(line) + ": byte " + code +
+      throw TImportError(label + ":" + std::to_string(line) + ": byte 0x" +
+                         platform::HexBytes(bytes.substr(at, 1), platform::THexLetters::Upper) +
                          " is no text; not a result file (binary data, or text neither UTF-8 nor Latin-1)");
     }
     // CR, LF and CR LF each end a line.
     if (byte == '\n' || (byte == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) ++line;
   }
   if (IsValidUtf8(bytes)) return std::string(bytes);
-  return Latin1AsUtf8(bytes);
+  return platform::Latin1ToUtf8(bytes);
 }
 
 }  // namespace quarvel::store

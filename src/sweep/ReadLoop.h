@@ -1,7 +1,10 @@
-// The machine's read bandwidth as a contestant: a plain vector loop that
-// loads every byte of S and does nothing else with it, called like a
-// candidate, so that its bytes per second at a size and state are the
-// ceiling a search of the same text can reach.
+// The machine's read bandwidth as contestants: plain vector loops that load
+// every byte of S and do nothing else with it, called like a candidate. A
+// search cannot read a text faster than the fastest way to read it, so the
+// fastest of these loops at a size and state is the ceiling there. They
+// differ in what a search might do to read faster: wider loads, several
+// streams of lines side by side (the text cut into two or four parts read
+// together), and prefetching ahead of the loads.
 #pragma once
 
 #include <string>
@@ -12,17 +15,16 @@
 namespace quarvel::sweep {
 
 struct TReadLoop {
-  std::string name;   // "read bandwidth (AVX2 loads)"
-  std::string loads;  // "AVX2" or "SSE2": the widest loads this processor runs
+  std::string name;   // "AVX2, two streams"
+  std::string loads;  // "AVX-512", "AVX2" or "SSE2"
   TPosExFunction function;
 };
 
-// The widest loop this processor can run: 32-byte loads with AVX2, else
-// 16-byte loads. The function returns 0 for any S that holds a nonzero
-// byte, which every counted string of the sweep does.
-TReadLoop ChooseReadLoop();
+// The read bandwidth's name as a contestant: the fastest loop of each cell.
+inline constexpr char READ_BANDWIDTH_NAME[] = "read bandwidth (fastest read loop)";
 
-// Every loop this processor can run, the chosen one first.
+// Every loop this processor can run, the widest loads first. Each returns
+// 1 for an S of zero bytes only, so 0 for every counted string of the sweep.
 std::vector<TReadLoop> RunnableReadLoops();
 
 }  // namespace quarvel::sweep

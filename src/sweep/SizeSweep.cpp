@@ -8,6 +8,7 @@
 #include "sweep/SweepCells.h"
 #include "platform/FaultGuard.h"
 #include "platform/PerformanceCounter.h"
+#include "stats/SampleStatistics.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::sweep {
@@ -120,20 +121,44 @@ void MeasureCell(TSweepCell& cell, std::vector<TRunning>& running, const TSweepO
     }
 }
 
+// The cell just timed of the read loop with the lowest median time there,
+// named; none when no loop has a timing of it.
+std::optional<TSweepCellTimes> FastestReadLoop(const std::vector<TSweepContestantTimes>& loops) {
+  std::optional<TSweepCellTimes> fastest;
+  double fastestMedian = 0;
+  for (const TSweepContestantTimes& loop : loops) {
+    if (loop.failure || loop.cells.empty() || loop.cells.back().nsPerCall.empty()) continue;
+    const double median = stats::Median(loop.cells.back().nsPerCall);
+    if (fastest && median >= fastestMedian) continue;
+    fastest = loop.cells.back();
+    fastest->readBy = loop.contestant.name;
+    fastestMedian = median;
+  }
+  return fastest;
+}
+
 }  // namespace
 
 TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
                          const TSweepProgress& progress) {
   if (options.repetitions == 0) throw std::invalid_argument("a sweep needs at least one repetition");
-  const TReadLoop readLoop = ChooseReadLoop();
+  const std::vector<TReadLoop> readLoops = RunnableReadLoops();
   TSweepTimes times;
   times.options = options;
-  times.readLoopLoads = readLoop.loads;
-  times.readLoop.contestant = {readLoop.name, readLoop.function, "read_bandwidth"};
+  times.readLoopLoads = readLoops.front().loads;
+  times.readLoop.contestant = {READ_BANDWIDTH_NAME, nullptr, "read_bandwidth"};
+  std::vector<TSweepContestantTimes> loopTimes;
+  for (const TReadLoop& loop : readLoops) {
+    times.readLoopNames.push_back(loop.name);
+    loopTimes.push_back({{loop.name, loop.function, "read_bandwidth"}, {}, std::nullopt});
+  }
   for (const TSweepContestant& contestant : contestants) times.contestants.push_back({contestant, {}, std::nullopt});
 
+  // Every read loop takes part in the cell's shuffled rounds like a
+  // contestant, so that the ceiling's round r and a contestant's ran
+  // together.
   std::vector<TRunning> running;
-  running.push_back({&times.readLoop, false});
+  for (TSweepContestantTimes& loop : loopTimes) running.push_back({&loop, false});
   for (TSweepContestantTimes& contestant : times.contestants) running.push_back({&contestant, true});
 
   stats::TShuffledOrder shuffle(options.seed);
@@ -149,6 +174,8 @@ TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const
         if (progress) progress(done, total, CellText(cell));
         ++done;
         MeasureCell(cell, running, options, shuffle);
+        if (std::optional<TSweepCellTimes> ceiling = FastestReadLoop(loopTimes))
+          times.readLoop.cells.push_back(std::move(*ceiling));
       }
   return times;
 }

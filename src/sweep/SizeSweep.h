@@ -46,6 +46,7 @@ struct TSweepCellFacts {
 struct TSweepCellTimes {
   TSweepCellFacts facts;
   std::vector<double> nsPerCall;
+  std::string readBy{};  // the read bandwidth's cells: the read loop that set the ceiling
 };
 
 struct TSweepContestantTimes {
@@ -55,9 +56,12 @@ struct TSweepContestantTimes {
 };
 
 struct TSweepTimes {
-  TSweepContestantTimes readLoop;           // the ceiling: bytes are the whole text
+  // The ceiling: in each cell the times of the read loop with the lowest
+  // median there, which its readBy names; bytes are the whole text.
+  TSweepContestantTimes readLoop;
   std::vector<TSweepContestantTimes> contestants;
-  std::string readLoopLoads;                // "AVX2" or "SSE2"
+  std::string readLoopLoads;                // the widest loads: "AVX-512", "AVX2" or "SSE2"
+  std::vector<std::string> readLoopNames;   // every read loop timed, in the order tried
   TSweepOptions options;
 };
 

@@ -24,7 +24,7 @@ std::vector<TSweepRow> SweepRows(const TSweepContestantTimes& contestant, const 
   std::vector<TSweepRow> rows;
   for (const TSweepCellTimes& cell : contestant.cells) {
     if (cell.nsPerCall.empty()) continue;
-    TSweepRow row{cell.facts, {}, {}, std::nullopt};
+    TSweepRow row{cell.facts, {}, {}, std::nullopt, cell.readBy};
     const std::vector<double> rates = GigabytesPerSecond(cell);
     row.gigabytesPerSecond = stats::Summarize(rates);
     row.nsPerCall = stats::Summarize(cell.nsPerCall);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sweep/SizeSweep.h"
@@ -20,6 +21,7 @@ struct TSweepRow {
   // The paired estimate of the share: empty for the read loop itself, or
   // where its cell has no timing.
   std::optional<stats::TRatioEstimate> shareOfReadBandwidth;
+  std::string ceilingLoop;  // the read bandwidth's rows: the read loop that set the ceiling
 };
 
 std::vector<TSweepRow> SweepRows(const TSweepContestantTimes& contestant, const TSweepContestantTimes& readLoop);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,14 +155,32 @@ TEST(SingleBenchTest, AFaultingEntryGivesItsReason) {
   EXPECT_NE(ReadBytes("b.txt").find("\n    fault: signal 4 (SIGILL)\n"), std::string::npos) << ReadBytes("b.txt");
 }
 
-TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
+TEST(RepeatedBenchTest, RatiosToTheReferenceTheNoiseFloorAndTheRawSamples) {
   TemporaryFolder folder;
   ASSERT_EQ(RunCli({"bench", "returns zero", "returns offset", "--repetitions", "6", "--seed", "3", "--format", "json",
                     "--output", "r.json"}),
             0);
+  ASSERT_EQ(RunCli({"bench", "returns zero", "returns offset", "--repetitions", "6", "--seed", "3", "--baseline",
+                    "returns offset", "--format", "json", "--output", "b.json"}),
+            0);
+  const json byBaseline = json::parse(ReadBytes("b.json"));
+  EXPECT_EQ(byBaseline["context"]["reference"], "returns offset");
+  EXPECT_TRUE(byBaseline["context"]["reference_entries"].empty());
+  for (const json& entry : byBaseline["entries"]) {
+    const json& samples = entry["samples"];
+    EXPECT_FALSE(samples.contains("reference_ns"));
+    for (std::size_t round = 0; round < 6; ++round) {
+      const double before = samples["baseline_before_ns"][round], after = samples["baseline_after_ns"][round];
+      EXPECT_DOUBLE_EQ(samples["ratio"][round].get<double>(),
+                       samples["entry_ns"][round].get<double>() / ((before + after) / 2));
+    }
+  }
   const json results = json::parse(ReadBytes("r.json"));
   const json& context = results["context"];
   EXPECT_EQ(context["baseline"], "returns offset") << "the table's first entry by default";
+  EXPECT_EQ(context["reference"], "the geometric mean of 2 entries");
+  EXPECT_EQ(context["reference_entries"], json::array({"returns offset", "returns zero"})) << "in the table's order";
+  EXPECT_TRUE(context["two_speeds"].is_array());
   EXPECT_EQ(context["repetitions"], 6);
   EXPECT_GE(context["noise_floor"].get<double>(), 0);
   const json& self = context["baseline_self_ratio"];
@@ -179,11 +199,10 @@ TEST(RepeatedBenchTest, RatiosToTheBaselineTheNoiseFloorAndTheRawSamples) {
     const json& samples = entry["samples"];
     ASSERT_EQ(samples["ratio"].size(), 6u);
     EXPECT_EQ(samples["entry_ns"], entry["samples_ns"]);
-    for (std::size_t round = 0; round < 6; ++round) {
-      const double before = samples["baseline_before_ns"][round], after = samples["baseline_after_ns"][round];
+    ASSERT_EQ(samples["reference_ns"].size(), 6u);
+    for (std::size_t round = 0; round < 6; ++round)
       EXPECT_DOUBLE_EQ(samples["ratio"][round].get<double>(),
-                       samples["entry_ns"][round].get<double>() / ((before + after) / 2));
-    }
+                       samples["entry_ns"][round].get<double>() / samples["reference_ns"][round].get<double>());
   }
 
   ASSERT_EQ(RunCli({"bench", "returns offset", "--baseline", "returns zero", "--precision", "0.9", "--max-time", "30",
@@ -284,6 +303,83 @@ TEST(CompareCommandTest, FailAboveFailsOnlyWhatIsSlowerBeyondTheLimitAndBeyondDo
   EXPECT_NE(ReadBytes("c.txt").find("2 slower than 1.010 beyond doubt"), std::string::npos) << ReadBytes("c.txt");
   EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.2", "--output", "c.txt"}), 0);
   EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "-1"}), 2);
+}
+
+// A repeated run's entry with its paired figure: nanoseconds per call and
+// the ratio to the run's reference in each of its rounds.
+std::string PairedEntry(const std::string& name, double nanoseconds, const std::vector<double>& rounds) {
+  std::vector<double> sorted = rounds;
+  std::sort(sorted.begin(), sorted.end());
+  json entry = json::parse(TimedEntry(name, nanoseconds, nanoseconds * 0.99, nanoseconds * 1.01));
+  entry["ratio_to_baseline"] = {{"median", sorted[sorted.size() / 2]},
+                                {"interval_low", sorted.front()},
+                                {"interval_high", sorted.back()},
+                                {"interval_coverage", 0.99}};
+  entry["samples"] = {{"ratio", rounds}};
+  return entry.dump();
+}
+
+std::vector<double> Rounds(double centre, double scale = 1) {
+  std::vector<double> rounds;
+  for (double wobble : {-0.004, 0.002, 0.0, 0.003, -0.002, 0.001, -0.003, 0.004, -0.001, 0.0025})
+    rounds.push_back(centre * (1 + wobble) * scale);
+  return rounds;
+}
+
+TEST(CompareCommandTest, TheGateJudgesThePairedFigureAndNamesEachVerdict) {
+  // The machine ran 20 % slower for the second file: nanoseconds moved, the
+  // paired figures did not, except "slowed", which got 5 % slower. Judged
+  // on nanoseconds every entry would be "slower beyond doubt".
+  TemporaryFolder folder;
+  WriteBytes("old.json", ResultFile({PairedEntry("steady", 10, Rounds(0.5)), PairedEntry("slowed", 20, Rounds(1.0)),
+                                     PairedEntry("faster", 30, Rounds(1.5))}));
+  WriteBytes("new.json", ResultFile({PairedEntry("steady", 12, Rounds(0.5)), PairedEntry("slowed", 25.2, Rounds(1.05)),
+                                     PairedEntry("faster", 34, Rounds(1.5, 0.94))}));
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.03", "--format", "json", "--output",
+                    "c.json"}),
+            1);
+  const json result = json::parse(ReadBytes("c.json"));
+  ASSERT_EQ(result["context"]["regressions"].size(), 1u) << result["context"].dump();
+  EXPECT_EQ(result["context"]["regressions"][0]["name"], "slowed");
+  EXPECT_EQ(result["context"]["compared_files"][1]["compared_on"], "ratio_to_baseline");
+  std::map<std::string, std::string> verdicts;
+  for (const json& row : result["entries"])
+    if (!row["summary"].get<bool>()) verdicts[row["name"]] = row["files"][1]["text"]["verdict"];
+  EXPECT_EQ(verdicts["slowed"].substr(0, 31), "slower beyond doubt by 5.0% (4.") << verdicts["slowed"];
+  EXPECT_EQ(verdicts["faster"].substr(0, 28), "faster beyond doubt by 6.0% ") << verdicts["faster"];
+  EXPECT_EQ(verdicts["steady"].substr(0, 26), "no difference beyond doubt") << verdicts["steady"];
+
+  // Without paired figures in one file: nanoseconds, with a note that says so.
+  WriteBytes("plain.json", ResultFile({TimedEntry("steady", 12, 11.9, 12.1), TimedEntry("slowed", 25.2, 25.1, 25.3),
+                                       TimedEntry("faster", 34, 33.9, 34.1)}));
+  EXPECT_EQ(RunCli({"compare", "old.json", "plain.json", "--fail-above", "1.03", "--output", "c.txt"}), 1);
+  const std::string text = ReadBytes("c.txt");
+  EXPECT_NE(text.find("plain.json compared on nanoseconds per call"), std::string::npos) << text;
+  EXPECT_NE(text.find("plain.json holds no paired figure"), std::string::npos) << text;
+  EXPECT_NE(text.find("3 slower than 1.030 beyond doubt"), std::string::npos) << text;
+}
+
+TEST(CompareCommandTest, AnEntryFailedOrMissingInTheNewFileAndAnEmptyFileFailTheGate) {
+  TemporaryFolder folder;
+  WriteBytes("old.json", ResultFile({PairedEntry("a", 10, Rounds(0.5)), PairedEntry("b", 20, Rounds(1.0))}));
+  struct TCase {
+    std::string file, expected, why;
+  };
+  const TCase cases[] = {
+      {ResultFile({"{\"name\": \"a\", \"failed\": true}", "{\"name\": \"b\", \"failed\": true}"}),
+       "failed: a failed in new.json", "every entry failed"},
+      {ResultFile({PairedEntry("a", 10, Rounds(0.5))}), "failed: b missing in new.json", "an entry is missing"},
+      {ResultFile({}), "failed: new.json holds no entries", "the file is empty"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.why);
+    WriteBytes("new.json", row.file);
+    EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.03", "--output", "c.txt"}), 1);
+    EXPECT_NE(ReadBytes("c.txt").find(row.expected), std::string::npos) << ReadBytes("c.txt");
+  }
+  WriteBytes("new.json", ResultFile({PairedEntry("a", 10, Rounds(0.5)), PairedEntry("b", 20, Rounds(1.0))}));
+  EXPECT_EQ(RunCli({"compare", "old.json", "new.json", "--fail-above", "1.03", "--output", "c.txt"}), 0)
+      << ReadBytes("c.txt");
 }
 
 // A name of a megabyte is shown cut in the text table, so that no row is

@@ -16,6 +16,12 @@
       takes a value is shown in the manual page with the type --help gives
       it ("--seed SEED") and has a type the bash completion COMPLETION
       knows.
+  check_docs.py layers ROOT
+      every #include "FOLDER/..." of a file under ROOT/src names a folder
+      that the file's own folder may use by the layer table of
+      docs/architecture.md (its "uses" column, followed through the
+      folders it names; "everything above" is every folder of the rows
+      above), and every folder of src/ has its row.
   check_docs.py replays ROOT PROGRAM FAILING_CANDIDATE
       every fuzz command of a guide that saves a case (--output F.json) and
       every one that replays it (--replay F.json) runs, in the guide's
@@ -379,6 +385,70 @@ def check_options(root, program, manual, completion):
     return faults + check_value_types(known_types, page, shown_manual, completion)
 
 
+# --- the layer table against the includes ----------------------------------
+
+LAYER_ROW = re.compile(r"^\|\s*`src/([A-Za-z0-9_]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".def", ".c", ".cc", ".cpp", ".S")
+
+
+def layer_table(text):
+    """Each folder of the table with the folders it may use: the ones its
+    row names, the ones those may use, and so on."""
+    order, named = [], {}
+    for line in text.splitlines():
+        match = LAYER_ROW.match(line)
+        if not match:
+            continue
+        folder, uses = match.group(1), match.group(2).strip()
+        if uses.startswith("everything above"):
+            named[folder] = set(order)
+        else:
+            named[folder] = {word.strip() for word in uses.split(",") if word.strip() not in ("", "-")}
+        order.append(folder)
+    allowed = {}
+
+    def reach(folder, seen):
+        for used in named.get(folder, ()):
+            if used not in seen:
+                seen.add(used)
+                reach(used, seen)
+        return seen
+
+    for folder in order:
+        allowed[folder] = reach(folder, {folder})
+    return allowed
+
+
+def check_layers(root):
+    architecture = os.path.join(root, "docs", "architecture.md")
+    with open(architecture, encoding="utf-8") as file:
+        allowed = layer_table(file.read())
+    faults = []
+    source = os.path.join(root, "src")
+    folders = sorted(name for name in os.listdir(source) if os.path.isdir(os.path.join(source, name)))
+    for folder in folders:
+        if folder not in allowed:
+            faults.append(f"docs/architecture.md: src/{folder} has no row in the layer table")
+    for folder in folders:
+        for directory, _, names in sorted(os.walk(os.path.join(source, folder))):
+            for name in sorted(names):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(directory, name)
+                with open(path, encoding="utf-8", errors="replace") as file:
+                    lines = file.read().splitlines()
+                for number, text in enumerate(lines, 1):
+                    match = QUOTED_INCLUDE.match(text)
+                    if not match or "/" not in match.group(1):
+                        continue
+                    used = match.group(1).split("/", 1)[0]
+                    if folder in allowed and (used in folders or used in allowed) and used not in allowed[folder]:
+                        faults.append(f"{os.path.relpath(path, root)}:{number}: src/{folder} may not use "
+                                      f"src/{used} ({match.group(1)}) by the layer table")
+    return faults
+
+
 # --- the fuzz commands that save a case and replay it ---------------------
 
 FUZZ_RUN_LIMIT_SECONDS = 600
@@ -457,7 +527,7 @@ def check_replays(root, program, failing):
 
 def main(arguments):
     checks = {"links": (check_links, 1), "commands": (check_commands, 2), "options": (check_options, 4),
-              "replays": (check_replays, 3)}
+              "layers": (check_layers, 1), "replays": (check_replays, 3)}
     if len(arguments) < 2 or arguments[0] not in checks or len(arguments) != 1 + checks[arguments[0]][1]:
         print(__doc__.strip(), file=sys.stderr)
         return 2

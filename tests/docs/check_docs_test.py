@@ -2,8 +2,8 @@
 """The documentation check's own reading of Markdown and shell lines, on
 small fixtures: anchors as headings get them, links in code left alone,
 commands found behind prompts, launchers and continued lines, and the
-faults of a small tree (links, and commands run by a stand-in program)
-reported with their file and line."""
+faults of a small tree (links, commands run by a stand-in program, and
+includes against a layer table) reported with their file and line."""
 
 import os
 import sys
@@ -166,6 +166,39 @@ class ValueTypes(unittest.TestCase):
             faults = check_docs.check_value_types({"bench": types}, page, "quarvel-cli.1", completion)
         self.assertEqual(faults, ["quarvel-cli.1: '--timeout' of 'bench' is never shown with its type 'SECONDS'",
                                   "quarvel-cli.bash: the type 'SECONDS' of '--timeout' of 'bench' is not completed"])
+
+
+LAYERS = """| folder | what lives there | uses |
+|---|---|---|
+| `src/platform` | the system | - |
+| `src/candidates` | the table | platform |
+| `src/harness` | the engine | candidates |
+| `src/cli` | the terminal program | everything above, no Qt |
+| `src/ui` | the window | harness |
+"""
+
+
+class Layers(unittest.TestCase):
+    def test_a_row_allows_what_it_names_and_what_those_allow(self):
+        allowed = check_docs.layer_table(LAYERS)
+        self.assertEqual(allowed["platform"], {"platform"})
+        self.assertEqual(allowed["harness"], {"harness", "candidates", "platform"})
+        self.assertEqual(allowed["cli"], {"cli", "platform", "candidates", "harness"})
+        self.assertEqual(allowed["ui"], {"ui", "harness", "candidates", "platform"})
+
+    def test_each_include_against_the_table_and_each_folder_without_a_row(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(folder, "docs/architecture.md", LAYERS)
+            write(folder, "src/platform/Files.h", '#include "platform/Other.h"\n#include <vector>\n')
+            write(folder, "src/candidates/Table.cpp", '#include "harness/Form.h"\n')
+            write(folder, "src/ui/charts/Chart.cpp", '#include "harness/Form.h"\n  #  include "cli/Tables.h"\n')
+            write(folder, "src/results/Schema.cpp", '#include "cli/Tables.h"\n')
+            faults = check_docs.check_layers(folder)
+        self.assertEqual(faults, [
+            "docs/architecture.md: src/results has no row in the layer table",
+            "src/candidates/Table.cpp:1: src/candidates may not use src/harness (harness/Form.h) by the layer table",
+            "src/ui/charts/Chart.cpp:2: src/ui may not use src/cli (cli/Tables.h) by the layer table",
+        ])
 
 
 # Saves a "case" only for the library named failing.so; a replay of a file

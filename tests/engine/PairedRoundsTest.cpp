@@ -6,6 +6,7 @@
 // Each visit is one slice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/EngineErrors.h"
 #include "engine/PairedRounds.h"
+#include "engine/RoundFigures.h"
 #include "stats/PairedRanks.h"
 #include "stats/SampleStatistics.h"
 
@@ -214,6 +216,87 @@ TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
     ADD_FAILURE() << "a failing baseline gives no ratios";
   } catch (const TBaselineFailure& error) {
     EXPECT_NE(std::string(error.what()).find("fault: signal 11"), std::string::npos) << error.what();
+  }
+}
+
+// Two runs of four entries and their A/A pair on a machine where the
+// reference code ("ref", which is also the baseline) runs 23 % slower in
+// some rounds: in the first ten of fifteen in one run, in the last five in
+// the other. The other entries keep their speed throughout.
+std::vector<TRepeatedEntry> RunWithATwoSpeedReference(std::size_t firstSlow, std::size_t lastSlow) {
+  TPlantedMachine machine;
+  const auto switching = [firstSlow, lastSlow](unsigned perRound) {
+    return [firstSlow, lastSlow, perRound](unsigned call) {
+      const std::size_t round = call / perRound;
+      return round >= firstSlow && round <= lastSlow ? 1.23 : 1.0;
+    };
+  };
+  std::vector<TRepeatedEntry> entries{Planted("ref", machine.Timing(1.0, switching(1))),
+                                      Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
+                                      Planted("same", machine.Timing(1.0)),
+                                      Planted("self", machine.Timing(1.0, switching(1)))};
+  // The baseline is timed once before the first entry of a round and after each.
+  RunPairedRounds(entries, machine.Timing(1.0, {}, 1), {15, std::nullopt, 0, 21, TBenchClock::bcThread},
+                  machine.Clock(), {});
+  return entries;
+}
+
+TEST(RoundFiguresTest, AReferenceOfAllEntriesDoesNotFollowOneEntrysTwoSpeeds) {
+  // The baseline here keeps its speed while "ref" switches: the figure
+  // relative to "ref" itself is what a one-entry reference gives, so "ref"
+  // stands in as the baseline by dividing by its times.
+  const std::vector<TRepeatedEntry> mostlySlow = RunWithATwoSpeedReference(0, 9);
+  const std::vector<TRepeatedEntry> mostlyFast = RunWithATwoSpeedReference(10, 14);
+  const auto toRef = [](const std::vector<TRepeatedEntry>& run, std::size_t e) {
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < run[e].timings.size(); ++r)
+      ratios.push_back(run[e].timings[r].thread.total / run[0].timings[r].thread.total);
+    return stats::Median(ratios);
+  };
+  // One entry as the reference: every ratio moves by its switch between runs.
+  EXPECT_GT(toRef(mostlyFast, 1) / toRef(mostlySlow, 1), 1.2);
+
+  const TRoundFigures slow = FiguresOfRounds(mostlySlow, TReference::AllEntries, TBenchClock::bcThread);
+  const TRoundFigures fast = FiguresOfRounds(mostlyFast, TReference::AllEntries, TBenchClock::bcThread);
+  ASSERT_EQ(slow.reference, TReference::AllEntries);
+  EXPECT_EQ(slow.referenceEntries, (std::vector<std::size_t>{1, 2, 3})) << "ref left the level";
+  for (std::size_t e = 1; e < 4; ++e) {
+    SCOPED_TRACE(mostlySlow[e].name);
+    EXPECT_NEAR(slow.entries[e]->ratio.median, fast.entries[e]->ratio.median, 1e-9);
+    EXPECT_NEAR(slow.entries[e]->ratio.interval.high / slow.entries[e]->ratio.interval.low, 1, 1e-9);
+    EXPECT_FALSE(slow.entries[e]->twoSpeeds);
+  }
+  ASSERT_TRUE(slow.entries[0]->twoSpeeds);
+  EXPECT_NEAR(slow.entries[0]->twoSpeeds->fast, 1.0, 1e-9);
+  EXPECT_NEAR(slow.entries[0]->twoSpeeds->slow, 1.23, 1e-9);
+  EXPECT_EQ(slow.entries[0]->twoSpeeds->slowRounds, 10u);
+  EXPECT_EQ(slow.entries[0]->twoSpeeds->rounds, 15u);
+  ASSERT_TRUE(fast.baselineTwoSpeeds) << "the A/A pair times the baseline's code";
+  EXPECT_EQ(fast.baselineTwoSpeeds->slowRounds, 5u);
+
+  // The baseline as the reference, as --baseline asks.
+  const TRoundFigures byBaseline = FiguresOfRounds(mostlySlow, TReference::Baseline, TBenchClock::bcThread);
+  EXPECT_EQ(byBaseline.reference, TReference::Baseline);
+  EXPECT_TRUE(byBaseline.referenceEntries.empty());
+  EXPECT_NEAR(byBaseline.entries[1]->ratio.median, 2.0, 1e-9);
+}
+
+TEST(RoundFiguresTest, AReferenceOfAllEntriesMovesWithADriftOfTheWholeMachine) {
+  // Every timing 0.2 % slower than the one before: over 15 rounds the
+  // times grow by a third, the ratios to the round's reference stay put.
+  TPlantedMachine machine;
+  machine.drift = 0.002;
+  std::vector<TRepeatedEntry> entries{Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
+                                      Planted("same", machine.Timing(1.0)), Planted("self", machine.Timing(1.0))};
+  RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::bcThread});
+  const TRoundFigures figures = FiguresOfRounds(entries, TReference::AllEntries, TBenchClock::bcThread);
+  const double level = std::cbrt(2.0 * 0.5 * 1.0);
+  const std::map<std::string, double> truth{{"twice", 2.0 / level}, {"half", 0.5 / level}, {"same", 1.0 / level}};
+  for (std::size_t e = 0; e < 3; ++e) {
+    SCOPED_TRACE(entries[e].name);
+    EXPECT_GT(MedianTime(entries[e]) / truth.at(entries[e].name) / level, 1.1) << "the drift moves the times";
+    EXPECT_NEAR(figures.entries[e]->ratio.median / truth.at(entries[e].name), 1, 0.015);
+    EXPECT_FALSE(figures.entries[e]->twoSpeeds) << "a drift is no second speed";
   }
 }
 

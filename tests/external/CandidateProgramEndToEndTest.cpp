@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,32 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   EXPECT_EQ(entries[0]["verdict"], "Failed");
   EXPECT_EQ(entries[0]["failure"]["check"], "wrong result");
   EXPECT_EQ(entries[1]["verdict"], "Passed");
+}
+
+// The text report ends with the command that finds the failure again, and
+// that command, run as printed by a shell, reports the very same case.
+TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
+  const auto notes = [](const std::string& out) {
+    std::string kept;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("    ") && line[4] != ' ') kept += line + "\n";
+    return kept;
+  };
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--candidate", Fixture("misses_last_start_of_five"),
+                                                   "--timeout", "30", "--time", "5", "--jobs", "3", "--seed", "21"});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string out = run.out.substr(0, run.out.find_last_not_of('\n') + 1);
+  const std::size_t lastLine = out.rfind('\n') + 1;
+  ASSERT_TRUE(out.compare(lastLine, 8, "replay: ") == 0) << out;
+  const std::string command = out.substr(lastLine + 8);
+  EXPECT_TRUE(command.starts_with("quarvel-cli fuzz --candidate ")) << command;
+  EXPECT_NE(command.find(" --timeout 30 "), std::string::npos) << command;
+  const std::string folder = std::string(QUARVEL_CLI).substr(0, std::string(QUARVEL_CLI).rfind('/'));
+  const TProgramRun again = RunProgram("/bin/sh", {"-c", "PATH='" + folder + "':\"$PATH\" " + command + " --quiet"});
+  ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
+  EXPECT_EQ(notes(again.out), notes(run.out));
+  EXPECT_NE(notes(run.out).find("wrong result"), std::string::npos) << run.out;
 }
 
 // Failures spread over the cases (wrong results and crashes): the case

@@ -71,24 +71,31 @@ TEST(PairedRatiosTest, EstimatePrecisionAndNoiseFloorComputedByHand) {
   EXPECT_THROW(EstimateRatio(std::vector<double>{}), std::invalid_argument);
 }
 
-TEST(SignTestTest, PValuesComputedByHand) {
+TEST(ModeratedTTest, TheSizeOfTheDifferencesCountsAndTheTypicalVarianceOnlyWidens) {
   struct TCase {
-    std::vector<double> ratios;
-    double p;
+    std::vector<double> differences;
+    double typical;
+    bool small;  // p below 0.001
     const char* why;
   };
   const TCase cases[] = {
-      {std::vector<double>(6, 0.9), 2.0 / 64, "six of six below 1: 2 / 2^6"},
-      {{0.9, 0.9, 0.9, 0.9, 0.9, 1.1}, 2.0 * 7 / 64, "five of six: 2 (1 + 6) / 2^6"},
-      {{0.9, 0.9, 1.0, 1.0, 0.9, 0.9}, 2.0 / 16, "ratios of exactly 1 are left out"},
-      {{0.9, 1.1}, 1.0, "one each way"},
-      {{1.0, 1.0}, 1.0, "nothing but ties"},
-      {{}, 1.0, "no rounds"},
+      {{0.69, 0.70, 0.68}, 0.0001, true, "three rounds of a twofold difference"},
+      {{0.01, 0.01, 0.01}, 0, true, "no variance at all: any difference is one"},
+      {{0, 0, 0}, 0, false, "no difference and no variance"},
+      {{0.69, 0.70, 0.68}, 1.0, false, "a typical pair far noisier than this one widens its variance"},
+      {{0.3, -0.2, 0.4, -0.1}, 0.0, false, "the pair's own variance is never moderated away"},
+      {{0.5}, 0.0001, false, "one round is no test"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_NEAR(SignTestPValue(c.ratios), c.p, 1e-12);
+    const double p = ModeratedTPValue(c.differences, c.typical);
+    EXPECT_EQ(p < 0.001, c.small) << p;
+    EXPECT_GE(p, 0.0);
+    EXPECT_LE(p, 1.0);
   }
+  // Its sign does not matter.
+  EXPECT_DOUBLE_EQ(ModeratedTPValue(std::vector<double>{0.1, 0.12, 0.08}, 0.001),
+                   ModeratedTPValue(std::vector<double>{-0.1, -0.12, -0.08}, 0.001));
 }
 
 TEST(HolmTest, StepsDownAndStopsAtTheFirstKept) {
@@ -98,13 +105,6 @@ TEST(HolmTest, StepsDownAndStopsAtTheFirstKept) {
   EXPECT_EQ(HolmRejections(p), (std::vector<bool>{true, false, false, true}));
   EXPECT_EQ(HolmRejections(p, 0.2), (std::vector<bool>{true, true, true, true}));
   EXPECT_TRUE(HolmRejections(std::vector<double>{}).empty());
-
-  struct TCase {
-    std::size_t comparisons, rounds;
-  };
-  // 2 / 2^n <= 0.05 / m.
-  for (const TCase& c : {TCase{1, 6}, TCase{78, 12}, TCase{3240, 17}, TCase{0, 0}})
-    EXPECT_EQ(RoundsToTellApart(c.comparisons), c.rounds) << c.comparisons;
 }
 
 bool ShareAGroup(const TPairedRanking& ranking, std::size_t a, std::size_t b) {
@@ -178,10 +178,43 @@ TEST(PairedRanksTest, ALadderOfCloseEntriesNeverChainsTheEndsTogether) {
   EXPECT_FALSE(ranking.apart[3][4]);
 }
 
-TEST(PairedRanksTest, TooFewRoundsTellNothingApartAndEmptyInputs) {
-  // Five rounds: the smallest p-value, 2 / 32, never reaches 0.05.
-  std::vector<std::vector<double>> ratios{{1, 1, 1, 1, 1}, {3, 3, 3, 3, 3}};
-  const TPairedRanking few = RankPaired(ratios);
+// Ratios of a table of count entries, the fastest at 1 and each next one a
+// step slower, in rounds with a planted noise of about 1 % of their own;
+// the sign test could reject nothing with these few rounds.
+std::vector<std::vector<double>> Ladder(std::size_t count, double step, std::size_t rounds) {
+  std::vector<std::vector<double>> ratios(count);
+  for (std::size_t e = 0; e < count; ++e)
+    for (std::size_t r = 0; r < rounds; ++r) {
+      const double noise = 0.005 * static_cast<double>(static_cast<int>((e * 7 + r * 3) % 5) - 2);
+      ratios[e].push_back(std::pow(step, static_cast<double>(e)) * (1 + noise));
+    }
+  return ratios;
+}
+
+TEST(PairedRanksTest, FewRoundsTellLargeDifferencesApartAmongManyEntries) {
+  struct TCase {
+    std::size_t count;
+    double step;
+    std::size_t rounds, apartFrom;  // entry 0 is told from entry apartFrom and every later one
+    const char* why;
+  };
+  const TCase cases[] = {
+      {80, std::pow(6.0, 1.0 / 79), 5, 79, "the whole table in 5 rounds: fastest and slowest apart"},
+      {80, std::pow(6.0, 1.0 / 79), 3, 31, "3 rounds tell a twofold difference apart among 80 entries"},
+      {13, 1.12, 10, 1, "10 rounds tell 12 % apart among 13 entries"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TPairedRanking ranking = RankPaired(Ladder(c.count, c.step, c.rounds));
+    for (std::size_t e = c.apartFrom; e < c.count; ++e) {
+      EXPECT_TRUE(ranking.apart[0][e]) << e;
+      EXPECT_FALSE(ShareAGroup(ranking, 0, e)) << e;
+    }
+  }
+}
+
+TEST(PairedRanksTest, OneRoundTellsNothingApartAndEmptyInputs) {
+  const TPairedRanking few = RankPaired({{1}, {3}});
   EXPECT_EQ(few.groupCount, 1u);
   EXPECT_FALSE(few.apart[0][1]);
   EXPECT_EQ(RankPaired({}).groupCount, 0u);

@@ -212,5 +212,21 @@ TEST(ResultComparisonTest, LoadedCandidatesArePairedByTheirCodeNotTheirName) {
   EXPECT_DOUBLE_EQ(*builtIn.rows.at(0).cells[1]->ratio, 3.0);
 }
 
+TEST(ResultComparisonTest, TheRatioOfTwoRunsComesFromBothRunsRounds) {
+  const std::vector<double> earlier{0.50, 0.51, 0.49, 0.505, 0.495, 0.50, 0.502, 0.498};
+  const TComparedCell same = RatioOfRuns(earlier, earlier);
+  EXPECT_DOUBLE_EQ(*same.ratio, 1.0);
+  EXPECT_LT(same.ratioInterval->low, 1.0);
+  EXPECT_GT(same.ratioInterval->high, 1.0);
+  EXPECT_GE(same.ratioInterval->coverage, 0.95);
+  std::vector<double> later;
+  for (double ratio : earlier) later.push_back(ratio * 1.05);
+  const TComparedCell slower = RatioOfRuns(later, earlier);
+  EXPECT_NEAR(*slower.ratio, 1.05, 1e-12);
+  EXPECT_GT(slower.ratioInterval->low, 1.0) << "5 % apart with rounds 2 % wide";
+  EXPECT_LT(slower.ratioInterval->high, 1.1);
+  EXPECT_THROW(RatioOfRuns({}, earlier), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace quarvel::stats

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/ReportHeaders.h"
-#include "store/ContentHash.h"
+#include "platform/Sha256.h"
 #include "store/CumulativeFileReader.h"
 #include "store/ImportChecks.h"
 #include "store/JsonResultReader.h"
@@ -167,7 +167,7 @@ TEST(StoreReaders, JsonResultsOfSingleAndRepeatedRunsAndOfValidation) {
   // A run is told by its bytes as read, under any file name.
   EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash,
             store::ReadJsonResult("y.json", single, "1.6.4").contentHash);
-  EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash, store::Sha256Hex(single));
+  EXPECT_EQ(store::ReadJsonResult("x.json", single, "1.6.4").contentHash, platform::Sha256Hex(single));
 }
 
 TEST(StoreReaders, BadJsonNamesTheFileAndWhy) {
@@ -372,15 +372,6 @@ TEST(StoreReaders, RunFactsFromTheirTexts) {
   EXPECT_FALSE(store::IsLaterVersion("1.6.4", "1.6.4"));
   EXPECT_FALSE(store::IsLaterVersion("1.6.3", "1.6.4"));
   EXPECT_FALSE(store::IsLaterVersion("1.10", "2.0"));
-}
-
-TEST(StoreReaders, ContentHashIsSha256) {
-  EXPECT_EQ(store::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(store::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(store::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(store::Sha256Hex(std::string(1000000, 'a')),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(StoreReaders, HeaderLinesReadBackAsTheyWereWritten) {

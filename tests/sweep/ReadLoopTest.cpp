@@ -1,4 +1,4 @@
-// The read loop reads every byte it is given and nothing else, and its
+// Every read loop reads every byte it is given and nothing else, and its
 // speed is plausible for the buffer it reads.
 #include "sweep/ReadLoop.h"
 
@@ -13,14 +13,16 @@
 namespace quarvel::sweep {
 namespace {
 
+// Lengths past where the several streams start (two and four streams of
+// 32-byte loads from 256 bytes, two of 64-byte loads from 512).
 TEST(ReadLoop, SeesANonzeroByteAtEveryPlaceOfEveryLength) {
   for (const TReadLoop& loop : RunnableReadLoops())
-  for (std::size_t length = 1; length <= 300; ++length) {
+  for (std::size_t length = 1; length <= 1300; length += length < 300 ? 1 : 7) {
     SharedString zeros = SharedString::OfLength(static_cast<int32_t>(length));
-    ASSERT_EQ(loop.function(nullptr, zeros.Handle(), 1), 1) << loop.loads << ", " << length;
+    ASSERT_EQ(loop.function(nullptr, zeros.Handle(), 1), 1) << loop.name << ", " << length;
     for (std::size_t at = 0; at < length; ++at) {
       zeros.MutableChars()[at] = 'x';
-      ASSERT_EQ(loop.function(nullptr, zeros.Handle(), 1), 0) << loop.loads << ", " << length << " at " << at;
+      ASSERT_EQ(loop.function(nullptr, zeros.Handle(), 1), 0) << loop.name << ", " << length << " at " << at;
       zeros.MutableChars()[at] = '\0';
     }
   }
@@ -40,21 +42,15 @@ double FastestNsPerRead(const TReadLoop& loop, const SharedString& text, int cal
   return fastest;
 }
 
-TEST(ReadLoop, TakesLongerForMoreBytesAndNoLessThanTheBytesAllow) {
-  const TReadLoop loop = ChooseReadLoop();
-  const SharedString small(std::string(std::size_t{16} << 10, 'a'));
+// Load only makes a loop slower, so a figure above what one thread can
+// read means bytes were skipped.
+TEST(ReadLoop, NoLoopReadsFasterThanAThreadCan) {
   const SharedString large(std::string(std::size_t{1} << 20, 'a'));
-  const double smallNs = FastestNsPerRead(loop, small, 200);
-  const double largeNs = FastestNsPerRead(loop, large, 4);
-  RecordProperty("small_gigabytes_per_second", std::to_string(small.Length() / smallNs));
-  RecordProperty("large_gigabytes_per_second", std::to_string(large.Length() / largeNs));
-  // 64 times the bytes cannot be read in less than 8 times the time, even
-  // where the small buffer sits in a faster cache.
-  EXPECT_GT(largeNs, 8 * smallNs);
-  // No processor reads more than a kilobyte per nanosecond from one thread:
-  // a faster figure means bytes were skipped.
-  EXPECT_LT(small.Length() / smallNs, 1000.0);
-  EXPECT_LT(large.Length() / largeNs, 1000.0);
+  for (const TReadLoop& loop : RunnableReadLoops()) {
+    const double ns = FastestNsPerRead(loop, large, 4);
+    RecordProperty(loop.name, std::to_string(large.Length() / ns));
+    EXPECT_LT(large.Length() / ns, 1000.0) << loop.name << ": no processor reads a kilobyte per nanosecond";
+  }
 }
 
 }  // namespace

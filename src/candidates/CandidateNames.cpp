@@ -1,8 +1,18 @@
-#include "cli/EntryName.h"
+#include "candidates/CandidateNames.h"
 
+#include <algorithm>
 #include <vector>
 
-namespace quarvel::cli {
+#include "candidates/CandidateTable.h"
+
+namespace quarvel {
+
+std::string_view AlgorithmOf(std::string_view Name) {
+  const std::size_t size = Name.size();
+  const bool copySuffix = size > 2 && Name[size - 2] == '_' &&
+                          std::find(COPY_SUFFIXES.begin(), COPY_SUFFIXES.end(), Name[size - 1]) != COPY_SUFFIXES.end();
+  return copySuffix ? Name.substr(0, size - 2) : Name;
+}
 
 TEntryName SplitEntryName(const std::string& name) {
   if (name == "PosEx_RTLFixed") return {"RTL", "reference", "", ""};
@@ -15,4 +25,4 @@ TEntryName SplitEntryName(const std::string& name) {
   return {parts[1], parts[2], parts[3], parts[4]};
 }
 
-}  // namespace quarvel::cli
+}  // namespace quarvel

@@ -1,10 +1,15 @@
-// The parts of an entry's name: PosEx_<family>_<kind>_<number>_<copy>; the
-// reference PosEx_RTLFixed has none of them.
+// What an entry's name says: PosEx_<family>_<kind>_<number>_<copy>, the
+// copy one of the placement suffixes _a to _d; the reference PosEx_RTLFixed
+// has none of these parts.
 #pragma once
 
 #include <string>
+#include <string_view>
 
-namespace quarvel::cli {
+namespace quarvel {
+
+// The algorithm a candidate name belongs to: the name without "_a" to "_d".
+std::string_view AlgorithmOf(std::string_view Name);
 
 struct TEntryName {
   std::string family;  // "Vell", "Tarq", ...; "RTL" for the reference
@@ -16,4 +21,4 @@ struct TEntryName {
 // Names of another shape give family and kind empty.
 TEntryName SplitEntryName(const std::string& name);
 
-}  // namespace quarvel::cli
+}  // namespace quarvel
