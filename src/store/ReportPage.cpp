@@ -34,7 +34,7 @@ span.downloads button { margin-left: 0.6em; }
 input[type=search] { font-size: 0.95em; width: 16em; }
 div.boards { display: flex; flex-wrap: wrap; gap: 1.2em; align-items: flex-start; }
 div.board { background: #fff; border: 1px solid #dde; padding: 0 0.6em 0.4em; }
-div.board div.rows { max-height: 26em; overflow-y: auto; }
+div.board div.rows { max-height: 16em; overflow-y: auto; }
 select { font-size: 0.95em; margin: 0.3em 0 0.6em; }
 div.controls label { margin-right: 1.2em; font-size: 0.9em; }
 div.controls select { max-width: 32em; }
@@ -326,7 +326,7 @@ function renderHistory(container) {
   container.appendChild(element("p", "Each figure over the entry's median on the same machine (1 = its usual " +
     figureName + "; above 1 is slower), the median of those over the class's runs in each bucket of time. The dashed " +
     "line marks the largest step between the medians before and after it that is beyond the noise (three times the " +
-    "spread around them, and at least 1 %).", "note"));
+    "spread around them, and at least 2 %).", "note"));
   if (data.timelines.length === 0) {
     container.appendChild(data.leaderboards.length ? element("p", "No run with a known time.", "note") : noFiguresNote());
     return;

@@ -13,8 +13,8 @@ namespace {
 // A standard deviation is about this many median absolute deviations.
 constexpr double MAD_TO_DEVIATION = 1.4826;
 constexpr double NOISE_FACTOR = 3;
-constexpr double SMALLEST_STEP = 0.01;  // in logs: about one percent
-constexpr std::size_t LEAST_ON_EACH_SIDE = 2;
+constexpr double SMALLEST_STEP = 0.02;  // in logs: about two percent
+constexpr std::size_t LEAST_ON_EACH_SIDE = 3;
 
 constexpr std::int64_t DAY = 86400;
 constexpr std::int64_t BUCKET_WIDTHS[] = {DAY, 7 * DAY, 30 * DAY, 91 * DAY, 365 * DAY, 3650 * DAY};

@@ -26,10 +26,10 @@ struct TStepChange {
   double step = 1;
 };
 
-// The split of Values (at least two on each side) whose medians differ
+// The split of Values (at least three on each side) whose medians differ
 // most, when they differ by more than the noise: three times the values'
 // spread around their own side's median (the median absolute deviation,
-// scaled to a standard deviation), and by at least a percent. Nothing for
+// scaled to a standard deviation), and by at least two percent. Nothing for
 // a series without such a step.
 std::optional<TStepChange> FindStepChange(std::span<const double> values);
 
