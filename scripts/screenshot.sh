@@ -78,6 +78,7 @@ if [[ $mode == chart-runs ]]; then
   # follows the run and takes input meanwhile.
   click 99 27                      # Show Chart
   chart=$(xdotool search --sync --name "^Benchmark Chart")
+  xdotool windowmove "$window" 0 0
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool windowmove "$chart" "$WIDTH" 0 windowsize "$chart" $(( 1920 - WIDTH )) 1040
   xdotool windowraise "$window"
