@@ -322,10 +322,12 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   const TProgramRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                                    breakers + ":PosEx_Changes_rbp", "--candidate",
                                                    breakers + ":PosEx_ChangesTheX87ControlWord", "--candidate",
-                                                   breakers + ":PosEx_AnswersDifferentlyEachTime"});
+                                                   breakers + ":PosEx_AnswersDifferentlyEachTime", "--candidate",
+                                                   breakers + ":PosEx_LeavesAnX87Value"});
   const nlohmann::json entries = Entries(validation);
-  ASSERT_EQ(entries.size(), 3u) << validation.err;
-  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result"};
+  ASSERT_EQ(entries.size(), 4u) << validation.err;
+  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result",
+                           "left values on the x87 stack"};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i]["verdict"], "Failed") << entries[i].dump();
     const nlohmann::json& failure = entries[i]["failure"];
@@ -344,6 +346,32 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   ASSERT_EQ(timed.size(), 1u) << bench.err;
   EXPECT_TRUE(timed[0]["failed"].get<bool>());
   EXPECT_EQ(timed[0]["note"], "left the SSE control word changed in the benchmark");
+}
+
+// fuzz judges a loaded candidate's calls here, from what its child saw them
+// do: registers against this program's marks, the x87 stack, and a result
+// that changes with the upper half of the Offset's register.
+TEST(CandidateProgram, FuzzJudgesWhatTheCandidatesCallsDid) {
+  const std::string breakers = Fixture("breaks_convention");
+  struct TRow {
+    std::string candidate;
+    const char* check;
+    const char* reason;
+  };
+  const TRow rows[] = {
+      {breakers + ":PosEx_Changes_rbx", "caller's state not kept", "changed rbx"},
+      {breakers + ":PosEx_LeavesAnX87Value", "caller's state not kept", "changed the x87 stack (a value left on it)"},
+      {Fixture("takes_whole_rdx_as_offset"), "used the upper half of the Offset's register",
+       "returned 0 when the upper 32 bits of the offset register were set; Offset is a 32-bit argument"},
+  };
+  for (const TRow& row : rows) {
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--format", "json", "--cases", "20000",
+                                                     "--seed", "3", "--candidate", row.candidate});
+    ASSERT_EQ(run.exitCode, 1) << row.candidate << run.out << run.err;
+    const nlohmann::json failure = Entries(run).at(0)["failure"];
+    EXPECT_EQ(failure["check"], row.check) << failure.dump();
+    EXPECT_EQ(failure["reason"], row.reason) << failure.dump();
+  }
 }
 
 // A loaded candidate that answers wrongly on the benchmark table is fast for
