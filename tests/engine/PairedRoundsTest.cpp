@@ -209,7 +209,7 @@ TEST(PairedRoundsTest, AnEntryWhoseIntervalGotThereIsNotVisitedAgain) {
       Planted("exact", machine.Timing(2.0)),
       Planted("wobbles", machine.Timing(3.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
       Planted("self", machine.Timing(1.0))};
-  TRoundPlan plan{6, 0.01, 200, 5, TBenchClock::bcThread};
+  TRoundPlan plan{6, 0.01, 200, 5, TBenchClock::Thread};
   plan.reference = TReference::Baseline;
   unsigned looks = 0;
   const TRoundsDone done =
