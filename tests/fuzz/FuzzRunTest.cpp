@@ -17,6 +17,8 @@ int32_t FuzzBreakerSetsDirectionFlag(quarvel::CountedString, quarvel::CountedStr
 int32_t FuzzBreakerChangesSseRounding(quarvel::CountedString, quarvel::CountedString, int32_t);
 int32_t FuzzBreakerChangesX87Precision(quarvel::CountedString, quarvel::CountedString, int32_t);
 int32_t FuzzBreakerIndexesWithWholeRdx(quarvel::CountedString, quarvel::CountedString, int32_t);
+int32_t FuzzBreakerTakesWholeRdxAsOffset(quarvel::CountedString, quarvel::CountedString, int32_t);
+int32_t FuzzBreakerLeavesAnX87Value(quarvel::CountedString, quarvel::CountedString, int32_t);
 }
 
 namespace quarvel::fuzz {
@@ -201,7 +203,9 @@ const TPlantedFault PLANTED_FAULTS[] = {
     {"sets the direction flag", FuzzBreakerSetsDirectionFlag, TCheckKind::CallerState},
     {"changes the SSE rounding", FuzzBreakerChangesSseRounding, TCheckKind::CallerState},
     {"changes the x87 precision", FuzzBreakerChangesX87Precision, TCheckKind::CallerState},
-    {"indexes with the whole of rdx", FuzzBreakerIndexesWithWholeRdx, TCheckKind::Fault},
+    {"indexes with the whole of rdx", FuzzBreakerIndexesWithWholeRdx, TCheckKind::OffsetUpperHalf},
+    {"takes the whole of rdx as the Offset", FuzzBreakerTakesWholeRdxAsOffset, TCheckKind::OffsetUpperHalf},
+    {"leaves a value on the x87 stack", FuzzBreakerLeavesAnX87Value, TCheckKind::CallerState},
 };
 
 TEST(FuzzRun, CatchesEveryPlantedFaultWithItsCheck) {
@@ -230,6 +234,9 @@ TEST(FuzzRun, NamesWhatACallDidWrong) {
       {FuzzBreakerSetsDirectionFlag, "changed the direction flag"},
       {FuzzBreakerChangesSseRounding, "changed the SSE control word"},
       {FuzzBreakerChangesX87Precision, "changed the x87 control word"},
+      {FuzzBreakerLeavesAnX87Value, "changed the x87 stack (a value left on it)"},
+      {FuzzBreakerTakesWholeRdxAsOffset,
+       "returned 0 when the upper 32 bits of the offset register were set; Offset is a 32-bit argument"},
   };
   for (const TRow& row : rows) {
     const TFuzzOutcome outcome = Fuzz(row.candidate, ENOUGH_CASES);
@@ -253,6 +260,7 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
       {"skips over partial matches", SkipsOverPartialMatches, "aab", "aaab", 1},
       {"clamps an Offset past the end", ClampsOffsetsPastTheEnd, "a", "a", 2},
       {"wraps next to the largest Offset", WrapsNearTheLargestOffset, "aa", "a", INT32_MAX},
+      {"takes the whole of rdx as the Offset", FuzzBreakerTakesWholeRdxAsOffset, "a", "a", 1},
   };
   for (const TRow& row : rows) {
     const TFuzzOutcome outcome = Fuzz(row.candidate, ENOUGH_CASES);
