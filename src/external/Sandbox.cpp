@@ -1,6 +1,8 @@
 #include "external/Sandbox.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/sysinfo.h>
 #include <linux/sched.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -11,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +32,6 @@ constexpr bool ADDRESS_SANITIZED = true;
 constexpr bool ADDRESS_SANITIZED = false;
 #endif
 
-std::atomic<bool> limitSet{!ADDRESS_SANITIZED};
-std::atomic<uint64_t> limitBytes{DEFAULT_ADDRESS_SPACE_LIMIT};
 
 // System calls a candidate may make as it likes: computing, memory, threads,
 // time, its own signals, reading and writing descriptors it already has.
@@ -111,22 +110,12 @@ void Allow(scmp_filter_ctx filter, int call, std::initializer_list<scmp_arg_cmp>
 
 }  // namespace
 
-void SetAddressSpaceLimit(std::optional<uint64_t> bytes) {
-  limitSet = bytes.has_value();
-  if (bytes) limitBytes = *bytes;
-}
-
-std::optional<uint64_t> AddressSpaceLimit() {
-  if (!limitSet) return std::nullopt;
-  return limitBytes.load();
-}
-
 void LimitResources() {
   const auto limit = [](int resource, uint64_t value) {
     const rlimit both{value, value};
     ::setrlimit(resource, &both);
   };
-  if (const std::optional<uint64_t> bytes = AddressSpaceLimit()) limit(RLIMIT_AS, *bytes);
+  if (!ADDRESS_SANITIZED) limit(RLIMIT_DATA, MEMORY_LIMIT);
   limit(RLIMIT_CORE, 0);
   // Only while the start-up code runs: the filter then closes every file it
   // opened, and the program's own in-memory files may be larger.
@@ -161,6 +150,10 @@ void EnterSandbox(int reportFd) {
   // What the start-up code started ends before the first call: nothing of
   // the candidate's but its threads runs beside it.
   EndChildren();
+  // The C library's allocator counts the processors (reading a file) when a
+  // thread first needs an arena of its own; the count it would find is
+  // given now, while files may still be read.
+  if (!ADDRESS_SANITIZED) ::mallopt(M_ARENA_MAX, 8 * ::get_nprocs());
   sandboxReportFd = reportFd;
   if (reportFd >= 0) {
     // The report pipe follows the standard streams; whatever lies beyond
@@ -182,6 +175,13 @@ void EnterSandbox(int reportFd) {
   // Memory, but no page that is or becomes executable.
   Allow(ctx, SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
   Allow(ctx, SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+  // Opening a file to read it is refused without ending the child: the C
+  // library's allocator reads its settings from files on the candidate's
+  // behalf, and does without them. Any other opening ends it.
+  for (const int call : {SCMP_SYS(openat), SCMP_SYS(open)})
+    if (seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), call, 1,
+                         SCMP_CMP(call == SCMP_SYS(openat) ? 2u : 1u, SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)) != 0)
+      throw std::runtime_error("the system-call filter cannot take the opening of files");
   // Threads, which share this process, and no other process. The newer
   // call's flags lie in memory the filter cannot read: it says the call is
   // missing, and the C library starts its threads with the older one.
@@ -210,6 +210,10 @@ void EnterSandbox(int reportFd) {
   // Threads' names and the like; not what changes the filter or the process's rights.
   Allow(ctx, SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)});
   Allow(ctx, SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_GET_NAME)});
+  // The filter must not slow the candidate's own code: no speculative
+  // store bypass mitigation forced on the process with it, where the kernel
+  // would otherwise add one.
+  (void)seccomp_attr_set(ctx, SCMP_FLTATR_CTL_SSB, 1);
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) throw std::runtime_error("the child cannot give up new rights");
   if (seccomp_load(ctx) != 0) throw std::runtime_error("the system-call filter cannot be installed");
   sandboxed = true;

@@ -11,23 +11,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace quarvel::external {
 
-// The address space a candidate's child may use, in bytes, unless changed:
-// room for the sweep's largest texts several times over.
-inline constexpr uint64_t DEFAULT_ADDRESS_SPACE_LIMIT = uint64_t{16} << 30;
+// The memory a candidate's child may allocate, in bytes (its private
+// writable memory, RLIMIT_DATA): room for the sweep's largest texts several
+// times over. Reservations that cannot be written (the fuzz's far
+// placements reserve several GiB a worker) do not count. Builds with the
+// address sanitizer set none: its shadow memory alone is larger.
+inline constexpr uint64_t MEMORY_LIMIT = uint64_t{16} << 30;
 // The largest file a candidate's child may write: a constructor's file
 // (written before the filter) cannot fill the disk.
 inline constexpr uint64_t FILE_SIZE_LIMIT = uint64_t{1} << 20;
-
-// The address-space limit of the children started from now on; none
-// (nullopt) leaves it as it is. Builds with the address sanitizer set none:
-// its shadow memory alone is larger.
-void SetAddressSpaceLimit(std::optional<uint64_t> bytes);
-std::optional<uint64_t> AddressSpaceLimit();
 
 // In the child, before the library is loaded: the resource limits. The
 // file size is limited only while the library's start-up code runs.
