@@ -100,7 +100,7 @@ TEST(OutputOptions, AFormThatDoesNotWriteTheKindIsRefusedInWords) {
     cli::CheckFormatWrites(options, results::TDocumentKind::Sweep, "bench --sweep");
     FAIL() << "markdown writes no sweep";
   } catch (const cli::UsageError& error) {
-    EXPECT_STREQ(error.what(), "--format markdown does not write sweep results; bench --sweep writes text, json or csv");
+    EXPECT_STREQ(error.what(), "--format markdown does not write sweep results; bench --sweep writes text, json, csv or gbench");
   }
 }
 

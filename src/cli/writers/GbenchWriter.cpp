@@ -8,6 +8,7 @@
 // (the ranking clock's), then the mean, median, standard deviation and
 // coefficient of variation over the rounds as aggregate rows; each round's
 // ratio to the baseline rides along as the counter "ratio_to_baseline". A
+// sweep gives each cell as a benchmark "entry/size:N/kind:K/state:S". A
 // failed entry is a row with "error_occurred". Names are the entries' names,
 // as compare matches them, the same in every run.
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/MachineFacts.h"
 #include "platform/PinnedThreads.h"
 #include "results/BenchDocument.h"
+#include "results/SweepDocument.h"
 #include "stats/SampleStatistics.h"
 #include "sysinfo/CpuFrequency.h"
 #include "sysinfo/MachineSource.h"
@@ -162,6 +164,32 @@ void AddRepeatedEntry(ordered_json& benchmarks, const results::TRepeatedBenchEnt
   }
 }
 
+// A sweep's cell as a benchmark named by entry, size, kind and state: the
+// median time per call, with the throughput and the share of the read
+// bandwidth as counters.
+void AddSweepEntry(ordered_json& benchmarks, const results::TSweepEntry& entry, std::size_t family) {
+  if (entry.failed) {
+    ordered_json row = GbenchRow(entry.name, entry.name, family);
+    AddIteration(row, 1, 0);
+    AddTimes(row, 0, "ns");
+    AddError(row, entry.failure.value_or("failed"));
+    benchmarks.push_back(std::move(row));
+    return;
+  }
+  std::size_t instance = 0;
+  for (const results::TSweepCell& cell : entry.rows) {
+    const std::string name = entry.name + "/size:" + std::to_string(cell.sizeBytes) + "/kind:" + cell.kind +
+                             "/state:" + cell.state;
+    ordered_json row = GbenchRow(name, name, family);
+    row["per_family_instance_index"] = instance++;
+    AddIteration(row, 1, 0);
+    AddTimes(row, cell.nsPerCall.median, "ns");
+    row["bytes_per_second"] = cell.gigabytesPerSecond.median * 1e9;
+    if (cell.shareOfReadBandwidth) row["share_of_read_bandwidth"] = cell.shareOfReadBandwidth->median;
+    benchmarks.push_back(std::move(row));
+  }
+}
+
 std::string WriteGbenchDocument(const TResultTable& table, const TContextSource& context) {
   ordered_json members = context();
   for (const auto& [key, value] : table.context.items()) members[key] = value;
@@ -172,12 +200,15 @@ std::string WriteGbenchDocument(const TResultTable& table, const TContextSource&
   for (const results::TNoiseWarning& warning : bench.noiseWarnings) scaling = scaling || warning.kind == "governor";
   ordered_json document;
   document["context"] = GbenchContext(machine, scaling);
-  const bool repeated = read.contains("repetitions");
+  const bool sweep = table.kind == results::TDocumentKind::Sweep;
+  const bool repeated = !sweep && read.contains("repetitions");
   if (repeated) document["context"]["quarvel_clock"] = read.value("clock", "");
   ordered_json benchmarks = ordered_json::array();
   std::size_t family = 0;
   for (const ordered_json& entry : table.entries) {
-    if (repeated)
+    if (sweep)
+      AddSweepEntry(benchmarks, ReadWritten<results::TSweepEntry>(TReadJson(entry), "entry"), family++);
+    else if (repeated)
       AddRepeatedEntry(benchmarks, ReadWritten<results::TRepeatedBenchEntry>(TReadJson(entry), "entry"), family++);
     else
       AddSingleEntry(benchmarks, ReadWritten<results::TSingleBenchEntry>(TReadJson(entry), "entry"), family);
@@ -190,4 +221,5 @@ std::string WriteGbenchDocument(const TResultTable& table, const TContextSource&
 }  // namespace quarvel::cli
 
 QUARVEL_RESULT_WRITER(Gbench, {"gbench", "gbench (the JSON of Google Benchmark's programs)", 4, true,
-                               quarvel::cli::WriteGbenchDocument, {quarvel::results::TDocumentKind::Benchmark}})
+                               quarvel::cli::WriteGbenchDocument,
+                               {quarvel::results::TDocumentKind::Benchmark, quarvel::results::TDocumentKind::Sweep}})

@@ -11,6 +11,7 @@
 #include "cli/ResultWriters.h"
 #include "harness/ValidationTestTable.h"
 #include "cli/OutputFormat.h"
+#include "results/FuzzDocument.h"
 #include "results/ValidationDocument.h"
 
 namespace quarvel::cli {
@@ -158,12 +159,37 @@ TJunitSuite ValidationSuite(const results::TValidationEntry& entry) {
   return suite;
 }
 
+TJunitSuite FuzzSuite(const results::TFuzzEntry& entry) {
+  TJunitSuite suite{entry.name, entry.seconds, {}};
+  TJunitCase c{"fuzz (" + std::to_string(entry.cases) + " cases)", entry.seconds, TJunitCase::TOutcome::Passed, "", ""};
+  if (const std::optional<std::string> reason = SkippedBecause(entry.verdict)) {
+    c.outcome = TJunitCase::TOutcome::Skipped;
+    c.message = *reason;
+  } else if (entry.failure) {
+    const results::TFuzzFailureFields& failure = *entry.failure;
+    c.outcome = TJunitCase::TOutcome::Failed;
+    c.message = failure.check.empty() ? failure.reason : failure.check;
+    c.details = InputDetails(failure.reason, failure.patternHex, failure.textHex, failure.offset,
+                             std::to_string(failure.expected), AnswerText(failure.returned)) +
+                "seed: " + std::to_string(failure.seed) + ", case " + std::to_string(failure.caseNumber) + "\n" +
+                (entry.replayCommand ? "replay: " + *entry.replayCommand + "\n" : std::string());
+  } else if (entry.verdict != "Passed") {
+    c.outcome = TJunitCase::TOutcome::Failed;
+    c.message = entry.verdict;
+  }
+  suite.cases.push_back(std::move(c));
+  return suite;
+}
+
 std::string WriteJunitDocument(const TResultTable& table, const TContextSource&) {
   std::vector<TJunitSuite> suites;
   for (const nlohmann::ordered_json& entry : table.entries) {
     const TReadJson read(entry);
     const results::TPlace place{&JUNIT_SOURCE, "entry"};
-    suites.push_back(ValidationSuite(results::ReadAs<results::TValidationEntry>(read, place)));
+    if (table.kind == results::TDocumentKind::Validation)
+      suites.push_back(ValidationSuite(results::ReadAs<results::TValidationEntry>(read, place)));
+    else
+      suites.push_back(FuzzSuite(results::ReadAs<results::TFuzzEntry>(read, place)));
   }
   return JunitDocument(std::string("quarvel-cli ") + results::KindName(table.kind), suites);
 }
@@ -173,4 +199,4 @@ std::string WriteJunitDocument(const TResultTable& table, const TContextSource&)
 
 QUARVEL_RESULT_WRITER(Junit, {"junit", "junit (JUnit XML, the test report CI services show)", 5, false,
                               quarvel::cli::WriteJunitDocument,
-                              {quarvel::results::TDocumentKind::Validation}})
+                              {quarvel::results::TDocumentKind::Validation, quarvel::results::TDocumentKind::Fuzz}})

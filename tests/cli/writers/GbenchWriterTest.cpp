@@ -8,6 +8,7 @@
 #include "cli/ResultWriters.h"
 #include "harness/BenchmarkMeasurement.h"
 #include "results/BenchDocument.h"
+#include "results/SweepDocument.h"
 
 namespace quarvel::testing {
 namespace {
@@ -113,6 +114,28 @@ TEST(GbenchWriter, GivesASingleRunsSubBenchmarksAsTheTimesOfTheirFastestRuns) {
     EXPECT_EQ(rows[0]["time_unit"], "ms");
     EXPECT_NEAR(rows[0]["real_time"].get<double>(), part.milliseconds, 1e-9) << part.name;
   }
+}
+
+TEST(GbenchWriter, NamesASweepsCellsByEntrySizeKindAndState) {
+  cli::TResultTable table;
+  table.kind = results::TDocumentKind::Sweep;
+  results::TSweepEntry entry;
+  entry.name = "PosEx_Pirl_SSE2_1_a";
+  entry.role = "entry";
+  results::TSweepCell cell;
+  cell.sizeBytes = 4096;
+  cell.kind = "first_absent";
+  cell.state = "warm";
+  cell.nsPerCall.median = 100;
+  cell.gigabytesPerSecond.median = 40.96;
+  cell.shareOfReadBandwidth = results::TSweepShare{0.5, 0.4, 0.6, 0.95, 3};
+  entry.rows = {cell};
+  table.entries = {results::ObjectJson(entry)};
+  const json rows = Named(Written(table)["benchmarks"], "PosEx_Pirl_SSE2_1_a/size:4096/kind:first_absent/state:warm");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["real_time"], 100.0);
+  EXPECT_NEAR(rows[0]["bytes_per_second"].get<double>(), 40.96e9, 1);
+  EXPECT_EQ(rows[0]["share_of_read_bandwidth"], 0.5);
 }
 
 TEST(GbenchWriter, HoldsTheContextTrackingToolsRead) {

@@ -5,6 +5,7 @@
 
 #include "cli/ResultWriters.h"
 #include "harness/ValidationTestTable.h"
+#include "results/FuzzDocument.h"
 #include "results/ValidationDocument.h"
 
 namespace quarvel::testing {
@@ -68,6 +69,38 @@ TEST(JunitWriter, ReportsTheFailingTestWithItsInputAndSkipsTheRest) {
                      "\" failures=\"1\" errors=\"0\" skipped=\"" + std::to_string(tests - 7 + 1) + "\">"),
             std::string::npos)
       << xml.substr(0, 200);
+}
+
+TEST(JunitWriter, GivesAFuzzRunAsOneTimedTestcaseWithItsShrunkCaseAndReplay) {
+  results::TFuzzEntry entry;
+  entry.name = "PosEx (broken.so)";
+  entry.verdict = "Failed";
+  entry.cases = 85;
+  entry.seconds = 0.25;
+  results::TFuzzFailureFields failure;
+  failure.check = "wrong result";
+  failure.reason = "wrong result";
+  failure.offset = 1;
+  failure.expected = 0;
+  failure.returned = 2;
+  failure.patternHex = "61";
+  failure.textHex = "62";
+  failure.seed = 9;
+  failure.caseNumber = 32;
+  entry.failure = failure;
+  entry.replayCommand = "quarvel-cli fuzz --replay case.json --candidate broken.so";
+  cli::TResultTable table;
+  table.kind = results::TDocumentKind::Fuzz;
+  table.entries = {results::ObjectJson(entry)};
+  const std::string xml = cli::ResultWriter("junit").write(table, [] { return nlohmann::ordered_json::object(); });
+  EXPECT_NE(xml.find("<testsuite name=\"PosEx (broken.so)\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\" "
+                     "time=\"0.250000\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("name=\"fuzz (85 cases)\" time=\"0.250000\">"), std::string::npos);
+  EXPECT_NE(xml.find("pattern: &quot;a&quot; (1 byte)\ntext: &quot;b&quot; (1 byte)\noffset: 1\nexpected: 0\nreturned: 2"),
+            std::string::npos);
+  EXPECT_NE(xml.find("replay: quarvel-cli fuzz --replay case.json --candidate broken.so"), std::string::npos);
 }
 
 }  // namespace
