@@ -44,7 +44,7 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  engine::TBenchClock clock = engine::TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::Thread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
@@ -113,6 +113,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.rounds = options.repetitions > 1 ? options.repetitions : MIN_PRECISION_ROUNDS;
   // One entry named as the reference, or the reference made of them all.
   repeated.reference = options.baseline ? engine::TReference::Baseline : engine::TReference::AllEntries;
+  repeated.plan.reference = repeated.reference;
   repeated.plan.clock = options.clock;
   repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
   repeated.plan.precision = options.precision;
@@ -171,7 +172,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     });
     progress.Finish();
   });
-  TResultTable table = RepeatedResultTable(entries, repeated, done);
+  TResultTable table = RepeatedResultTable(entries, repeated, done, run);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
   for (const engine::TRepeatedEntry& entry : entries)
@@ -330,7 +331,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
+            options->clock = name == "wall" ? engine::TBenchClock::Wall : engine::TBenchClock::Thread;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "

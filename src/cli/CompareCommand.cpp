@@ -47,7 +47,7 @@ struct TCompareOptions {
 };
 
 const char* KindName(stats::TFigureKind kind) {
-  return kind == stats::TFigureKind::fkTimePerCall ? "median_ns_per_call" : "total_score";
+  return kind == stats::TFigureKind::TimePerCallNs ? "median_ns_per_call" : "total_score";
 }
 
 std::string FigureText(const stats::TComparedCell& cell) { return Fixed(cell.figure, cell.interval ? 3 : 0); }

@@ -13,12 +13,6 @@
 
 namespace quarvel::engine {
 
-// What the entries' ratios are relative to.
-enum class TReference {
-  AllEntries,  // the reference of each round made of every timed entry (stats/CommonReference.h)
-  Baseline,    // the baseline timed right before and right after each entry
-};
-
 struct TEntryFigures {
   std::vector<double> ratios;  // one per round the entry was timed in
   stats::TRatioEstimate ratio;

@@ -98,6 +98,15 @@ struct TRepeatedBenchEntry {
   TCodeFields code;
 };
 
+// What the machine did during a repeated run, as numbers (the warnings give
+// them above their thresholds only).
+struct TRunConditionFigures {
+  std::optional<double> sharedCoreRounds;  // the share of rounds with a look that found the core shared
+  std::optional<double> loadAverage;
+  std::optional<std::size_t> busyProcessors;
+  std::size_t otherProcessors = 0;
+};
+
 // The context members of a repeated run, before those of every bench run.
 struct TRepeatedContext {
   unsigned repetitions = 0;
@@ -114,6 +123,7 @@ struct TRepeatedContext {
   std::optional<bool> precisionReached;
   double elapsedS = 0;
   std::optional<double> coreShared;
+  TRunConditionFigures conditions;
 };
 
 // A bench document as read: the machine, and one kind of entries.
@@ -206,6 +216,14 @@ struct TFieldsOf<TNamedTwoSpeeds> {
 };
 
 template <>
+struct TFieldsOf<TRunConditionFigures> {
+  using T = TRunConditionFigures;
+  static constexpr auto fields =
+      std::tuple{Field("shared_core_rounds", &T::sharedCoreRounds), Field("load_average", &T::loadAverage),
+                 Field("busy_processors", &T::busyProcessors), Field("other_processors", &T::otherProcessors)};
+};
+
+template <>
 struct TFieldsOf<TRoundedFigures> {
   using T = TRoundedFigures;
   static constexpr auto fields = std::tuple{
@@ -264,6 +282,7 @@ struct TFieldsOf<TRepeatedContext> {
       Field("precision_reached", &T::precisionReached),
       Field("elapsed_s", &T::elapsedS),
       Field("core_shared", &T::coreShared),
+      Field("conditions", &T::conditions),
   };
 };
 

@@ -156,7 +156,7 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
     bool hasFigure = true;
     if (fields.Find("time_per_call_ns")) {
       const TFields times = fields.Object("time_per_call_ns");
-      kind = TFigureKind::fkTimePerCall;
+      kind = TFigureKind::TimePerCallNs;
       entry.figure = times.Figure("median").value_or(0);
       const std::optional<double> low = times.Figure("interval_low"), high = times.Figure("interval_high");
       if (low && high) entry.interval = TInterval{*low, *high, times.Figure("interval_coverage").value_or(0)};
@@ -170,7 +170,7 @@ TResultFile ResultFileFromJson(const std::string& label, const std::string& json
         if (paired.median > 0) entry.paired = std::move(paired);
       }
     } else if (const std::optional<double> total = fields.Figure("total")) {
-      kind = TFigureKind::fkScore;
+      kind = TFigureKind::Score;
       entry.figure = *total;
     } else {
       hasFigure = false;

@@ -74,7 +74,7 @@ TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMea
 TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatios) {
   const TComparison comparison =
       CompareResults({RecordedResults("results-first.json"), RecordedResults("results-other-version.json")});
-  EXPECT_EQ(comparison.files[1].kind, TFigureKind::fkScore);
+  EXPECT_EQ(comparison.files[1].kind, TFigureKind::Score);
   EXPECT_TRUE(HasNote(comparison, "results-other-version.json was written by program version 1.7.0.2, "
                                   "results-first.json by 1.6.4.0"));
   EXPECT_TRUE(HasNote(comparison, "no ratios between them"));
