@@ -2,7 +2,8 @@
 # Takes docs/quarvel-window.png: the window on a virtual X screen after the
 # benchmarks of the four placement copies of three algorithms, the first
 # copy of two of them twice, so that both spread displays show their grades.
-# With --chart-runs instead: docs/chart-during-benchmark-all.png, the
+# With --chart-runs (or --benchmark-all-only, which stops before the Bench
+# Test) instead: docs/chart-during-benchmark-all.png, the
 # screen while Benchmark All runs with the chart window open beside the
 # window; docs/chart-benchmark-all.png, the chart window after it (one run
 # per copy, the whole table), docs/chart-tooltip.png, the pointer resting
@@ -24,7 +25,8 @@ if [[ "${1:-}" != --on-virtual-screen ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cd "$work"
-  if [[ "${1:-}" == --chart-runs ]]; then
+  if [[ "${1:-}" == --chart-runs || "${1:-}" == --benchmark-all-only ]]; then
+    [[ "${1:-}" == --benchmark-all-only ]] && export QUARVEL_BENCHMARK_ALL_ONLY=1
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$root/scripts/screenshot.sh" --on-virtual-screen chart-runs \
       "$root/docs/chart-benchmark-all.png" "$root/docs/chart-bench-test.png" "$root/docs/chart-sub-scores.png"
   fi
@@ -76,6 +78,7 @@ if [[ $mode == chart-runs ]]; then
   # follows the run and takes input meanwhile.
   click 99 27                      # Show Chart
   chart=$(xdotool search --sync --name "^Benchmark Chart")
+  xdotool windowmove "$window" 0 0
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool windowmove "$chart" "$WIDTH" 0 windowsize "$chart" $(( 1920 - WIDTH )) 1040
   xdotool windowraise "$window"
@@ -90,10 +93,10 @@ if [[ $mode == chart-runs ]]; then
   xdotool windowraise "$chart"
   sleep 3
   capture "$chart" "$picture"
-  # The pointer resting on the top group's third bar shows its figures.
-  xdotool mousemove --window "$chart" 420 236
+  # The pointer resting on the second group's third bar shows its figures.
+  xdotool mousemove --window "$chart" 250 286
   sleep 1
-  xdotool mousemove --window "$chart" 422 238
+  xdotool mousemove --window "$chart" 252 289
   sleep 3
   capture "$chart" "$docs/chart-tooltip.png"
   # The run's cumulative file drawn by the chart switch, each view at the
@@ -105,6 +108,7 @@ if [[ $mode == chart-runs ]]; then
       "$docs/chart-file-$view-small.png" --view "$view" --size 600x400
     echo "Wrote $docs/chart-file-$view.png and $docs/chart-file-$view-small.png"
   done
+  [[ "${QUARVEL_BENCHMARK_ALL_ONLY:-0}" == 1 ]] && exit 0
   xdotool windowraise "$window"
   xdotool windowraise "$window"
   click 493 532                    # Clear

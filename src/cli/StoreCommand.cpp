@@ -177,7 +177,7 @@ int RunRank(const TRankOptions& options) {
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   const store::TFigureKind figure = FigureKindOf(options.figure);
   const std::vector<store::TClassRanking> rankings =
-      store::RankClasses(results.Machines(), results.Figures(figure), results.Verdicts(), results.FailedBenchmarks(),
+      store::RankClasses(results.Machines(), results.Medians(figure), results.Verdicts(), results.FailedBenchmarks(),
                          {ClassByOf(options.by), options.className, options.includeFailed});
   if (!options.className.empty() && rankings.empty())
     throw UsageError(NoFiguresMessage(results, figure, options.className));

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
@@ -282,7 +284,18 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
     indices.push_back(std::nullopt);
   }
 
+  // A loaded candidate is timed only once its answers are the reference's;
+  // a wrong one, or one whose check ends without a verdict, fails the run.
+  bool candidateFailed = false;
+  for (const external::TExternalCandidate& candidate : loaded)
+    if (const std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, externals.timeout)) {
+      std::fprintf(stderr, "quarvel-cli: %s: %s\n", candidate.name.c_str(), wrong->c_str());
+      candidateFailed = true;
+    }
+  if (candidateFailed) return EXIT_VALIDATION_FAILED;
+
   sweep::TSweepTimes times;
+  bool sweepFailed = false;
   const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(progressOptions, "sweeping");
     const sweep::TSweepProgress showCell = [&](std::size_t done, std::size_t total, const std::string& cell) {
@@ -298,12 +311,16 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
         times = external::SweepInChild(contestants, loaded, sweepOptions, externals.timeout * cells, showCell);
       } catch (const external::TLoadError& error) {
         throw SystemError(error.what());
+      } catch (const external::TSweepChildFailed& error) {
+        std::fprintf(stderr, "quarvel-cli: %s\n", error.what());
+        sweepFailed = true;
       } catch (const std::runtime_error& error) {
         throw SystemError(error.what());
       }
     }
     progress.Finish();
   });
+  if (sweepFailed) return EXIT_VALIDATION_FAILED;
   TResultTable table = SweepResultTable(times, indices, cache);
   for (const std::string& line : skipped) table.summary.push_back(line);
   AddNoiseWarnings(table, run, output);

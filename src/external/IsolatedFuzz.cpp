@@ -152,12 +152,12 @@ constexpr std::chrono::seconds ENDING_SHRINK_TIME{20};
 // none when the child could not.
 std::optional<TFuzzCase> ShrinkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout,
                                        const std::function<fuzz::TShrunkCase(TPosExFunction)>& shrink,
-                                       std::size_t& attempts) {
+                                       std::size_t& attempts, TConfinement confinement = TConfinement::Now) {
   TLoadReport report;
   std::optional<TFuzzCase> shrunk;
   RunInChild(
       [&](TReportChannel& channel) {
-        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source, confinement);
         if (function == nullptr) return;
         const fuzz::TShrunkCase found = shrink(function);
         TPayloadWriter writer;
@@ -208,7 +208,8 @@ std::optional<TFuzzCase> ShrinkEndInChild(const TExternalCandidate& candidate, c
           return std::chrono::steady_clock::now() < until && SameEnd(server.Call(smaller, limit), end);
         });
       },
-      attempts);
+      // The calls are the serving processes', each confined as it starts.
+      attempts, TConfinement::Later);
 }
 
 // How one call of the candidate on c goes in a fresh child, as judged

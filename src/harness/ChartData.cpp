@@ -11,15 +11,6 @@
 namespace quarvel {
 namespace {
 
-// Linear interpolation between the sorted values around rank q (n - 1).
-double Quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double rank = q * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(rank);
-  if (below + 1 >= values.size()) return values.back();
-  return values[below] + (rank - static_cast<double>(below)) * (values[below + 1] - values[below]);
-}
-
 // The smallest Figure of the copies that ran; 0 when none did.
 template <class Copies>
 double SmallestOver(const Copies& copies, double (*figure)(const TChartCopy&)) {
@@ -71,8 +62,8 @@ double TChartCopy::Slowest(TChartScore Score) const {
   return *std::max_element(scores.begin(), scores.end());
 }
 
-double TChartCopy::LowerQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.25); }
-double TChartCopy::UpperQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.75); }
+double TChartCopy::LowerQuartile(TChartScore Score) const { return stats::Quantile(ScoresOf(Runs, Score), 0.25); }
+double TChartCopy::UpperQuartile(TChartScore Score) const { return stats::Quantile(ScoresOf(Runs, Score), 0.75); }
 
 double TChartGroup::BestMedianTotal() const { return SmallestOver(Copies, MedianTotalOf); }
 

@@ -94,6 +94,9 @@ void ShowSweepChart(QChart& chart, const sweep::TSweepChartData& data, const TCh
     series->setProperty(HIGHS_PROPERTY, highsOf);
     // The band first, so that the line lies on it; the legend names lines only.
     auto* band = new QAreaSeries(high, low);
+    // The band does not own its bounds: they go with it.
+    high->setParent(band);
+    low->setParent(band);
     QColor fill = pen.color();
     fill.setAlpha(BAND_ALPHA);
     band->setBrush(fill);
