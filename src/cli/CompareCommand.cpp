@@ -363,7 +363,7 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
                  "file failed or is missing in a later one, or when a later file holds no entries; single-run "
                  "scores, which have no interval, are not judged. Where both files hold the paired figure "
                  "(each entry relative to the reference of its own run) that is what is compared");
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Comparison});
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }
 

@@ -412,7 +412,7 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
               "near-misses, terminators that are not zero, huge offsets), with the result, reads, writes and "
               "registers checked on every call; the first failing case is shrunk. Exit code 1 when an entry fails");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Fuzz});
   AddProgressOptions(*command, options->progress);
   CLI::Option* time =
       AddValueOption(*command, "--time", FuzzTimeValue(), options->seconds, "Seconds of cases for each entry");

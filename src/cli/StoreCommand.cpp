@@ -445,13 +445,13 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
   rankCommand->add_option("--class", rank->className, "Only this class")->type_name("CLASS");
   rankCommand->add_flag("--include-failed", rank->includeFailed,
                         "Rank the entries that failed on a machine of the class too (marked)");
-  AddOutputOptions(*rankCommand, rank->output);
+  AddOutputOptions(*rankCommand, rank->output, {results::TDocumentKind::Ranking});
   rankCommand->callback([&context, rank] { context.action = [rank] { return RunRank(*rank); }; });
 
   auto machines = std::make_shared<TMachinesOptions>();
   CLI::App* machinesCommand = store->add_subcommand("machines", "Lists the machines of the store and their runs");
   AddStoreOption(*machinesCommand, *machines);
-  AddOutputOptions(*machinesCommand, machines->output);
+  AddOutputOptions(*machinesCommand, machines->output, {results::TDocumentKind::Machines});
   machinesCommand->callback([&context, machines] { context.action = [machines] { return RunMachines(*machines); }; });
 
   auto history = std::make_shared<THistoryOptions>();
@@ -463,7 +463,7 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
       ->type_name("ENTRY");
   historyCommand->add_option("--machine", history->machine, "Only this machine (its id, as store machines lists it)")
       ->type_name("ID");
-  AddOutputOptions(*historyCommand, history->output);
+  AddOutputOptions(*historyCommand, history->output, {results::TDocumentKind::History});
   historyCommand->callback([&context, history] { context.action = [history] { return RunHistory(*history); }; });
 
   auto report = std::make_shared<TReportOptions>();

@@ -148,7 +148,7 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
                   "the failing input (pattern, text, offset, expected and returned result). Exit code 1 when "
                   "an entry fails");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Validation});
   AddProgressOptions(*command, options->progress);
   AddValueOption(*command, "-j,--jobs", JobsValue(), options->jobs,
                  "Entries validated at once on worker threads (default: the processors this program may "
