@@ -25,6 +25,7 @@
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
 #include "platform/ByteText.h"
@@ -213,13 +214,22 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
 }
 
 // The cases a file holds: a fuzz result's failures, each with its entry's
-// name, or one failure object alone.
+// name, one failure object alone, or a coverage-guided fuzzer's input.
 std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   std::string bytes;
   try {
     bytes = platform::ReadFileContents(path);
   } catch (const std::exception& error) {
     throw SystemError(error.what());
+  }
+  // Anything that does not begin as a JSON object is an input a
+  // coverage-guided fuzzer saved (scripts/coverage-fuzzer.sh), read as
+  // that fuzzer reads it.
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || bytes[first] != '{') {
+    TSavedCase c;
+    c.fuzzCase = fuzz::DecodeFuzzInput(bytes);
+    return {c};
   }
   try {
     return results::ReadSavedCases(path, bytes);
@@ -387,9 +397,10 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
                  "Worker threads, each with pages of its own (default: the processors this program may run on)");
   AddExternalCandidateOptions(*command, options->external);
   command->add_option("--replay", options->replay,
-                      "Runs the failing cases of a saved fuzz result (--format json), or one failure object, "
-                      "again: on the entries it names, or on SELECTION and each --candidate")
-      ->type_name("FILE.json");
+                      "Runs the failing cases of a saved fuzz result (--format json), one failure object, or an "
+                      "input the coverage-guided fuzzer saved, again: on the entries it names, or on SELECTION and "
+                      "each --candidate")
+      ->type_name("FILE");
   command->callback([&context, options, command] {
     for (const char* option : {"--time", "--cases", "--seed", "--jobs"})
       RefuseMeaningless(*command, option, options->replay.empty(), "with --replay: the saved cases run as they are");
