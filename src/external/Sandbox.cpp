@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "external/Descendants.h"
@@ -130,10 +131,6 @@ void EndStartUpFileLimit() {
   ::getrlimit(RLIMIT_FSIZE, &size);
   size.rlim_cur = size.rlim_max;
   ::setrlimit(RLIMIT_FSIZE, &size);
-}
-
-std::string RefusedCallText(const std::string& name) {
-  return "made the system call " + name + ", which a candidate may not make";
 }
 
 void PrepareSandbox() {
