@@ -184,6 +184,8 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   // A sweep of peers alone times no built-in entry, as --candidate alone does.
   const bool peersAlone = options.sweep.sweep && !options.sweep.peers.empty() && options.selection.patterns.empty() &&
                           !options.selection.all;
+  CheckFormatWrites(options.output, options.sweep.sweep ? results::TDocumentKind::Sweep : results::TDocumentKind::Benchmark,
+                    options.sweep.sweep ? "bench --sweep" : "bench");
   const TSelection selection =
       peersAlone ? TSelection{} : SelectBuiltIns(context.table, options.selection, options.external);
   CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Benchmark, selection.wholeTable,
@@ -256,7 +258,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     const bool scored = !result.scores.reportLine.empty();
     results::TSingleBenchEntry row{result.index,
                                    result.name,
-                                   result.alignmentDigit,
+                                   std::string(1, result.alignmentDigit),
                                    Score(result, &TBenchmarkScores::score1),
                                    Score(result, &TBenchmarkScores::score2),
                                    Score(result, &TBenchmarkScores::total),
@@ -288,7 +290,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                "results and on standard error, once on a terminal that shows both. Exit code 1 when an entry "
                "faults");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Benchmark, results::TDocumentKind::Sweep});
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);

@@ -224,7 +224,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     }
     row.index = result.index;
     row.name = result.name;
-    row.alignmentDigit = result.alignmentDigit;
+    row.alignmentDigit = std::string(1, result.alignmentDigit);
     row.failed = result.failure.has_value();
     std::vector<std::string> notes;
     if (result.skipReason) {

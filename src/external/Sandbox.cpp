@@ -1,9 +1,8 @@
 #include "external/Sandbox.h"
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <sys/sysinfo.h>
 #include <linux/sched.h>
+#include <malloc.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -14,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "external/Descendants.h"
@@ -144,13 +145,18 @@ bool Sandboxed() { return sandboxed; }
 
 void EnterSandbox(int reportFd) {
   PrepareSandbox();
+  // glibc opens files of /proc and /sys from within malloc, which the
+  // filter forbids: the processors online when a ninth thread needs an
+  // arena of its own (not with a set most of arenas, here glibc's own
+  // default), and /proc/sys/vm/overcommit_memory the first time it gives a
+  // thread's heap back (not with large blocks always mapped on their own
+  // and heaps never trimmed).
+  ::mallopt(M_ARENA_MAX, static_cast<int>(8 * std::max(1u, std::thread::hardware_concurrency())));
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
   // What the start-up code started ends before the first call: nothing of
   // the candidate's but its threads runs beside it.
   EndChildren();
-  // The C library's allocator counts the processors (reading a file) when a
-  // thread first needs an arena of its own; the count it would find is
-  // given now, while files may still be read.
-  if (!ADDRESS_SANITIZED) ::mallopt(M_ARENA_MAX, 8 * ::get_nprocs());
   sandboxReportFd = reportFd;
   if (reportFd >= 0) {
     // The report pipe follows the standard streams; whatever lies beyond

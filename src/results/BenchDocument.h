@@ -37,7 +37,7 @@ struct TBenchContext {
 struct TSingleBenchEntry {
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   std::optional<double> score1, score2, total;  // empty: failed or not scored
   bool failed = false;
   std::optional<std::string> note;        // why it failed, or "skipped: ..."
@@ -83,7 +83,7 @@ struct TRepeatedBenchEntry {
   std::optional<std::size_t> rank, rankLast;  // empty: failed or skipped
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   bool failed = false;
   TLeftOut<std::string> failure;
   TLeftOut<std::string> note;
@@ -129,8 +129,8 @@ struct TRepeatedContext {
 // A bench document as read: the machine, and one kind of entries.
 struct TBenchDocument {
   TMachineContext machine;
-  std::string clock;  // a repeated run's ranking clock; empty for a single run
-  bool repeated = false;
+  TRepeatedContext repeated;  // a repeated run's context; defaults for a single run
+  bool isRepeated = false;
   std::vector<TSingleBenchEntry> single;
   std::vector<TRepeatedBenchEntry> rounds;
 };
@@ -145,7 +145,7 @@ struct TFieldsOf<TCodeFields> {
 template <>
 struct TFieldsOf<TNoiseWarning> {
   using T = TNoiseWarning;
-  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Field("message", &T::message), Field("size", &T::size)};
+  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Required("message", &T::message), Field("size", &T::size)};
 };
 
 template <>
@@ -288,7 +288,7 @@ struct TFieldsOf<TRepeatedContext> {
 
 // Reads a document of kind "benchmark" that ReadDocument accepted. An
 // entry with "time_per_call_ns" makes it a repeated run; a document that
-// mixes both is refused.
+// mixes those with scores ("total", "score1") is refused.
 struct TDocument;
 TBenchDocument ReadBenchDocument(const TDocument& document);
 

@@ -96,9 +96,4 @@ TComparedCell RatioOfRuns(std::span<const double> later, std::span<const double>
 
 TComparison CompareResults(std::vector<TResultFile> files);
 
-// Builds a result file from the JSON that the terminal program's bench
-// command writes. Raises std::runtime_error naming label when the JSON does
-// not hold such results.
-TResultFile ResultFileFromJson(const std::string& label, const std::string& jsonText);
-
 }  // namespace quarvel::stats

@@ -164,6 +164,24 @@ __attribute__((no_sanitize("address", "undefined"))) int32_t RewritesTheTerminat
   return Reference(SubStr, S, Offset);
 }
 
+int32_t GivesUpOnTextsOf64KiB(CountedString SubStr, CountedString S, int32_t Offset) {
+  return LengthOf(S) >= 65536 ? 0 : Reference(SubStr, S, Offset);
+}
+
+// Loads the 16-byte block after the terminator's when a text of two bytes
+// or more ends right before a block: a read past its allowed blocks that
+// depends on where the text ends, not on how long it is.
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsPastWhenTheTextEndsABlock(CountedString SubStr,
+                                                                                              CountedString S,
+                                                                                              int32_t Offset) {
+  const int32_t m = LengthOf(S);
+  if (m >= 2 && (reinterpret_cast<std::uintptr_t>(S) + static_cast<std::uintptr_t>(m)) % 16 == 0) {
+    volatile char peek = S[m + 16];
+    (void)peek;
+  }
+  return Reference(SubStr, S, Offset);
+}
+
 TFuzzOutcome Fuzz(TPosExFunction candidate, uint64_t cases, uint64_t seed = 20261225) {
   TFuzzOptions options;
   options.seed = seed;
@@ -271,6 +289,21 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
     EXPECT_EQ(found.Offset, row.Offset) << row.name;
     EXPECT_EQ(found.textPlacement.edge, TEdge::Inside) << row.name;
   }
+}
+
+// Cases that need a long string, or a string ending at one place, shrink
+// all the way: cut by halving from the end, the residue moved along.
+TEST(FuzzRun, ShrinksLongAndPlacedCasesAllTheWay) {
+  const TFuzzOutcome longText = Fuzz(GivesUpOnTextsOf64KiB, DEFAULT_FUZZ_CASES);
+  ASSERT_TRUE(longText.failure.has_value());
+  EXPECT_EQ(longText.failure->fuzzCase.text.size(), 65536u);
+  EXPECT_EQ(longText.failure->fuzzCase.pattern.size(), 1u);
+
+  const TFuzzOutcome placed = Fuzz(ReadsPastWhenTheTextEndsABlock, ENOUGH_CASES);
+  ASSERT_TRUE(placed.failure.has_value());
+  EXPECT_EQ(placed.failure->failure.kind, TCheckKind::ReadOutside);
+  EXPECT_EQ(placed.failure->fuzzCase.text.size(), 2u);
+  EXPECT_LE(placed.failure->fuzzCase.pattern.size(), 1u);
 }
 
 TEST(FuzzRun, KeepsThePlacementThatMakesTheCaseFail) {

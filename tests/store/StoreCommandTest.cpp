@@ -224,15 +224,15 @@ TEST_P(StoreCommandOnEveryBackEnd, BadFilesAreLeftOutAndTheStoreWorksAfterwards)
        "negative.json:1: entry PosEx_RTLFixed: the total score is -85"},
       {"deep.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3, "x": )" + std::string(100000, '[') +
                                   std::string(100000, ']') + "}"),
-       "deep.json: nests lists and objects deeper than 12 levels"},
+       "deep.json nests lists and objects deeper than 12 levels"},
       {"null.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3, "failed": null})"),
-       "null.json: entry PosEx_RTLFixed: \"failed\" is null, not true or false"},
+       "null.json: entry 1 (PosEx_RTLFixed) \"failed\" is null, not true or false"},
       {"escape.json", BenchmarkJson(R"({"name": "\u001b]0;owned\u0007PosEx", "total": 3})"),
        "escape.json:1: an entry's name holds the control character 0x1B"},
       {"nul.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed\u0000x", "total": 3})"),
        "nul.json:1: an entry's name holds the control character 0x00"},
       {"wrapped.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3})", "4294967297"),
-       "wrapped.json: format_version 4294967297 is not one this program reads"},
+       "wrapped.json has format_version 4294967297; this program reads format_version 1"},
       {"thrice.json", BenchmarkJson(R"({"name": "E_a", "total": 3}, {"name": "E_a", "total": 4}, {"name": "E_a", "total": 5})"),
        "thrice.json:1: entry E_a is there more than once"},
   };

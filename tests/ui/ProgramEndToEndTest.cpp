@@ -289,7 +289,8 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
     EXPECT_NE(compared.find(part), std::string::npos) << part;
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
-  WriteBytes("bench.json", "{\"kind\": \"benchmark\", \"entries\": []}\n");
+  WriteBytes("bench.json", "{\"format_version\": 1, \"kind\": \"benchmark\", \"entries\": []}\n");
+  WriteBytes("list.json", "[1, 2]\n");
   const struct {
     const char* arguments;
     const char* message;
@@ -297,7 +298,8 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   } refused[] = {
       {"missing.txt chart.png", "Cannot open file \"missing.txt\"", 3},
       {".. chart.png", "Cannot open file \"..\"", 3},
-      {"bench.json chart.png", "\"bench.json\" is a JSON result of kind \"benchmark\", which draws no chart"},
+      {"bench.json chart.png", "bench.json holds a bench result; quarvel --chart takes a benchmark report or a size sweep's results"},
+      {"list.json chart.png", "\"list.json\" is a JSON document, which draws no chart"},
       {"validation.txt chart.png", "holds no benchmark results"},
       {"broken.txt chart.png", "Line 2 is no report line"},
       {"cumulative.txt chart.bmp", "must end in .png or .svg"},

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "harness/ChartInput.h"
-#include "sweep/SweepChartData.h"
+#include "results/SweepChart.h"
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
 #include "harness/ChartComparison.h"
@@ -51,12 +51,11 @@ int Fail(int exitCode, const std::string& message) {
   return exitCode;
 }
 
-// Why a JSON document other than a sweep's draws no chart, naming what it is.
-std::string NoChartIn(const std::string& input, const std::string& kind) {
-  const std::string what = kind.empty() ? "a JSON document" : "a JSON result of kind \"" + kind + "\"";
-  return "\"" + input + "\" is " + what +
-         ", which draws no chart: give a benchmark report (a cumulative benchmark file or a saved report) or the "
-         "JSON of a size sweep (quarvel-cli bench --sweep --format json)";
+// Why JSON that is no result document draws no chart (a result document of
+// another kind than a sweep is refused by its reader).
+std::string NoChartIn(const std::string& input) {
+  return "\"" + input + "\" is a JSON document, which draws no chart: give a benchmark report (a cumulative "
+         "benchmark file or a saved report) or the JSON of a size sweep (quarvel-cli bench --sweep --format json)";
 }
 
 class UsageError : public std::runtime_error {
@@ -161,16 +160,15 @@ int RunChartCommand(int argc, char** argv) {
     return Fail(EXIT_UNREADABLE, error.what());
   }
   try {
-    if (sweep::IsSweepResults(contents)) {
+    if (results::IsResultDocument(contents)) {
       const std::vector<std::string>& choices = options.sweepChoices;
       const sweep::TPatternKind kind = !choices.empty() ? sweep::KindNamed(choices[0]) : sweep::TPatternKind::FirstAbsent;
       const sweep::TTextState state = choices.size() > 1 ? sweep::StateNamed(choices[1]) : sweep::TTextState::Warm;
-      sweepData = sweep::ReadSweepChart(contents, kind, state);
+      sweepData = results::ReadSweepChart(options.input, contents, kind, state);
     } else {
       if (!options.sweepChoices.empty())
         return Fail(EXIT_BAD_INPUT, "\"" + options.input + "\" is no size sweep: " + USAGE);
-      if (const std::optional<std::string> kind = sweep::JsonDocumentKind(contents))
-        return Fail(EXIT_BAD_INPUT, NoChartIn(options.input, *kind));
+      if (results::IsJson(contents)) return Fail(EXIT_BAD_INPUT, NoChartIn(options.input));
       if (options.compare)
         comparison = ReadComparison(contents, options);
       else

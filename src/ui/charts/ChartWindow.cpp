@@ -18,6 +18,7 @@
 
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
+#include "results/SweepChart.h"
 #include "ui/charts/ChartExport.h"
 #include "ui/charts/SweepChart.h"
 
@@ -141,9 +142,11 @@ void ChartWindow::SetView(TChartView view) {
 }
 
 void ChartWindow::OpenSweep(const QString& fileName) {
-  std::string contents = platform::ReadFileContents(fileName.toStdString());
+  std::string file = fileName.toStdString();
+  std::string contents = platform::ReadFileContents(file);
   // Checked before anything shown is replaced.
-  sweep::ReadSweepChart(contents, sweepKind_, sweepState_);
+  results::ReadSweepChart(file, contents, sweepKind_, sweepState_);
+  sweepFile_ = std::move(file);
   sweepContents_ = std::move(contents);
   ShowSweep(sweepKind_, sweepState_);
 }
@@ -179,7 +182,8 @@ void ChartWindow::Draw() {
     return;
   }
   try {
-    ShowSweepChart(Chart(), sweep::ReadSweepChart(sweepContents_, sweepKind_, sweepState_), LookOfFont(font()));
+    ShowSweepChart(Chart(), results::ReadSweepChart(sweepFile_, sweepContents_, sweepKind_, sweepState_),
+                   LookOfFont(font()));
   } catch (const sweep::SweepChartInputError& error) {
     // A kind or state the file holds no figures for.
     ClearChart(Chart());

@@ -79,6 +79,7 @@ class ChartWindow final : public QWidget {
   QScrollArea* scrollArea_ = nullptr;
   QComboBox* viewBox_ = nullptr;
   bool sweepShown_ = false;
+  std::string sweepFile_;      // its name, as messages give it
   std::string sweepContents_;  // the sweep's JSON; empty: none opened yet
   sweep::TPatternKind sweepKind_ = sweep::TPatternKind::FirstAbsent;
   sweep::TTextState sweepState_ = sweep::TTextState::Warm;
