@@ -1,8 +1,6 @@
 #include "external/Sandbox.h"
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <sys/sysinfo.h>
 #include <linux/sched.h>
 #include <malloc.h>
 #include <sched.h>
@@ -21,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -135,10 +134,6 @@ void EndStartUpFileLimit() {
   ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
-std::string RefusedCallText(const std::string& name) {
-  return "made the system call " + name + ", which a candidate may not make";
-}
-
 void PrepareSandbox() {
   static std::once_flag named;
   std::call_once(named, [] {
@@ -162,10 +157,6 @@ void EnterSandbox(int reportFd) {
   // What the start-up code started ends before the first call: nothing of
   // the candidate's but its threads runs beside it.
   EndChildren();
-  // The C library's allocator counts the processors (reading a file) when a
-  // thread first needs an arena of its own; the count it would find is
-  // given now, while files may still be read.
-  if (!ADDRESS_SANITIZED) ::mallopt(M_ARENA_MAX, 8 * ::get_nprocs());
   sandboxReportFd = reportFd;
   if (reportFd >= 0) {
     // The report pipe follows the standard streams; whatever lies beyond

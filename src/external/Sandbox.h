@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace quarvel::external {
 
@@ -47,8 +46,5 @@ bool Sandboxed();
 // Fills what the filter's handler needs before any child starts: the names
 // of the system calls.
 void PrepareSandbox();
-
-// "made the system call NAME, which a candidate may not make".
-std::string RefusedCallText(const std::string& name);
 
 }  // namespace quarvel::external
