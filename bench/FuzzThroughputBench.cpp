@@ -1,10 +1,10 @@
-// Checked cases per second of a fuzz run on one job, every check on: the
-// fastest built-in entry in this process against the example candidate
-// loaded in a child, which answers while this process generates the cases
-// and asks the reference. Pin it to choose the processors: one processor
-// for both processes (`taskset -c 3`) or one each (`taskset -c 3,4`).
-// items_per_second is the figure; the loaded one's over the built-in one's
-// is the ratio to read.
+// Checked cases per second of a fuzz run on 1 and on 2 jobs, every check
+// on: the fastest built-in entry in this process against the example
+// candidate loaded in a child, which answers while this process generates
+// the cases, asks the reference and judges the child's observations. Pin
+// it to choose the processors: `taskset -c 3` for one, `taskset -c 3,4`
+// for two. items_per_second is the figure; the loaded one's over the
+// built-in one's, and 2 jobs' over 1 job's, are the ratios to read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,10 +23,10 @@ using namespace quarvel;
 constexpr const char* FASTEST_BUILT_IN = "PosEx_Vell_IA32_7_a";
 constexpr uint64_t CASES = 500000;
 
-fuzz::TFuzzOptions Options(uint64_t seed) {
+fuzz::TFuzzOptions Options(uint64_t seed, int64_t jobs) {
   fuzz::TFuzzOptions options;
   options.seed = seed;
-  options.jobs = 1;
+  options.jobs = static_cast<unsigned>(jobs);
   options.limits.cases = CASES;
   return options;
 }
@@ -49,7 +49,7 @@ void BM_BuiltInEntry(benchmark::State& state) {
   uint64_t cases = 0, seed = 1;
   bool passed = true;
   for (auto _ : state) {
-    const fuzz::TFuzzOutcome outcome = fuzz::FuzzCandidate(entry, Reference(), Options(seed++));
+    const fuzz::TFuzzOutcome outcome = fuzz::FuzzCandidate(entry, Reference(), Options(seed++, state.range(0)));
     cases += outcome.cases;
     passed = passed && !outcome.failure;
   }
@@ -62,7 +62,7 @@ void BM_LoadedCandidate(benchmark::State& state) {
   bool passed = true;
   for (auto _ : state) {
     const external::TExternalFuzz run =
-        external::FuzzInChild(candidate, Reference(), Options(seed++), std::chrono::seconds(60));
+        external::FuzzInChild(candidate, Reference(), Options(seed++, state.range(0)), std::chrono::seconds(60));
     cases += run.outcome.cases;
     passed = passed && !run.outcome.failure && run.skipReason.empty();
   }
@@ -71,5 +71,5 @@ void BM_LoadedCandidate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuiltInEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadedCandidate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BuiltInEntry)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadedCandidate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

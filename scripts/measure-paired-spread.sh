@@ -16,7 +16,9 @@
 # QUARVEL_SPREAD_PRECISION (such as 0.01) the runs use --precision instead,
 # bounded by QUARVEL_SPREAD_MAX_TIME seconds (default 60);
 # QUARVEL_SPREAD_CPU (default: the last processor) the processor;
-# QUARVEL_SPREAD_SETS (default "selection table") the sets to run.
+# QUARVEL_SPREAD_SETS (default "selection table") the sets to run;
+# QUARVEL_SPREAD_BASELINE (default PosEx_RTLFixed) the --baseline, and when
+# set to nothing the runs use the reference made of all their entries.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$(mktemp -d)}
@@ -34,16 +36,20 @@ if [[ -n "${QUARVEL_SPREAD_PRECISION:-}" ]]; then
 else
   timing=(--repetitions "$rounds")
 fi
+baseline=${QUARVEL_SPREAD_BASELINE-PosEx_RTLFixed}
+reference=()
+[[ -n $baseline ]] && reference=(--baseline "$baseline")
 selection=('PosEx_Vell_IA32_6_*' 'PosEx_Tarq_IA32_3_*' 'PosEx_Pirl_SSE2_1_*' PosEx_RTLFixed)
 {
-  echo "Command: quarvel-cli bench SET --baseline PosEx_RTLFixed ${timing[*]} (taskset -c $cpu)"
+  echo "Command: quarvel-cli bench SET ${reference[*]} ${timing[*]} (taskset -c $cpu)"
+  echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 } | tee "$out/machine.txt" >&2
 for set in $sets; do
   if [[ $set == selection ]]; then chosen=("${selection[@]}"); else chosen=(--all); fi
   for run in 1 2 3; do
     echo "$set: run $run of 3" >&2
-    taskset -c "$cpu" "$cli" bench "${chosen[@]}" --baseline PosEx_RTLFixed "${timing[@]}" --quiet \
+    taskset -c "$cpu" "$cli" bench "${chosen[@]}" "${reference[@]}" "${timing[@]}" --quiet \
       --format json --output "$out/$set-$run.json" 2>>"$out/warnings.txt"
   done
 done

@@ -2,12 +2,19 @@
 # Takes docs/quarvel-window.png: the window on a virtual X screen after the
 # benchmarks of the four placement copies of three algorithms, the first
 # copy of two of them twice, so that both spread displays show their grades.
-# With --chart-runs instead: docs/chart-benchmark-all.png and
-# docs/chart-bench-test.png, the chart window after Benchmark All (one run
-# per copy, the whole table), then after a Clear and a Bench Test (eleven or
-# twelve runs per copy), and docs/chart-sub-scores.png, the sub-score view of
-# the Bench Test; that takes some minutes. Installs the screen, the input
-# driver and the image tools when missing.
+# With --chart-runs (or --benchmark-all-only, which stops before the Bench
+# Test) instead: docs/chart-during-benchmark-all.png, the
+# screen while Benchmark All runs with the chart window open beside the
+# window; docs/chart-benchmark-all.png, the chart window after it (one run
+# per copy, the whole table), docs/chart-tooltip.png, the pointer resting
+# on a bar; docs/chart-file-*.png, the chart switch's pictures of that run's
+# cumulative file, each view at the default and at the smallest size; then
+# docs/chart-bench-test.png after a Clear and a Bench Test (eleven or
+# twelve runs per copy) and docs/chart-sub-scores.png, the sub-score view of
+# the Bench Test; that takes some minutes. With --sweep-chart:
+# docs/sweep-chart.png, the chart switch's picture of a sweep of the AVX2
+# example, glibc memmem and the best built-in entry (about half a minute).
+# Installs the screen, the input driver and the image tools when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -18,9 +25,18 @@ if [[ "${1:-}" != --on-virtual-screen ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cd "$work"
-  if [[ "${1:-}" == --chart-runs ]]; then
+  if [[ "${1:-}" == --chart-runs || "${1:-}" == --benchmark-all-only ]]; then
+    [[ "${1:-}" == --benchmark-all-only ]] && export QUARVEL_BENCHMARK_ALL_ONLY=1
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$root/scripts/screenshot.sh" --on-virtual-screen chart-runs \
       "$root/docs/chart-benchmark-all.png" "$root/docs/chart-bench-test.png" "$root/docs/chart-sub-scores.png"
+  fi
+  if [[ "${1:-}" == --sweep-chart ]]; then
+    "$root/scripts/build.sh" --target quarvel-cli avx2_first_last
+    "$root/build/bin/quarvel-cli" bench --sweep PosEx_Pirl_SSE2_1_a --peer memmem \
+      --candidate "$root/build/examples/candidates/avx2_first_last.so" --format json --output sweep.json --quiet
+    QT_QPA_PLATFORM=offscreen "$root/build/bin/quarvel" --chart sweep.json "$root/docs/sweep-chart.png"
+    echo "Wrote $root/docs/sweep-chart.png"
+    exit 0
   fi
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$root/scripts/screenshot.sh" --on-virtual-screen window \
     "$root/docs/quarvel-window.png"
@@ -57,14 +73,43 @@ if [[ $mode == chart-runs ]]; then
       (( after - before < 5 )) && return
     done
   }
-  click 796 536                    # Benchmark All
-  wait_until_idle
+  docs=$(dirname "$picture")
+  # The chart window open beside the window before the run, so that it
+  # follows the run and takes input meanwhile.
   click 99 27                      # Show Chart
   chart=$(xdotool search --sync --name "^Benchmark Chart")
-  # Large enough for the whole table's 21 groups.
+  xdotool windowmove "$window" 0 0
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool windowmove "$chart" "$WIDTH" 0 windowsize "$chart" $(( 1920 - WIDTH )) 1040
+  xdotool windowraise "$window"
+  sleep 1
+  click 796 536                    # Benchmark All
+  sleep 40
+  import -window root "$docs/chart-during-benchmark-all.png"
+  echo "Wrote $docs/chart-during-benchmark-all.png"
+  wait_until_idle
+  # Large enough for the whole table's 21 groups, a part of which scrolls.
   xdotool windowmove "$chart" 0 0 windowsize "$chart" 1400 1000
+  xdotool windowraise "$chart"
   sleep 3
   capture "$chart" "$picture"
+  # The pointer resting on the second group's third bar shows its figures.
+  xdotool mousemove --window "$chart" 250 286
+  sleep 1
+  xdotool mousemove --window "$chart" 252 289
+  sleep 3
+  capture "$chart" "$docs/chart-tooltip.png"
+  # The run's cumulative file drawn by the chart switch, each view at the
+  # default and at the smallest size.
+  for view in totals sub-scores; do
+    QT_QPA_PLATFORM=offscreen "$root/build/bin/quarvel" --chart PosEx_*_Benchmark_*.txt \
+      "$docs/chart-file-$view.png" --view "$view"
+    QT_QPA_PLATFORM=offscreen "$root/build/bin/quarvel" --chart PosEx_*_Benchmark_*.txt \
+      "$docs/chart-file-$view-small.png" --view "$view" --size 600x400
+    echo "Wrote $docs/chart-file-$view.png and $docs/chart-file-$view-small.png"
+  done
+  [[ "${QUARVEL_BENCHMARK_ALL_ONLY:-0}" == 1 ]] && exit 0
+  xdotool windowraise "$window"
   xdotool windowraise "$window"
   click 493 532                    # Clear
   click 932 460                    # Bench Test

@@ -10,7 +10,7 @@ cli="$root/build/bin/quarvel-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/scripts/store-fleet.sh" "$cli" "$work" 6 1 3
+"$root/scripts/store-fleet.sh" "$cli" "$work" 6 1 12
 validation="$work/m002/f0/PosEx_1.6.4_Validation_Yonah.txt"
 {
   printf '[12/24/26 09:00:00] Running "quarvel" validation version 1.6.4 with compiler settings: "R- Q- O+".\r\n'
@@ -21,4 +21,4 @@ validation="$work/m002/f0/PosEx_1.6.4_Validation_Yonah.txt"
 "$cli" store import --store "$work/store.db" "$work"/m*/f*/*.txt >&2
 "$cli" store report --store "$work/store.db" --html "$work/report.html"
 
-"$root/scripts/page-screenshot.sh" "$work/report.html" "$root/docs/store-report.png" 1280,2500
+"$root/scripts/page-screenshot.sh" "$work/report.html" "$root/docs/store-report.png" 1280,3600

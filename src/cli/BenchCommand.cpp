@@ -44,7 +44,7 @@ struct TBenchOptions {
   TExternalOptions external;
   unsigned repetitions = 1;
   std::optional<uint64_t> seed;
-  engine::TBenchClock clock = engine::TBenchClock::bcThread;
+  engine::TBenchClock clock = engine::TBenchClock::Thread;
   std::optional<std::string> baseline;  // an entry's or a loaded candidate's name; default: the reference, entry 0
   std::optional<double> precision;
   std::optional<double> maxSeconds;
@@ -113,6 +113,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.plan.rounds = options.repetitions > 1 ? options.repetitions : MIN_PRECISION_ROUNDS;
   // One entry named as the reference, or the reference made of them all.
   repeated.reference = options.baseline ? engine::TReference::Baseline : engine::TReference::AllEntries;
+  repeated.plan.reference = repeated.reference;
   repeated.plan.clock = options.clock;
   repeated.plan.seed = options.seed ? *options.seed : stats::FreshSeed();
   repeated.plan.precision = options.precision;
@@ -171,7 +172,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
     });
     progress.Finish();
   });
-  TResultTable table = RepeatedResultTable(entries, repeated, done);
+  TResultTable table = RepeatedResultTable(entries, repeated, done, run);
   AddNoiseWarnings(table, run, options.output);
   DeliverResults(table, options.output);
   for (const engine::TRepeatedEntry& entry : entries)
@@ -183,6 +184,8 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   // A sweep of peers alone times no built-in entry, as --candidate alone does.
   const bool peersAlone = options.sweep.sweep && !options.sweep.peers.empty() && options.selection.patterns.empty() &&
                           !options.selection.all;
+  CheckFormatWrites(options.output, options.sweep.sweep ? results::TDocumentKind::Sweep : results::TDocumentKind::Benchmark,
+                    options.sweep.sweep ? "bench --sweep" : "bench");
   const TSelection selection =
       peersAlone ? TSelection{} : SelectBuiltIns(context.table, options.selection, options.external);
   CheckResultFiles(options.output, options.cumulative, TCumulativeKind::Benchmark, selection.wholeTable,
@@ -255,7 +258,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
     const bool scored = !result.scores.reportLine.empty();
     results::TSingleBenchEntry row{result.index,
                                    result.name,
-                                   result.alignmentDigit,
+                                   std::string(1, result.alignmentDigit),
                                    Score(result, &TBenchmarkScores::score1),
                                    Score(result, &TBenchmarkScores::score2),
                                    Score(result, &TBenchmarkScores::total),
@@ -287,7 +290,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
                "results and on standard error, once on a terminal that shows both. Exit code 1 when an entry "
                "faults");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Benchmark, results::TDocumentKind::Sweep});
   AddProgressOptions(*command, options->progress);
   AddCumulativeOption(*command, options->cumulative, "benchmark");
   AddExternalCandidateOptions(*command, options->external);
@@ -330,7 +333,7 @@ void AddBenchCommand(CLI::App& app, TCliContext& context) {
       ->add_option_function<std::string>(
           "--clock",
           [options](const std::string& name) {
-            options->clock = name == "wall" ? engine::TBenchClock::bcWall : engine::TBenchClock::bcThread;
+            options->clock = name == "wall" ? engine::TBenchClock::Wall : engine::TBenchClock::Thread;
           },
           "The clock that ranks a repeated run: thread (default: the benchmark thread's processor time, which "
           "leaves out time the system gave its processor to other work) or wall (the window's counter); the "

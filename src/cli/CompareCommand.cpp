@@ -18,6 +18,7 @@
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
 #include "platform/PrintableText.h"
+#include "results/ComparedFile.h"
 #include "stats/Regressions.h"
 #include "stats/ResultComparison.h"
 
@@ -47,7 +48,7 @@ struct TCompareOptions {
 };
 
 const char* KindName(stats::TFigureKind kind) {
-  return kind == stats::TFigureKind::fkTimePerCall ? "median_ns_per_call" : "total_score";
+  return kind == stats::TFigureKind::TimePerCallNs ? "median_ns_per_call" : "total_score";
 }
 
 std::string FigureText(const stats::TComparedCell& cell) { return Fixed(cell.figure, cell.interval ? 3 : 0); }
@@ -290,8 +291,8 @@ int RunCompare(const TCompareOptions& options) {
   for (const std::string& name : options.files) {
     try {
       files.push_back(name == STANDARD_INPUT
-                          ? stats::ResultFileFromJson("standard input", ReadStandardInput())
-                          : stats::ResultFileFromJson(name, platform::ReadFileContents(name)));
+                          ? results::ComparedFile("standard input", ReadStandardInput())
+                          : results::ComparedFile(name, platform::ReadFileContents(name)));
     } catch (const std::exception& error) {
       throw SystemError(error.what());
     }
@@ -363,7 +364,7 @@ void AddCompareCommand(CLI::App& app, TCliContext& context) {
                  "file failed or is missing in a later one, or when a later file holds no entries; single-run "
                  "scores, which have no interval, are not judged. Where both files hold the paired figure "
                  "(each entry relative to the reference of its own run) that is what is compared");
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Comparison});
   command->callback([&context, options] { context.action = [options] { return RunCompare(*options); }; });
 }
 

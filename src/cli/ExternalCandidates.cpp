@@ -6,6 +6,7 @@
 
 #include "cli/CliErrors.h"
 #include "cli/OptionValues.h"
+#include "external/LibraryImage.h"
 #include "external/LoadError.h"
 
 namespace quarvel::cli {
@@ -37,18 +38,16 @@ TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const st
   std::vector<std::string> builtInNames;
   for (const TCandidateUnderTest& entry : table) builtInNames.push_back(entry.name);
   run.candidates = external::NameCandidates(sources, builtInNames);
-  for (const external::TExternalCandidate& candidate : run.candidates) {
+  for (external::TExternalCandidate& candidate : run.candidates) {
+    // Read once: every child loads this copy, and its hash names what ran.
     try {
+      candidate.source.image = external::TLibraryImage::Read(candidate.source.path);
       run.probes.push_back(external::ProbeCandidate(candidate.source, run.timeout));
     } catch (const external::TLoadError& error) {
       if (external::IsUsageError(error.Kind())) throw UsageError(error.what());
       throw SystemError(error.what());
     }
-    try {
-      run.libraries.push_back(external::IdentifyLibrary(candidate.source.path));
-    } catch (const std::exception& error) {
-      throw SystemError(error.what());
-    }
+    run.libraries.push_back(external::IdentifyLibrary(candidate.source.path, candidate.source.image->Sha256()));
   }
   return run;
 }

@@ -25,6 +25,7 @@
 #include "cli/Selection.h"
 #include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
 #include "platform/ByteText.h"
@@ -33,7 +34,6 @@
 namespace quarvel::cli {
 namespace {
 
-using nlohmann::ordered_json;
 
 struct TFuzzCommandOptions {
   TSelectionOptions selection;
@@ -58,13 +58,7 @@ struct TFuzzResult {
   std::string replayCommand = {};
 };
 
-// A saved case and the entry it was found on.
-struct TSavedCase {
-  std::string name;
-  fuzz::TFuzzCase fuzzCase;
-  uint64_t seed = 0;
-  uint64_t caseNumber = 0;
-};
+using results::TSavedCase;
 
 std::string PlacementText(const fuzz::TStringPlacement& placement) {
   std::string text = fuzz::FormName(placement.form);
@@ -176,28 +170,27 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
   for (TColumn<TRow>& column : FailingCallColumns<TRow>()) columns.push_back(std::move(column));
   TTableBuilder<TRow> builder(results::TDocumentKind::Fuzz, std::move(columns));
   TResultTable& table = builder.Table();
-  table.context["seed"] = seed;
-  table.context["jobs"] = jobs;
+  results::AddToContext(table.context, results::TFuzzContext{seed, jobs});
   TVerdictCount count;
   fuzz::TClassCounts classes{};
   uint64_t cases = 0;
   double seconds = 0;
   for (const TFuzzResult& result : results) {
     const TFuzzRow row(result);
-    ordered_json entry;
-    entry["index"] = CellJson(OptionalCell(result.index));
-    entry["name"] = result.name;
-    entry["alignment_digit"] = std::string(1, result.alignmentDigit);
     const auto& failure = result.outcome.failure;
-    entry["verdict"] = VerdictText(row);
-    entry["cases"] = result.outcome.cases;
-    entry["seconds"] = result.outcome.seconds;
-    entry["cases_per_second"] = CasesPerSecond(result.outcome);
-    entry["text_classes"] = TextClassCounts(result.outcome.textClasses);
-    entry["failure"] = failure ? FuzzFailureObject(*failure, seed) : ordered_json(nullptr);
-    entry["replay_command"] = result.replayCommand.empty() ? ordered_json(nullptr) : ordered_json(result.replayCommand);
-    builder.AddRow(row, std::move(entry),
-                   failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
+    results::TFuzzEntry entry{result.index,
+                              result.name,
+                              std::string(1, result.alignmentDigit),
+                              VerdictText(row),
+                              result.outcome.cases,
+                              result.outcome.seconds,
+                              CasesPerSecond(result.outcome),
+                              TextClassCounts(result.outcome.textClasses),
+                              std::nullopt,
+                              std::nullopt};
+    if (failure) entry.failure = FuzzFailureFields(*failure, seed);
+    if (!result.replayCommand.empty()) entry.replayCommand = result.replayCommand;
+    builder.AddRow(row, results::ObjectJson(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
     count.Add(row);
     fuzz::AddCounts(classes, result.outcome.textClasses);
     cases += result.outcome.cases;
@@ -221,7 +214,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
 }
 
 // The cases a file holds: a fuzz result's failures, each with its entry's
-// name, or one failure object alone.
+// name, one failure object alone, or a coverage-guided fuzzer's input.
 std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   std::string bytes;
   try {
@@ -229,30 +222,20 @@ std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   } catch (const std::exception& error) {
     throw SystemError(error.what());
   }
-  ordered_json document;
-  try {
-    document = ordered_json::parse(bytes);
-  } catch (const ordered_json::parse_error& error) {
-    throw UsageError("\"" + path + "\" is not JSON: " + error.what());
-  }
-  const auto saved = [](const ordered_json& failure, const std::string& name) {
+  // Anything that does not begin as a JSON object is an input a
+  // coverage-guided fuzzer saved (scripts/coverage-fuzzer.sh), read as
+  // that fuzzer reads it.
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || bytes[first] != '{') {
     TSavedCase c;
-    c.name = name;
-    c.fuzzCase = CaseFromFailureObject(failure);
-    if (failure.contains("seed") && failure["seed"].is_number_unsigned()) c.seed = failure["seed"].get<uint64_t>();
-    if (failure.contains("case") && failure["case"].is_number_unsigned()) c.caseNumber = failure["case"].get<uint64_t>();
-    return c;
-  };
-  std::vector<TSavedCase> cases;
-  if (document.is_object() && document.value("kind", "") == "fuzz") {
-    for (const ordered_json& entry : document.value("entries", ordered_json::array()))
-      if (entry.is_object() && entry.contains("failure") && entry["failure"].is_object())
-        cases.push_back(saved(entry["failure"], entry.value("name", "")));
-    if (cases.empty()) throw UsageError("\"" + path + "\" holds no failing case to replay");
-  } else {
-    cases.push_back(saved(document, ""));
+    c.fuzzCase = fuzz::DecodeFuzzInput(bytes);
+    return {c};
   }
-  return cases;
+  try {
+    return results::ReadSavedCases(path, bytes);
+  } catch (const results::TDocumentError& error) {
+    throw UsageError(error.what());
+  }
 }
 
 fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSavedCase*>& cases) {
@@ -401,7 +384,7 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
               "near-misses, terminators that are not zero, huge offsets), with the result, reads, writes and "
               "registers checked on every call; the first failing case is shrunk. Exit code 1 when an entry fails");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Fuzz});
   AddProgressOptions(*command, options->progress);
   CLI::Option* time =
       AddValueOption(*command, "--time", FuzzTimeValue(), options->seconds, "Seconds of cases for each entry");
@@ -414,9 +397,10 @@ void AddFuzzCommand(CLI::App& app, TCliContext& context) {
                  "Worker threads, each with pages of its own (default: the processors this program may run on)");
   AddExternalCandidateOptions(*command, options->external);
   command->add_option("--replay", options->replay,
-                      "Runs the failing cases of a saved fuzz result (--format json), or one failure object, "
-                      "again: on the entries it names, or on SELECTION and each --candidate")
-      ->type_name("FILE.json");
+                      "Runs the failing cases of a saved fuzz result (--format json), one failure object, or an "
+                      "input the coverage-guided fuzzer saved, again: on the entries it names, or on SELECTION and "
+                      "each --candidate")
+      ->type_name("FILE");
   command->callback([&context, options, command] {
     for (const char* option : {"--time", "--cases", "--seed", "--jobs"})
       RefuseMeaningless(*command, option, options->replay.empty(), "with --replay: the saved cases run as they are");

@@ -53,7 +53,7 @@ void AddListCommand(CLI::App& app, TCliContext& context) {
       "list", "The entries in table order: name, family, kind, number, copy letter and alignment digit (the "
               "last hexadecimal digit of the entry address)");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::List});
   command->callback([&context, options] { context.action = [&context, options] { return RunList(context, *options); }; });
 }
 

@@ -11,14 +11,23 @@
 #include "platform/PrintableText.h"
 
 namespace quarvel::cli {
-void AddOutputOptions(CLI::App& command, TOutputOptions& options) {
-  std::vector<std::string> names;
+namespace {
+
+// "text, json, csv or gbench"
+std::string FormList(const std::vector<const TResultWriter*>& writers) {
   std::string forms;
-  const std::vector<const TResultWriter*> writers = ResultWriters();
-  for (std::size_t w = 0; w < writers.size(); ++w) {
-    names.push_back(writers[w]->name);
+  for (std::size_t w = 0; w < writers.size(); ++w)
     forms += (w == 0 ? "" : w + 1 < writers.size() ? ", " : " or ") + writers[w]->description;
-  }
+  return forms;
+}
+
+}  // namespace
+
+void AddOutputOptions(CLI::App& command, TOutputOptions& options, const std::vector<results::TDocumentKind>& kinds) {
+  std::vector<std::string> names;
+  const std::vector<const TResultWriter*> writers = ResultWritersFor(kinds);
+  for (const TResultWriter* writer : writers) names.push_back(writer->name);
+  const std::string forms = FormList(writers);
   command.add_option("--format", options.format, "Output form: " + forms)
       ->check(CLI::IsMember(names))
       ->type_name("FORMAT");
@@ -27,6 +36,16 @@ void AddOutputOptions(CLI::App& command, TOutputOptions& options) {
                      "or left as it was on error; checked before the run; when the write fails at the end the "
                      "results go to standard output)")
       ->type_name("FILE");
+}
+
+void CheckFormatWrites(const TOutputOptions& options, results::TDocumentKind kind, const std::string& command) {
+  if (WritesKind(ResultWriter(options.format), kind)) return;
+  const std::vector<const TResultWriter*> writers = ResultWritersFor({kind});
+  std::string names;
+  for (std::size_t w = 0; w < writers.size(); ++w)
+    names += (w == 0 ? "" : w + 1 < writers.size() ? ", " : " or ") + writers[w]->name;
+  throw UsageError("--format " + options.format + " does not write " + results::KindName(kind) + " results; " +
+                   command + " writes " + names);
 }
 
 void CheckOutputFile(const TOutputOptions& options) {

@@ -19,8 +19,13 @@ struct TOutputOptions {
   std::string outputFile;            // empty: standard output
 };
 
-// --format (one value per registered writer) and --output.
-void AddOutputOptions(CLI::App& command, TOutputOptions& options);
+// --format (one value per registered writer of the kinds of result the
+// subcommand produces) and --output.
+void AddOutputOptions(CLI::App& command, TOutputOptions& options, const std::vector<results::TDocumentKind>& kinds);
+
+// Raises UsageError when the chosen form does not write results of Kind
+// (bench --sweep --format markdown): run before the work.
+void CheckFormatWrites(const TOutputOptions& options, results::TDocumentKind kind, const std::string& command);
 
 // Raises SystemError naming the output file and the reason when it could
 // not be written now (a missing folder, a folder or device under the name,

@@ -44,7 +44,7 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock, const engi
   TSummaries summaries;
   std::vector<double> sub1, sub2, wall, thread;
   for (const TPrecisionTiming& timing : result.timings) {
-    const TPerCallTimes& chosen = clock == TBenchClock::bcThread ? timing.thread : timing.wall;
+    const TPerCallTimes& chosen = clock == TBenchClock::Thread ? timing.thread : timing.wall;
     summaries.samples.push_back(chosen.total);
     sub1.push_back(chosen.sub1);
     sub2.push_back(chosen.sub2);
@@ -93,7 +93,7 @@ std::string RankText(std::size_t first, std::size_t last) {
 
 std::string Percent(double fraction) { return Fixed(fraction * 100, 1) + "%"; }
 
-const char* ClockName(TBenchClock clock) { return clock == TBenchClock::bcThread ? "thread" : "wall"; }
+const char* ClockName(TBenchClock clock) { return clock == TBenchClock::Thread ? "thread" : "wall"; }
 
 std::string NameList(const std::vector<std::string>& names) {
   std::string list;
@@ -184,7 +184,7 @@ std::vector<TRepeatedColumn> RepeatedColumns() {
 }  // namespace
 
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options,
-                                 const engine::TRoundsDone& done) {
+                                 const engine::TRoundsDone& done, const engine::TWatchedRun& run) {
   const TBenchClock clock = options.plan.clock;
   const std::size_t entryCount = results.size() - 1;  // the A/A pair last
   const TRepeatedEntry& self = results.back();
@@ -224,7 +224,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     }
     row.index = result.index;
     row.name = result.name;
-    row.alignmentDigit = result.alignmentDigit;
+    row.alignmentDigit = std::string(1, result.alignmentDigit);
     row.failed = result.failure.has_value();
     std::vector<std::string> notes;
     if (result.skipReason) {
@@ -277,7 +277,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const std::string referenceName =
       common ? "the geometric mean of " + std::to_string(figures.referenceEntries.size()) + " entries"
              : options.baselineName;
-  table.summary.push_back(std::string(clock == TBenchClock::bcThread ? "processor time of the benchmark thread"
+  table.summary.push_back(std::string(clock == TBenchClock::Thread ? "processor time of the benchmark thread"
                                                                      : "wall-clock time") +
                           " per call in nanoseconds over both workloads (lower is faster); " +
                           (common ? "ratio: the entry's time over the reference of the same round, " + referenceName +
@@ -333,13 +333,33 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     table.summary.push_back("note: " + std::to_string(ranking.apartByOthers.size()) +
                             " pairs were not told apart, yet share no group, because entries between them were told "
                             "apart from one of the two: " + pairs);
-  if (done.sharedLooks > 0)
-    table.summary.push_back("the processor's core ran other work beside the benchmark at " +
-                            Percent(static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks)) +
-                            " of the looks before each visit");
+  const stats::TRunConditions& conditions = run.conditions;
+  std::string stated = "conditions: the processor's core ran other work beside the benchmark in ";
+  stated += done.coreLooks > 0 ? std::to_string(done.sharedRounds) + " of " + std::to_string(done.rounds) +
+                                     " rounds (" +
+                                     Percent(static_cast<double>(done.sharedLooks) /
+                                             static_cast<double>(done.coreLooks)) +
+                                     " of the looks before each visit)"
+                               : std::string("no round looked at");
+  stated += conditions.loadAverage ? ", load average " + Fixed(*conditions.loadAverage, 2) : ", load unknown";
+  if (conditions.busyProcessors)
+    stated += ", " + std::to_string(*conditions.busyProcessors) + " of " +
+              std::to_string(conditions.otherProcessors) + " other processors busy";
+  table.summary.push_back(stated);
+  // An interval from a run whose baseline cannot be told from itself within
+  // the precision, or from rounds that mostly shared their core, cannot be
+  // trusted to hold the next run's figure: no precision is reached then.
+  std::optional<std::string> cannotCover;
+  if (selfRatio && options.plan.precision && noiseFloor > *options.plan.precision)
+    cannotCover = "the baseline against itself reaches " + Percent(noiseFloor) + " from 1";
+  else if (options.plan.precision && done.rounds > 0 && 2 * done.sharedRounds > done.rounds)
+    cannotCover = "most rounds shared their core with other work";
   if (options.plan.precision) {
     const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
-    if (shortOfPrecision.empty())
+    if (cannotCover)
+      table.summary.push_back(target + "not reached: " + *cannotCover + ", so the intervals cannot be trusted "
+                              "to cover another run");
+    else if (shortOfPrecision.empty())
       table.summary.push_back(target + "reached by every entry in " + Fixed(done.seconds, 1) + " s");
     else
       table.summary.push_back(target + std::to_string(shortOfPrecision.size()) + " entries did not get there within " +
@@ -363,11 +383,17 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   if (options.plan.precision) {
     context.precision = *options.plan.precision;
     context.maxTimeS = options.plan.maxSeconds;
-    context.precisionReached = shortOfPrecision.empty();
+    context.precisionReached = shortOfPrecision.empty() && !cannotCover;
   }
   context.elapsedS = done.seconds;
-  if (done.coreLooks > 0)
+  if (done.coreLooks > 0) {
     context.coreShared = static_cast<double>(done.sharedLooks) / static_cast<double>(done.coreLooks);
+    context.conditions.sharedCoreRounds =
+        done.rounds > 0 ? static_cast<double>(done.sharedRounds) / static_cast<double>(done.rounds) : 0.0;
+  }
+  context.conditions.loadAverage = conditions.loadAverage;
+  context.conditions.busyProcessors = conditions.busyProcessors;
+  context.conditions.otherProcessors = conditions.otherProcessors;
   results::AddToContext(table.context, context);
   return std::move(table);
 }

@@ -28,8 +28,11 @@ struct TRepeatedBenchOptions {
 // The results as rows in rank order (failed entries, then skipped ones,
 // last), with the summary lines and the context members of the run. The A/A
 // pair is the last entry of results.
+// The run's conditions (the share of rounds on a shared core, the load and
+// the busy processors) are its summary's and context's too.
 TResultTable RepeatedResultTable(const std::vector<engine::TRepeatedEntry>& results,
-                                 const TRepeatedBenchOptions& options, const engine::TRoundsDone& done);
+                                 const TRepeatedBenchOptions& options, const engine::TRoundsDone& done,
+                                 const engine::TWatchedRun& run);
 
 // The run's context members and summary lines for the noise seen, shared by
 // the single and the repeated run, and the same warnings on standard error

@@ -30,6 +30,18 @@ std::vector<const TResultWriter*> ResultWriters() {
   return writers;
 }
 
+std::vector<const TResultWriter*> ResultWritersFor(const std::vector<results::TDocumentKind>& kinds) {
+  std::vector<const TResultWriter*> writers;
+  for (const TResultWriter* writer : ResultWriters())
+    if (std::any_of(kinds.begin(), kinds.end(), [writer](results::TDocumentKind kind) { return WritesKind(*writer, kind); }))
+      writers.push_back(writer);
+  return writers;
+}
+
+bool WritesKind(const TResultWriter& writer, results::TDocumentKind kind) {
+  return writer.kinds.empty() || std::find(writer.kinds.begin(), writer.kinds.end(), kind) != writer.kinds.end();
+}
+
 const TResultWriter& ResultWriter(const std::string& name) {
   for (const std::unique_ptr<TResultWriter>& writer : Registry())
     if (writer->name == name) return *writer;

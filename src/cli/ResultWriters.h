@@ -25,6 +25,9 @@ struct TResultWriter {
   // warnings go; when it does not, they go to standard error only.
   bool holdsWarnings = false;
   std::function<std::string(const TResultTable& table, const TContextSource& context)> write;
+  // The kinds of result the form writes; empty: every kind. A subcommand
+  // offers in --format only the forms of the kinds it produces.
+  std::vector<results::TDocumentKind> kinds = {};
 };
 
 // Adds a writer at program start (see QUARVEL_RESULT_WRITER) and returns
@@ -33,6 +36,12 @@ bool RegisterResultWriter(TResultWriter writer);
 
 // Every writer in the order of their places.
 std::vector<const TResultWriter*> ResultWriters();
+
+// The writers that write at least one of Kinds, in the order of their places.
+std::vector<const TResultWriter*> ResultWritersFor(const std::vector<results::TDocumentKind>& kinds);
+
+// Whether the writer writes results of that kind.
+bool WritesKind(const TResultWriter& writer, results::TDocumentKind kind);
 
 // The writer of that --format name; std::invalid_argument when there is none.
 const TResultWriter& ResultWriter(const std::string& name);

@@ -13,6 +13,7 @@
 #include "cli/OutputFormat.h"
 #include "cli/ProgramText.h"
 #include "platform/FileContents.h"
+#include "results/StoreDocuments.h"
 #include "store/Ranking.h"
 #include "store/ReportPage.h"
 #include "store/ResultFileReader.h"
@@ -85,11 +86,8 @@ store::TFigureKind FigureKindOf(const std::string& figure) {
 }
 
 ordered_json StoreContext(const TStoreOptions& options) {
-  ordered_json context;
-  context["program"] = PROGRAM_NAME;
-  context["version"] = GetFormattedVersion();
-  context["store"] = store::MaskedLocation(options.Location());
-  return context;
+  return results::ObjectJson(
+      results::TStoreContext{PROGRAM_NAME, GetFormattedVersion(), store::MaskedLocation(options.Location())});
 }
 
 int RunImport(const TImportOptions& options) {
@@ -128,25 +126,13 @@ struct TRankedRow {
   const store::TRankedEntry* entry;
 };
 
-ordered_json JsonOrNull(const std::optional<double>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
+results::TRankedEntryFields RankedEntryFields(const store::TRankedEntry& entry) {
+  return {entry.name,     entry.rank,     entry.machines,  entry.ratio,
+          entry.ratioLow, entry.ratioHigh, entry.runs,     entry.noisyRuns,
+          entry.failedValidations > 0, entry.failedValidations, entry.failedBenchmarks};
 }
 
-ordered_json RankedEntryJson(const store::TRankedEntry& entry) {
-  ordered_json json;
-  json["name"] = entry.name;
-  json["rank"] = entry.rank ? ordered_json(*entry.rank) : ordered_json(nullptr);
-  json["machines"] = entry.machines;
-  json["geometric_mean_ratio"] = JsonOrNull(entry.ratio);
-  json["ratio_low"] = JsonOrNull(entry.ratioLow);
-  json["ratio_high"] = JsonOrNull(entry.ratioHigh);
-  json["runs"] = entry.runs;
-  json["noisy_runs"] = entry.noisyRuns;
-  json["failed_validation"] = entry.failedValidations > 0;
-  json["failed_validation_machines"] = entry.failedValidations;
-  json["failed_benchmark_machines"] = entry.failedBenchmarks;
-  return json;
-}
+ordered_json RankedEntryJson(const store::TRankedEntry& entry) { return results::ObjectJson(RankedEntryFields(entry)); }
 
 // What a store without figures of the asked kind holds instead.
 std::string NoFiguresMessage(store::TResultsStore& results, store::TFigureKind asked, const std::string& className) {
@@ -177,33 +163,27 @@ int RunRank(const TRankOptions& options) {
   store::TResultsStore results = OpenStore(options, store::TOpenMode::ReadOnly);
   const store::TFigureKind figure = FigureKindOf(options.figure);
   const std::vector<store::TClassRanking> rankings =
-      store::RankClasses(results.Machines(), results.Figures(figure), results.Verdicts(), results.FailedBenchmarks(),
+      store::RankClasses(results.Machines(), results.Medians(figure), results.Verdicts(), results.FailedBenchmarks(),
                          {ClassByOf(options.by), options.className, options.includeFailed});
   if (!options.className.empty() && rankings.empty())
     throw UsageError(NoFiguresMessage(results, figure, options.className));
 
   if (options.output.format == JSON_FORMAT) {
-    ordered_json document;
-    document["format_version"] = 1;
-    document["kind"] = "ranking";
     ordered_json context = StoreContext(options);
-    context["by"] = options.by;
-    context["figure"] = store::FigureKindName(figure);
-    context["include_failed"] = options.includeFailed;
-    document["context"] = context;
-    document["classes"] = ordered_json::array();
+    results::AddToContext(context, results::TRankingContext{options.by, store::FigureKindName(figure),
+                                                            options.includeFailed});
+    std::vector<results::TClassRankingFields> classes;
     for (const store::TClassRanking& ranking : rankings) {
-      ordered_json item;
-      item["class"] = ranking.className;
-      item["machines"] = ranking.machineIds.size();
-      item["leader"] = ranking.leader.empty() ? ordered_json(nullptr) : ordered_json(ranking.leader);
-      item["entries"] = ordered_json::array();
-      for (const store::TRankedEntry& entry : ranking.entries) item["entries"].push_back(RankedEntryJson(entry));
-      item["failed"] = ordered_json::array();
-      for (const store::TRankedEntry& entry : ranking.failed) item["failed"].push_back(RankedEntryJson(entry));
-      document["classes"].push_back(std::move(item));
+      results::TClassRankingFields& item = classes.emplace_back();
+      item.className = ranking.className;
+      item.machines = ranking.machineIds.size();
+      if (!ranking.leader.empty()) item.leader = ranking.leader;
+      for (const store::TRankedEntry& entry : ranking.entries) item.entries.push_back(RankedEntryFields(entry));
+      for (const store::TRankedEntry& entry : ranking.failed) item.failed.push_back(RankedEntryFields(entry));
     }
-    DeliverBytes(document.dump(2) + '\n', options.output.outputFile);
+    DeliverBytes(results::DocumentText(results::TDocumentKind::Ranking, context, results::ValueJson(classes),
+                                       results::CLASSES_KEY),
+                 options.output.outputFile);
     return EXIT_ALL_PASSED;
   }
 
@@ -272,18 +252,12 @@ int RunRank(const TRankOptions& options) {
 }
 
 ordered_json MachineJson(const store::TStoredMachine& machine) {
-  ordered_json json;
-  json["id"] = machine.id;
-  json["label"] = machine.label.empty() ? ordered_json(nullptr) : ordered_json(machine.label);
-  json["processor_class"] = machine.processorClass;
-  json["target"] = machine.targetClass;
-  json["cpu"] = machine.cpuName;
-  json["validation_runs"] = machine.validationRuns;
-  json["benchmark_runs"] = machine.benchmarkRuns;
-  json["sweeps"] = machine.sweeps;
-  json["first_run"] = machine.firstRun;
-  json["last_run"] = machine.lastRun;
-  return json;
+  results::TMachineFields fields{machine.id,           std::nullopt,          machine.processorClass,
+                                 machine.targetClass,  machine.cpuName,       machine.validationRuns,
+                                 machine.benchmarkRuns, machine.sweeps,       machine.firstRun,
+                                 machine.lastRun};
+  if (!machine.label.empty()) fields.label = machine.label;
+  return results::ObjectJson(fields);
 }
 
 int RunMachines(const TMachinesOptions& options) {
@@ -353,33 +327,33 @@ int RunHistory(const THistoryOptions& options) {
       });
   for (const store::TStoredResult& result : results.History(options.entry, options.machine)) {
     const store::TStoredMachine& machine = machines[result.machineId];
-    ordered_json row;
-    row["run_time"] = result.runTime;
-    row["machine"] = machine.DisplayName();
-    row["machine_id"] = result.machineId;
-    row["processor_class"] = machine.processorClass;
-    row["version"] = result.version;
-    row["kind"] = store::RunKindName(result.kind);
-    row["alignment_digit"] = result.alignmentDigit;
-    row["verdict"] = result.verdict.empty() ? ordered_json(nullptr) : ordered_json(result.verdict);
-    row["score1"] = result.score1 ? ordered_json(*result.score1) : ordered_json(nullptr);
-    row["score2"] = result.score2 ? ordered_json(*result.score2) : ordered_json(nullptr);
-    row["figure"] = result.figure ? ordered_json(*result.figure) : ordered_json(nullptr);
-    row["figure_kind"] = result.figureKind ? ordered_json(store::FigureKindName(*result.figureKind)) : ordered_json(nullptr);
-    row["interval_low"] = JsonOrNull(result.figureLow);
-    row["interval_high"] = JsonOrNull(result.figureHigh);
-    row["rounds"] = result.rounds ? ordered_json(*result.rounds) : ordered_json(nullptr);
-    row["noisy"] = result.noisy;
-    row["failed"] = result.failed;
-    table.AddRow({&result, &machine}, std::move(row));
+    results::THistoryFields row{result.runTime,
+                                machine.DisplayName(),
+                                result.machineId,
+                                machine.processorClass,
+                                result.version,
+                                store::RunKindName(result.kind),
+                                result.alignmentDigit,
+                                std::nullopt,
+                                result.score1,
+                                result.score2,
+                                result.figure,
+                                std::nullopt,
+                                result.figureLow,
+                                result.figureHigh,
+                                result.rounds,
+                                result.noisy,
+                                result.failed};
+    if (!result.verdict.empty()) row.verdict = result.verdict;
+    if (result.figureKind) row.figureKind = store::FigureKindName(*result.figureKind);
+    table.AddRow({&result, &machine}, results::ObjectJson(row));
   }
   if (table.Table().rows.empty())
     throw UsageError("the store holds no results of \"" + store::ShownText(options.entry) + "\"" +
                      (options.machine ? " on machine " + std::to_string(*options.machine) : ""));
   DeliverResults(table.Table(), options.output, [&options] {
     ordered_json context = StoreContext(options);
-    context["entry"] = store::ShownText(options.entry);
-    context["machine"] = options.machine ? ordered_json(*options.machine) : ordered_json(nullptr);
+    results::AddToContext(context, results::THistoryContext{store::ShownText(options.entry), options.machine});
     return context;
   });
   return EXIT_ALL_PASSED;
@@ -445,13 +419,13 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
   rankCommand->add_option("--class", rank->className, "Only this class")->type_name("CLASS");
   rankCommand->add_flag("--include-failed", rank->includeFailed,
                         "Rank the entries that failed on a machine of the class too (marked)");
-  AddOutputOptions(*rankCommand, rank->output);
+  AddOutputOptions(*rankCommand, rank->output, {results::TDocumentKind::Ranking});
   rankCommand->callback([&context, rank] { context.action = [rank] { return RunRank(*rank); }; });
 
   auto machines = std::make_shared<TMachinesOptions>();
   CLI::App* machinesCommand = store->add_subcommand("machines", "Lists the machines of the store and their runs");
   AddStoreOption(*machinesCommand, *machines);
-  AddOutputOptions(*machinesCommand, machines->output);
+  AddOutputOptions(*machinesCommand, machines->output, {results::TDocumentKind::Machines});
   machinesCommand->callback([&context, machines] { context.action = [machines] { return RunMachines(*machines); }; });
 
   auto history = std::make_shared<THistoryOptions>();
@@ -463,7 +437,7 @@ void AddStoreCommand(CLI::App& app, TCliContext& context) {
       ->type_name("ENTRY");
   historyCommand->add_option("--machine", history->machine, "Only this machine (its id, as store machines lists it)")
       ->type_name("ID");
-  AddOutputOptions(*historyCommand, history->output);
+  AddOutputOptions(*historyCommand, history->output, {results::TDocumentKind::History});
   historyCommand->callback([&context, history] { context.action = [history] { return RunHistory(*history); }; });
 
   auto report = std::make_shared<TReportOptions>();

@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/CliErrors.h"
@@ -13,6 +16,7 @@
 #include "cli/RepeatedBench.h"
 #include "external/IsolatedSweep.h"
 #include "external/LoadError.h"
+#include "results/SweepDocument.h"
 #include "sweep/PeerSearches.h"
 #include "sweep/SweepRows.h"
 #include "sweep/TextCopies.h"
@@ -20,7 +24,6 @@
 namespace quarvel::cli {
 namespace {
 
-using nlohmann::ordered_json;
 
 // Shares are shown from this size on: below it a call's fixed cost, not the
 // reading, decides the figure.
@@ -44,36 +47,28 @@ std::vector<sweep::TSweepContestant> ChosenPeers(const std::vector<std::string>&
   return chosen;
 }
 
-ordered_json Summary(const stats::TSampleSummary& summary) {
-  return {{"median", summary.median},
-          {"interval_low", summary.interval.low},
-          {"interval_high", summary.interval.high},
-          {"interval_coverage", summary.interval.coverage},
-          {"minimum", summary.minimum},
-          {"maximum", summary.maximum}};
+results::TSweepSummary Summary(const stats::TSampleSummary& summary) {
+  return {summary.median,           summary.interval.low, summary.interval.high,
+          summary.interval.coverage, summary.minimum,      summary.maximum};
 }
 
-ordered_json Share(const stats::TRatioEstimate& share) {
-  return {{"median", share.median},
-          {"interval_low", share.interval.low},
-          {"interval_high", share.interval.high},
-          {"interval_coverage", share.interval.coverage},
-          {"rounds", share.rounds}};
+results::TSweepShare Share(const stats::TRatioEstimate& share) {
+  return {share.median, share.interval.low, share.interval.high, share.interval.coverage, share.rounds};
 }
 
-ordered_json RowJson(const sweep::TSweepRow& row) {
-  ordered_json json;
-  json["size_bytes"] = row.facts.sizeBytes;
-  json["kind"] = sweep::KindName(row.facts.kind);
-  json["state"] = sweep::StateName(row.facts.state);
-  json["gigabytes_per_second"] = Summary(row.gigabytesPerSecond);
-  json["ns_per_call"] = Summary(row.nsPerCall);
-  json["share_of_read_bandwidth"] =
-      row.shareOfReadBandwidth ? Share(*row.shareOfReadBandwidth) : ordered_json(nullptr);
-  json["bytes_per_call"] = row.facts.bytesPerCall;
-  json["footprint_bytes"] = row.facts.footprintBytes;
-  if (!row.ceilingLoop.empty()) json["ceiling_loop"] = row.ceilingLoop;
-  return json;
+results::TSweepCell CellFields(const sweep::TSweepRow& row) {
+  results::TSweepCell cell{static_cast<int64_t>(row.facts.sizeBytes),
+                           sweep::KindName(row.facts.kind),
+                           sweep::StateName(row.facts.state),
+                           Summary(row.gigabytesPerSecond),
+                           Summary(row.nsPerCall),
+                           std::nullopt,
+                           row.facts.bytesPerCall,
+                           row.facts.footprintBytes,
+                           {}};
+  if (!row.ceilingLoop.empty()) cell.ceilingLoop = row.ceilingLoop;
+  if (row.shareOfReadBandwidth) cell.shareOfReadBandwidth = Share(*row.shareOfReadBandwidth);
+  return cell;
 }
 
 // A line of the text and CSV forms: a cell of a contestant, or (row null)
@@ -196,21 +191,15 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
   TTableBuilder<TSweepLine> builder(results::TDocumentKind::Sweep, SweepColumns());
   TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
-    ordered_json entry;
-    entry["name"] = contestant.contestant.name;
-    entry["role"] = contestant.contestant.role;
-    entry["index"] = index ? ordered_json(*index) : ordered_json(nullptr);
-    entry["failed"] = contestant.failure.has_value();
-    entry["failure"] = contestant.failure ? ordered_json(*contestant.failure) : ordered_json(nullptr);
-    ordered_json rows = ordered_json::array();
+    results::TSweepEntry entry{contestant.contestant.name, contestant.contestant.role, index,
+                               contestant.failure.has_value(), contestant.failure, {}};
     const std::vector<sweep::TSweepRow> cells = sweep::SweepRows(contestant, times.readLoop);
     for (const sweep::TSweepRow& row : cells) {
-      rows.push_back(RowJson(row));
+      entry.rows.push_back(CellFields(row));
       builder.AddLine({&contestant, &row});
     }
     if (contestant.failure) builder.AddLine({&contestant, nullptr}, {"failed: " + *contestant.failure});
-    entry["rows"] = std::move(rows);
-    table.entries.push_back(std::move(entry));
+    table.entries.push_back(results::ObjectJson(entry));
   };
   addEntry(times.readLoop, std::nullopt);
   for (std::size_t i = 0; i < times.contestants.size(); ++i) addEntry(times.contestants[i], indices.at(i));
@@ -224,19 +213,16 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
   table.summary.push_back(CeilingSummary(times));
   table.summary.push_back("cold: copies of each text spread over " + sweep::SizeText(options.coldBytes) +
                           " or more (the last-level cache holds " + sweep::SizeText(lastLevelCacheBytes) + ")");
-  ordered_json sizes = ordered_json::array();
-  for (std::size_t size : options.sizes) sizes.push_back(size);
-  ordered_json lengths = ordered_json::array();
-  for (std::size_t length : sweep::PATTERN_LENGTHS) lengths.push_back(length);
-  table.context["sweep"] = {{"sizes_bytes", sizes},
-                            {"pattern_lengths", lengths},
-                            {"repetitions", options.repetitions},
-                            {"seed", options.seed},
-                            {"batch_seconds", options.batchSeconds},
-                            {"cold_bytes", options.coldBytes},
-                            {"last_level_cache_bytes", lastLevelCacheBytes},
-                            {"read_loop_loads", times.readLoopLoads},
-                            {"read_loops", times.readLoopNames}};
+  const results::TSweepSettings settings{options.sizes,
+                                        {std::begin(sweep::PATTERN_LENGTHS), std::end(sweep::PATTERN_LENGTHS)},
+                                        options.repetitions,
+                                        options.seed,
+                                        options.batchSeconds,
+                                        options.coldBytes,
+                                        lastLevelCacheBytes,
+                                        times.readLoopLoads,
+                                        times.readLoopNames};
+  results::AddToContext(table.context, results::TSweepContext{settings});
   return std::move(table);
 }
 
@@ -282,7 +268,18 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
     indices.push_back(std::nullopt);
   }
 
+  // A loaded candidate is timed only once its answers are the reference's;
+  // a wrong one, or one whose check ends without a verdict, fails the run.
+  bool candidateFailed = false;
+  for (const external::TExternalCandidate& candidate : loaded)
+    if (const std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, externals.timeout)) {
+      std::fprintf(stderr, "quarvel-cli: %s: %s\n", candidate.name.c_str(), wrong->c_str());
+      candidateFailed = true;
+    }
+  if (candidateFailed) return EXIT_VALIDATION_FAILED;
+
   sweep::TSweepTimes times;
+  bool sweepFailed = false;
   const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(progressOptions, "sweeping");
     const sweep::TSweepProgress showCell = [&](std::size_t done, std::size_t total, const std::string& cell) {
@@ -298,12 +295,16 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
         times = external::SweepInChild(contestants, loaded, sweepOptions, externals.timeout * cells, showCell);
       } catch (const external::TLoadError& error) {
         throw SystemError(error.what());
+      } catch (const external::TSweepChildFailed& error) {
+        std::fprintf(stderr, "quarvel-cli: %s\n", error.what());
+        sweepFailed = true;
       } catch (const std::runtime_error& error) {
         throw SystemError(error.what());
       }
     }
     progress.Finish();
   });
+  if (sweepFailed) return EXIT_VALIDATION_FAILED;
   TResultTable table = SweepResultTable(times, indices, cache);
   for (const std::string& line : skipped) table.summary.push_back(line);
   AddNoiseWarnings(table, run, output);

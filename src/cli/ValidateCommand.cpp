@@ -123,7 +123,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   const auto addOutcome = [&](std::optional<std::size_t> index, const TValidationOutcome& outcome,
                               const std::string& skipReason) {
     const TValidateRow row(index, outcome, skipReason);
-    results::TValidationEntry entry{index, outcome.name, outcome.alignmentDigit, VerdictText(row), std::nullopt,
+    results::TValidationEntry entry{index, outcome.name, std::string(1, outcome.alignmentDigit), VerdictText(row), std::nullopt,
                                     outcome.reportLine};
     if (outcome.failure) entry.failure = FailureFields(*outcome.failure);
     table.AddRow(row, results::ObjectJson(entry), outcome.failure ? FailureNotes(*outcome.failure) : std::vector<std::string>{});
@@ -148,7 +148,7 @@ void AddValidateCommand(CLI::App& app, TCliContext& context) {
                   "the failing input (pattern, text, offset, expected and returned result). Exit code 1 when "
                   "an entry fails");
   AddSelectionOptions(*command, options->selection);
-  AddOutputOptions(*command, options->output);
+  AddOutputOptions(*command, options->output, {results::TDocumentKind::Validation});
   AddProgressOptions(*command, options->progress);
   AddValueOption(*command, "-j,--jobs", JobsValue(), options->jobs,
                  "Entries validated at once on worker threads (default: the processors this program may "

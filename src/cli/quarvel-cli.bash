@@ -52,7 +52,7 @@ _quarvel_cli() {
       return ;;
     FILE* | LOCATION) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     GLOB | ENTRY) mapfile -t COMPREPLY < <(compgen -W "$(_quarvel_cli_names "$program")" -- "$cur"); return ;;
-    SEED | N | SECONDS | FRACTION | RATIO | SIZE | LABEL | CLASS) return ;;
+    SEED | N | SECONDS | FRACTION | RATIO | SIZE | LABEL | CLASS | ID) return ;;
   esac
   if [[ $cur == -* ]]; then
     local options

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/EngineErrors.h"
+#include "engine/RoundFigures.h"
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::engine {
@@ -23,19 +24,23 @@ void Append(std::vector<TPrecisionTiming>& pool, const TSliceTimings& slices) {
 
 bool Timed(const TRepeatedEntry& entry) { return !entry.failure && !entry.skipReason; }
 
-bool AllWithinPrecision(const std::vector<TRepeatedEntry>& entries, const TRoundPlan& plan) {
-  for (const TRepeatedEntry& entry : entries) {
-    if (!Timed(entry) || entry.timings.empty()) continue;
-    const std::vector<double> ratios = EntryRatios(entry, plan.clock);
-    if (!stats::WithinPrecision(stats::EstimateRatio(ratios), *plan.precision)) return false;
+// Settles every entry whose interval lies within the precision; true when
+// every timed entry is settled.
+bool SettleEntries(std::vector<TRepeatedEntry>& entries, const TRoundPlan& plan) {
+  const TRoundFigures figures = FiguresOfRounds(entries, plan.reference, plan.clock);
+  bool all = true;
+  for (std::size_t e = 0; e < figures.entries.size(); ++e) {
+    if (!figures.entries[e]) continue;
+    if (stats::WithinPrecision(figures.entries[e]->ratio, *plan.precision)) entries[e].settled = true;
+    all = all && entries[e].settled;
   }
-  return true;
+  return all;
 }
 
 }  // namespace
 
 double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock) {
-  return clock == TBenchClock::bcThread ? timing.thread.total : timing.wall.total;
+  return clock == TBenchClock::Thread ? timing.thread.total : timing.wall.total;
 }
 
 std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) {
@@ -57,7 +62,7 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
   double lastRound = 0;
   while (true) {
     if (plan.precision) {
-      if (done.rounds >= plan.rounds && AllWithinPrecision(entries, plan)) {
+      if (done.rounds >= plan.rounds && SettleEntries(entries, plan)) {
         done.precisionReached = true;
         break;
       }
@@ -74,6 +79,7 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
     // This round's slices of each entry over all its visits, and the
     // baseline's around them; a child's visit gives one timing of each.
     std::vector<std::vector<TPrecisionTiming>> timed(entries.size()), before(entries.size()), after(entries.size());
+    bool sharedThisRound = false;
     for (unsigned sweep = 0; sweep < plan.sweeps; ++sweep) {
       std::size_t visited = 0;
       for (std::size_t position : shuffle.Next(entries.size())) {
@@ -82,7 +88,7 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
         ++visited;
         // A child's start-up dwarfs a short visit: an entry timed in a
         // child is visited once a round, with all of the round's slices.
-        if (!Timed(entry) || (entry.timeBracketed && sweep > 0)) continue;
+        if (!Timed(entry) || entry.settled || (entry.timeBracketed && sweep > 0)) continue;
         const bool firstVisit = done.rounds == 0 && sweep == 0;
         if (entry.timeBracketed) {
           const TBracketedTiming timing = entry.timeBracketed(firstVisit);
@@ -104,7 +110,10 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
         baselineVisited = true;
         if (look) {
           ++done.coreLooks;
-          if (look()) ++done.sharedLooks;
+          if (look()) {
+            ++done.sharedLooks;
+            sharedThisRound = true;
+          }
         }
         const TSliceTimings slices = entry.timeVisit(firstVisit);
         if (slices.back().failed) {
@@ -125,6 +134,7 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
       entry.baselineAfter.push_back(QuantileTiming(after[position], SLICE_QUANTILE));
     }
     ++done.rounds;
+    if (sharedThisRound) ++done.sharedRounds;
     lastRound = clock() - roundStart;
   }
   done.seconds = clock() - start;

@@ -23,8 +23,14 @@ namespace quarvel::engine {
 
 // The clock whose figures rank the entries; both are recorded.
 enum class TBenchClock {
-  bcThread,  // the benchmark thread's processor time: time lent to other work is left out
-  bcWall,    // the window's counter
+  Thread,  // the benchmark thread's processor time: time lent to other work is left out
+  Wall,    // the window's counter
+};
+
+// What the entries' ratios are relative to.
+enum class TReference {
+  AllEntries,  // the reference of each round made of every timed entry (stats/CommonReference.h)
+  Baseline,    // the baseline timed right before and right after each entry
 };
 
 // Times one visit of an entry: its slices, each one run of both workloads;
@@ -58,6 +64,9 @@ struct TRepeatedEntry {
   std::vector<TPrecisionTiming> timings, baselineBefore, baselineAfter;
   std::optional<std::string> failure;
   std::optional<TCodeIdentity> code;      // a loaded candidate's library and symbol
+  // With a precision target: the entry's interval got there, and it is not
+  // visited again (its timings end there; those of the A/A pair never do).
+  bool settled = false;
 };
 
 // The times per call of a timing by a clock.
@@ -68,14 +77,17 @@ std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock);
 
 struct TRoundPlan {
   unsigned rounds = 2;              // exactly these many; with a precision, at least these many
-  std::optional<double> precision;  // add rounds until every ratio interval lies within it
+  // Add rounds until every ratio interval lies within it; after the first
+  // rounds, an entry whose interval lies within it is settled.
+  std::optional<double> precision;
   double maxSeconds = 0;            // with a precision: no round starts that would end after this
   uint64_t seed = 0;
-  TBenchClock clock = TBenchClock::bcThread;
+  TBenchClock clock = TBenchClock::Thread;
   // Visits of every built-in entry per round, each in a fresh shuffled
   // order; the round's timing of an entry is the SLICE_QUANTILE of the
   // slices of all its visits, and so are the baseline's before and after it.
   unsigned sweeps = 1;
+  TReference reference = TReference::Baseline;  // what the precision is judged on
 };
 
 struct TRoundsDone {
@@ -83,8 +95,9 @@ struct TRoundsDone {
   double seconds = 0;
   bool precisionReached = false;    // with a precision: every timed entry got there
   // Looks at the core, one before each visit timed in this process, and
-  // those that found it running other work beside the benchmark.
-  std::size_t coreLooks = 0, sharedLooks = 0;
+  // those that found it running other work beside the benchmark; the
+  // rounds in which at least one look did.
+  std::size_t coreLooks = 0, sharedLooks = 0, sharedRounds = 0;
 };
 
 // Seconds on a steady clock; the tests plant a clock of their own.

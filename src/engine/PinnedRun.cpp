@@ -14,6 +14,7 @@ TWatchedRun RunPinnedAndWatched(const std::function<void()>& work) {
   probe.Start();
   work();
   run.warnings = probe.Finish();
+  run.conditions = probe.Conditions();
   return run;
 }
 

@@ -13,6 +13,7 @@ namespace quarvel::engine {
 // What the machine did while a run's work ran, and where it ran.
 struct TWatchedRun {
   std::vector<stats::TNoiseWarning> warnings;
+  stats::TRunConditions conditions;
   std::optional<uint32_t> processor;  // empty when the system refused the pin
 };
 

@@ -38,25 +38,9 @@ TRoundFigures FiguresOfRounds(const std::vector<TRepeatedEntry>& entries, TRefer
     figures.referenceEntries.push_back(e);
   }
   // The common reference is computed in any case: it is what two speeds are
-  // told against, so that the machine's own changes are left out. An entry
-  // found at two speeds then leaves the level, which it would move by its
-  // share, as long as two entries remain in it.
-  std::vector<double> common =
+  // told against, so that the machine's own changes are left out.
+  const std::vector<double> common =
       referenceTimes.size() >= 2 ? stats::CommonReference(referenceTimes) : std::vector<double>{};
-  std::vector<bool> inLevel(referenceTimes.size(), true);
-  std::size_t steady = referenceTimes.size();
-  for (std::size_t i = 0; i < referenceTimes.size() && !common.empty(); ++i)
-    if (TwoSpeedsOf(referenceTimes[i], common)) {
-      inLevel[i] = false;
-      --steady;
-    }
-  if (steady >= 2 && steady < referenceTimes.size()) {
-    common = stats::CommonReference(referenceTimes, inLevel);
-    std::vector<std::size_t> level;
-    for (std::size_t i = 0; i < inLevel.size(); ++i)
-      if (inLevel[i]) level.push_back(figures.referenceEntries[i]);
-    figures.referenceEntries = std::move(level);
-  }
   figures.reference = reference == TReference::AllEntries && !common.empty() ? TReference::AllEntries
                                                                               : TReference::Baseline;
   if (figures.reference == TReference::Baseline) figures.referenceEntries.clear();

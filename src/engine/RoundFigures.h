@@ -13,12 +13,6 @@
 
 namespace quarvel::engine {
 
-// What the entries' ratios are relative to.
-enum class TReference {
-  AllEntries,  // the reference of each round made of every timed entry (stats/CommonReference.h)
-  Baseline,    // the baseline timed right before and right after each entry
-};
-
 struct TEntryFigures {
   std::vector<double> ratios;  // one per round the entry was timed in
   stats::TRatioEstimate ratio;
@@ -28,8 +22,7 @@ struct TEntryFigures {
 struct TRoundFigures {
   TReference reference = TReference::Baseline;
   // The entries whose geometric mean is the level of the reference of all
-  // entries (their places in the run): every timed entry but those that ran
-  // at two speeds; empty for the baseline.
+  // entries (their places in the run); empty for the baseline.
   std::vector<std::size_t> referenceEntries;
   std::vector<double> referencePerRound;  // the reference of all entries, by round; empty for the baseline
   // Per entry but the A/A pair (the last one); empty for an entry that was

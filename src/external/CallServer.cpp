@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "external/Sandbox.h"
 #include "fuzz/CallCheck.h"
 
 namespace quarvel::external {
@@ -69,6 +70,7 @@ void TCallServer::Start() {
   if (pid == 0) {
     ::close(requests[1]);
     ::close(replies[0]);
+    EnterSandbox(-1);
     // Serves until this process closes its end of the requests.
     TCallRequest request;
     while (ReadWhole(requests[0], &request, sizeof request)) {

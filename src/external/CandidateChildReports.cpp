@@ -1,6 +1,7 @@
 #include "external/CandidateChildReports.h"
 
 #include "external/CandidateLoader.h"
+#include "external/Sandbox.h"
 #include "harness/CandidateUnderTest.h"
 
 namespace quarvel::external {
@@ -10,7 +11,7 @@ constexpr TLoadErrorKind LAST_LOAD_ERROR_KIND = TLoadErrorKind::CrashedWhileLoad
 
 }  // namespace
 
-TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source) {
+TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source, TConfinement confinement) {
   TLoadedCandidate loaded;
   try {
     loaded = LoadCandidate(source);
@@ -21,7 +22,12 @@ TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary&
   }
   channel.Send(TMessageType::Loaded,
                TPayloadWriter().U32(static_cast<uint8_t>(AlignmentDigit(loaded.function))).Bytes(loaded.skipReason).Payload());
-  return loaded.skipReason.empty() ? loaded.function : nullptr;
+  if (!loaded.skipReason.empty()) return nullptr;
+  if (confinement == TConfinement::Now)
+    EnterSandbox(channel.Fd());
+  else
+    EndStartUpFileLimit();
+  return loaded.function;
 }
 
 bool ReadLoadReport(const TMessage& message, TLoadReport& report) {

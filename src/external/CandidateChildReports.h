@@ -16,9 +16,16 @@
 
 namespace quarvel::external {
 
-// In the child: loads the candidate and reports it. The candidate's function
-// when it may run here, null when it could not be loaded or declined.
-TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source);
+// When a child that loaded a candidate goes under the system-call filter
+// (Sandbox.h): at once, or later, once it has loaded everything else it
+// runs (it then calls EnterSandbox itself, before the first call).
+enum class TConfinement { Now, Later };
+
+// In the child: loads the candidate and reports it, then confines the child.
+// The candidate's function when it may run here, null when it could not be
+// loaded or declined.
+TPosExFunction LoadAndAnnounce(TReportChannel& channel, const TCandidateLibrary& source,
+                               TConfinement confinement = TConfinement::Now);
 
 // The parent's view of the first report.
 struct TLoadReport {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "external/CloseNames.h"
+#include "external/LibraryImage.h"
 #include "external/LoadError.h"
 #include "external/SharedObjectFile.h"
 #include "platform/NearbyMappings.h"
@@ -15,10 +16,15 @@ namespace {
 inline constexpr const char* SKIP_REASON_SUFFIX = "_SkipReason";
 using TSkipReasonFunction = const char* (*)();
 
+// Where the library's bytes are read from: the program's copy once there is one.
+std::string ReadablePath(const TCandidateLibrary& source) {
+  return source.image ? source.image->LoadPath() : LoadablePath(source.path);
+}
+
 // "; close names: PosEx, PosEx2", or what the library exports instead.
 std::string SymbolHint(const TCandidateLibrary& source) {
   std::vector<std::string> functions;
-  for (const TExportedSymbol& symbol : ExportedSymbols(source.path))
+  for (const TExportedSymbol& symbol : ExportedSymbols(ReadablePath(source)))
     if (symbol.function) functions.push_back(symbol.name);
   if (functions.empty()) return "; it exports no functions";
   const std::vector<std::string> close = CloseNames(source.symbol, functions);
@@ -29,7 +35,7 @@ std::string SymbolHint(const TCandidateLibrary& source) {
 }
 
 bool ExportsDataNamed(const TCandidateLibrary& source) {
-  const std::vector<TExportedSymbol> symbols = ExportedSymbols(source.path);
+  const std::vector<TExportedSymbol> symbols = ExportedSymbols(ReadablePath(source));
   return std::any_of(symbols.begin(), symbols.end(),
                      [&](const TExportedSymbol& s) { return s.name == source.symbol && !s.function; });
 }
@@ -41,13 +47,13 @@ std::string LoadablePath(const std::string& path) {
 }
 
 TLoadedCandidate LoadCandidate(const TCandidateLibrary& source) {
-  CheckSharedObjectFile(source.path);
+  CheckSharedObjectFile(source.path, ReadablePath(source));
   const std::string file = "'" + source.path + "'";
   void* library = nullptr;
   {
     // Within reach of the program's timing loop, as a built-in candidate is.
     const platform::TNearbyMappings nearby;
-    library = ::dlopen(LoadablePath(source.path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    library = ::dlopen(ReadablePath(source).c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   if (library == nullptr) {
     const char* reason = ::dlerror();

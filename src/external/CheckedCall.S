@@ -1,9 +1,10 @@
 /* QuarvelCheckedCall(SubStr, S, Offset): the checking stub of
    CheckedCall.h. Saves its caller's callee-saved registers, loads rbx, rbp
    and r12..r15 with the state's marks, calls the state's target, and keeps
-   the registers, the stack pointer, the flags and both control words as the
-   target left them. It then puts the stack pointer, the direction flag and
-   the control words back, keeps the answer and folds it into the digest,
+   the registers, the stack pointer, the flags, both control words and the
+   x87 tag word (values left on the x87 stack) as the target left them. It
+   then puts the stack pointer, the direction flag and the control words
+   back, empties the x87 stack, keeps the answer and folds it into the digest,
    and returns the answer, or calls the state's broken handler (which raises
    an exception; the call frame information lets it unwind through here)
    when anything differs. The layout of the state follows TCheckedCallState
@@ -31,6 +32,9 @@
     .set X87_AFTER, 178
     .set ANSWERED, 180
     .set BROKEN, 184
+    .set X87_ENVIRONMENT, 192
+    .set X87_TAG_WORD, X87_ENVIRONMENT + 8
+    .set X87_ALL_EMPTY, 0xFFFF
 
     .set DIRECTION_FLAG, 0x400
     .set SSE_CONTROL_BITS, 0xFFC0   # masks, rounding, flush-to-zero, denormals-are-zero; not the sticky flags
@@ -91,6 +95,8 @@ QuarvelCheckedCall:
     pop qword ptr [r11 + FLAGS_AFTER]
     cld
     fnstcw word ptr [r11 + X87_AFTER]
+    fnstenv [r11 + X87_ENVIRONMENT]
+    fninit                          # the x87 stack emptied, whatever the target left on it
     stmxcsr dword ptr [r11 + MXCSR_AFTER]
     fldcw word ptr [r11 + X87_BEFORE]
     ldmxcsr dword ptr [r11 + MXCSR_BEFORE]
@@ -116,6 +122,8 @@ QuarvelCheckedCall:
     jnz .Lbroken
     mov cx, [r11 + X87_AFTER]
     cmp cx, [r11 + X87_BEFORE]
+    jne .Lbroken
+    cmp word ptr [r11 + X87_TAG_WORD], X87_ALL_EMPTY
     jne .Lbroken
     mov ecx, [r11 + MXCSR_AFTER]
     xor ecx, [r11 + MXCSR_BEFORE]

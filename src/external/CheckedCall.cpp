@@ -9,6 +9,10 @@ constexpr int KEPT_REGISTERS = 6;
 constexpr const char* KEPT_REGISTER_NAMES[KEPT_REGISTERS] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
 constexpr uint64_t DIRECTION_FLAG = 0x400;
 constexpr uint32_t SSE_CONTROL_BITS = 0xFFC0;
+// The tag word's place in the x87 environment, and its value when no
+// register of the x87 stack holds a value, as a function must leave it.
+constexpr int X87_TAG_WORD = 2;
+constexpr uint32_t X87_ALL_EMPTY = 0xFFFF;
 
 // Marks that no register holds by chance: a candidate that leaves one as it
 // found it gives back exactly these values.
@@ -39,13 +43,16 @@ struct TCheckedCallState {
   uint16_t x87After;
   uint32_t answered;
   void (*broken)();
+  // The x87 environment as the target left it (fnstenv): the tag word, its
+  // third word, says which registers of the x87 stack hold a value.
+  uint32_t x87Environment[7];
 };
 static_assert(offsetof(TCheckedCallState, marks) == 8 && offsetof(TCheckedCallState, after) == 56);
 static_assert(offsetof(TCheckedCallState, stackBefore) == 104 && offsetof(TCheckedCallState, flagsAfter) == 120);
 static_assert(offsetof(TCheckedCallState, digest) == 128 && offsetof(TCheckedCallState, subStr) == 144);
 static_assert(offsetof(TCheckedCallState, offset) == 160 && offsetof(TCheckedCallState, mxcsrBefore) == 168);
 static_assert(offsetof(TCheckedCallState, x87Before) == 176 && offsetof(TCheckedCallState, answered) == 180);
-static_assert(offsetof(TCheckedCallState, broken) == 184);
+static_assert(offsetof(TCheckedCallState, broken) == 184 && offsetof(TCheckedCallState, x87Environment) == 192);
 
 }  // namespace quarvel::external
 
@@ -69,6 +76,7 @@ std::string WhatChanged() {
   if (state.stackAfter != state.stackBefore) add("changed rsp");
   if (state.flagsAfter & DIRECTION_FLAG) add("left the direction flag set");
   if (state.x87After != state.x87Before) add("left the x87 control word changed");
+  if ((state.x87Environment[X87_TAG_WORD] & 0xFFFF) != X87_ALL_EMPTY) add("left values on the x87 stack");
   if ((state.mxcsrAfter ^ state.mxcsrBefore) & SSE_CONTROL_BITS) add("left the SSE control word changed");
   return changes;
 }

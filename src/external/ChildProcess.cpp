@@ -9,33 +9,54 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "external/Descendants.h"
+#include "external/Sandbox.h"
 
 namespace quarvel::external {
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// Everything the child inherited from the caller beyond the standard streams
-// and the report pipe (the caller's files, sockets, pipes of other children)
-// is closed, so the work cannot write into them. Returns the report pipe's
-// new number, right after the standard streams.
-int CloseInheritedFiles(int reportFd) {
+std::mutex keptGuard;
+std::vector<int> keptFds;  // ascending
+
+std::vector<int> KeptFds() {
+  const std::lock_guard lock(keptGuard);
+  return keptFds;
+}
+
+void CloseRange(unsigned first, unsigned last) {
+  if (first > last) return;
+  if (::close_range(first, last, 0) != 0)
+    for (unsigned fd = first; fd <= last && fd < 65536; ++fd) ::close(static_cast<int>(fd));
+}
+
+// Everything the child inherited from the caller beyond the standard streams,
+// the report pipe and the kept descriptors (the caller's files, sockets,
+// pipes of other children) is closed, so the work cannot write into them.
+// Returns the report pipe's new number, right after the standard streams.
+int CloseInheritedFiles(int reportFd, const std::vector<int>& kept) {
   constexpr int REPORT_FD = 3;
   if (reportFd != REPORT_FD) {
     if (::dup3(reportFd, REPORT_FD, O_CLOEXEC) < 0) ::_exit(125);
     ::close(reportFd);
   }
-  if (::close_range(REPORT_FD + 1, ~0u, 0) != 0)
-    for (int fd = REPORT_FD + 1; fd < 65536; ++fd) ::close(fd);
+  unsigned next = REPORT_FD + 1;
+  for (const int fd : kept) {
+    CloseRange(next, static_cast<unsigned>(fd) - 1);
+    next = static_cast<unsigned>(fd) + 1;
+  }
+  CloseRange(next, ~0u);
   return REPORT_FD;
 }
 
@@ -45,7 +66,13 @@ int CloseInheritedFiles(int reportFd) {
 // process_vm_writev or /proc/<pid>/mem), which it would otherwise have as a
 // process of the same user. Where the system refuses, the child runs on
 // without it.
-void LeaveTheCallersReach() { (void)::unshare(CLONE_NEWUSER); }
+void LeaveTheCallersReach() {
+  (void)::unshare(CLONE_NEWUSER);
+  // No network, no System V objects shared with other processes, mounts of
+  // its own; each where the system allows it (NamespacesRefused says which
+  // it does not).
+  for (const int kind : {CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWNS}) (void)::unshare(kind);
+}
 
 // What the child does with its standard streams before the work starts.
 void IsolateStreams() {
@@ -60,13 +87,15 @@ void IsolateStreams() {
 // The last report of a child: every process the work started is ended
 // first, so none outlives the work.
 [[noreturn]] void EndChild(TReportChannel& channel, TMessageType type, std::string_view payload) {
-  EndChildren();
+  // Under the filter the child can no longer look for its descendants; it
+  // started none since (the filter forbids it), and the parent ends its group.
+  if (!Sandboxed()) EndChildren();
   channel.Send(type, payload);
   std::fflush(nullptr);
   ::_exit(0);
 }
 
-[[noreturn]] void RunChild(int reportFd, pid_t parent, const TRunToken& token,
+[[noreturn]] void RunChild(int reportFd, const std::vector<int>& kept, pid_t parent, const TRunToken& token,
                            const std::function<void(TReportChannel&)>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -75,7 +104,8 @@ void IsolateStreams() {
   // and setsid, until EndChild ends it.
   AdoptOrphans();
   LeaveTheCallersReach();
-  const int channelFd = CloseInheritedFiles(reportFd);
+  LimitResources();
+  const int channelFd = CloseInheritedFiles(reportFd, kept);
   IsolateStreams();
   TReportChannel channel(channelFd);
   // _exit: no atexit handlers, no destructors of the parent's objects, no
@@ -176,6 +206,16 @@ std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
 
 }  // namespace
 
+void KeepInChildren(int fd) {
+  const std::lock_guard lock(keptGuard);
+  keptFds.insert(std::upper_bound(keptFds.begin(), keptFds.end(), fd), fd);
+}
+
+void StopKeepingInChildren(int fd) {
+  const std::lock_guard lock(keptGuard);
+  std::erase(keptFds, fd);
+}
+
 std::string DescribeEnd(const TChildEnd& end) {
   using TKind = TChildEnd::TKind;
   switch (end.kind) {
@@ -197,6 +237,8 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   AdoptOrphans();
   const std::vector<pid_t> earlierChildren = OwnChildren();
   const TRunToken token = TRunToken::Fresh();
+  const std::vector<int> kept = KeptFds();
+  PrepareSandbox();
   TPipe pipe;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
@@ -207,7 +249,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
     ::close(pipe.Read());
-    RunChild(pipe.Write(), parent, token, work);
+    RunChild(pipe.Write(), kept, parent, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
   clockid_t childClock = 0;

@@ -33,6 +33,13 @@ struct TChildEnd {
 // Finished.
 std::string DescribeEnd(const TChildEnd& end);
 
+// Descriptors every child keeps open, such as the program's copies of the
+// candidates' libraries (LibraryImage.h); a child closes every other one it
+// inherited beyond its standard streams and its report pipe. Numbers from 10
+// up.
+void KeepInChildren(int fd);
+void StopKeepingInChildren(int fd);
+
 // Runs work(channel) in a forked child: its own process group, standard
 // input from /dev/null, standard output sent to standard error (so nothing
 // the work prints mixes with the caller's results), killed when the caller's

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <type_traits>
 
 #include "external/CaseSlots.h"
 #include "fuzz/CallCheck.h"
@@ -50,9 +51,10 @@ using fuzz::TCaseFailure;
 using fuzz::TCheckKind;
 using fuzz::TFuzzCase;
 
-// One answer of the candidate in a batch: its result and the check its call
-// failed (TCheckKind, Passed when none).
-constexpr std::size_t ANSWER_BYTES = 5;
+// One answer of the candidate in a batch: what its call did, as observed
+// (TCallObservation), for this process to judge.
+constexpr std::size_t ANSWER_BYTES = sizeof(fuzz::TCallObservation);
+static_assert(std::is_trivially_copyable_v<fuzz::TCallObservation>);
 // Each worker's batches go through two slots: the child answers one while
 // this process fills the other.
 constexpr unsigned SLOTS = 2;
@@ -163,9 +165,8 @@ void AnswerBatches(TReportChannel& channel, std::mutex& sending, TPosExFunction 
     answers.resize(label.count * ANSWER_BYTES);
     for (uint32_t i = 0; i < label.count; ++i) {
       const fuzz::TCaseView c = reader.Next();
-      const fuzz::TCallOutcome outcome = fuzz::CallChecked(candidate, arena.Place(c), c.Offset, &arena);
-      std::memcpy(answers.data() + i * ANSWER_BYTES, &outcome.result, sizeof outcome.result);
-      answers[i * ANSWER_BYTES + 4] = static_cast<char>(outcome.kind);
+      const fuzz::TCallObservation observed = fuzz::ObserveCall(candidate, arena.Place(c), c.Offset, &arena);
+      std::memcpy(answers.data() + i * ANSWER_BYTES, &observed, ANSWER_BYTES);
     }
     const std::lock_guard<std::mutex> hold(sending);
     channel.Send(TMessageType::Result, TPayloadWriter().U32(worker).U32(batch).Bytes(answers).Payload());
@@ -258,11 +259,6 @@ class TBatchStream {
     const std::size_t count = posted->expected.size();
     if (answers.size() != count * ANSWER_BYTES)
       throw TProtocolError("the candidate's process sent answers the run did not ask for");
-    for (std::size_t i = 4; i < answers.size(); i += ANSWER_BYTES) {
-      const auto kind = static_cast<uint8_t>(answers[i]);
-      if (kind > fuzz::LAST_CHECK_KIND || kind == static_cast<uint8_t>(TCheckKind::WrongResult))
-        throw TProtocolError("the candidate's process sent a check that does not exist");
-    }
     if (posted->first < ledger_.sweep.FirstFailure()) ledger_.sweep.Checked(JudgeBatch(*posted, answers));
     if (posted->endsChunk) ++ledger_.next[worker];
     {
@@ -274,16 +270,23 @@ class TBatchStream {
 
  private:
   // The cases of a batch judged up to the first that fails, which is
-  // offered as the run's failure; how many were judged.
+  // offered as the run's failure; how many were judged. Each call is judged
+  // here from what the child observed: the registers against this
+  // process's marks, a fault's address against this process's placement of
+  // the same case.
   std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
     for (std::size_t i = 0; i < posted.expected.size(); ++i) {
       fuzz::CountClass(ledger_.textClasses, posted.labels[i]);
-      fuzz::TCallOutcome outcome;
-      std::memcpy(&outcome.result, answers.data() + i * ANSWER_BYTES, sizeof outcome.result);
-      outcome.kind = static_cast<TCheckKind>(answers[i * ANSWER_BYTES + 4]);
-      if (outcome.kind == TCheckKind::Passed && outcome.result == posted.expected[i]) continue;
-      outcome.detail = fuzz::CheckKindName(outcome.kind);
+      fuzz::TCallObservation observed;
+      std::memcpy(&observed, answers.data() + i * ANSWER_BYTES, ANSWER_BYTES);
       TLowestFailure::TFound found;
+      fuzz::TPlacedCase placed;
+      if (observed.signal != 0) {
+        generator_.Generate(posted.first + i, found.fuzzCase);
+        placed = judgingArena_.Place(found.fuzzCase);
+      }
+      const fuzz::TCallOutcome outcome = fuzz::JudgeCall(observed, placed, &judgingArena_);
+      if (outcome.kind == TCheckKind::Passed && outcome.result == posted.expected[i]) continue;
       found.number = posted.first + i;
       found.label = generator_.Generate(found.number, found.fuzzCase);
       found.failure = *fuzz::Judge(outcome, posted.expected[i]);
@@ -300,6 +303,7 @@ class TBatchStream {
   TSharedBatches shared_;
   std::vector<TWorkerBook> books_;
   std::atomic<bool> stopped_{false};
+  fuzz::TCaseArena judgingArena_;  // where a case whose call faulted is placed again to say where it reached
 };
 
 }  // namespace

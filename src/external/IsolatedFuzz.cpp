@@ -1,6 +1,7 @@
 #include "external/IsolatedFuzz.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -56,15 +57,37 @@ struct TEnoughAnswers {};
 // Fills c with case i of those a child runs.
 using TCaseAt = std::function<void(std::size_t i, TFuzzCase& c)>;
 
-// The candidate's outcome on cases 0 to count - 1 in a fresh child, in
-// order, one report each. onOutcome hears of each as it arrives and returns
+// A call of the candidate as this process judged it from the child's
+// observations: with the Offset's register marked, and again clean.
+struct TJudgedCall {
+  fuzz::TCallOutcome marked, clean;
+  // The verdict against the reference's answer.
+  std::optional<TCaseFailure> Failure(int32_t expected) const {
+    return fuzz::JudgeWithCleanOffset(marked, clean, expected);
+  }
+};
+
+fuzz::TCallObservation ReadObservation(TPayloadReader& reader) {
+  const std::string bytes = reader.Bytes();
+  fuzz::TCallObservation observed;
+  if (bytes.size() != sizeof observed) throw TProtocolError("the candidate's process sent an unexpected report");
+  std::memcpy(&observed, bytes.data(), sizeof observed);
+  return observed;
+}
+
+// The candidate's calls on cases 0 to count - 1 in a fresh child, in
+// order, one report each with what each call did, twice (the Offset's
+// register marked, then clean), which this process judges on its own
+// placement of the case. onCall hears of each as it arrives and returns
 // false once no more are needed, which ends the child (as Finished).
 // Returns how many arrived: fewer than count when the child ended early
 // (end says how).
 std::size_t CallEachInChild(const TExternalCandidate& candidate, std::size_t count, const TCaseAt& caseAt,
                             std::chrono::milliseconds timeout, TLoadReport& report, TChildEnd& end,
-                            const std::function<bool(std::size_t, const fuzz::TCallOutcome&)>& onOutcome) {
+                            const std::function<bool(std::size_t, const TJudgedCall&)>& onCall) {
   std::size_t arrived = 0;
+  fuzz::TCaseArena judging;
+  TFuzzCase judged;
   try {
     end = RunInChild(
         [&](TReportChannel& channel) {
@@ -74,12 +97,14 @@ std::size_t CallEachInChild(const TExternalCandidate& candidate, std::size_t cou
           TFuzzCase c;
           for (std::size_t i = 0; i < count; ++i) {
             caseAt(i, c);
-            const fuzz::TCallOutcome outcome = fuzz::CallChecked(function, arena.Place(c), c.Offset, &arena);
-            channel.Send(TMessageType::Result, TPayloadWriter()
-                                                   .I32(outcome.result)
-                                                   .U32(static_cast<uint32_t>(outcome.kind))
-                                                   .Bytes(outcome.detail)
-                                                   .Payload());
+            const fuzz::TCallObservation marked = fuzz::ObserveCall(function, arena.Place(c), c.Offset, &arena);
+            const fuzz::TCallObservation clean =
+                fuzz::ObserveCall(function, arena.Place(c), c.Offset, &arena, fuzz::REGISTER_MARKS_OFFSET_CLEAN);
+            channel.Send(TMessageType::Result,
+                         TPayloadWriter()
+                             .Bytes(std::string(reinterpret_cast<const char*>(&marked), sizeof marked))
+                             .Bytes(std::string(reinterpret_cast<const char*>(&clean), sizeof clean))
+                             .Payload());
           }
         },
         timeout, [&](const TMessage& message) {
@@ -87,15 +112,14 @@ std::size_t CallEachInChild(const TExternalCandidate& candidate, std::size_t cou
           if (message.type != TMessageType::Result || arrived == count)
             throw TProtocolError("the candidate's process sent an unexpected report");
           TPayloadReader reader(message.payload);
-          fuzz::TCallOutcome outcome;
-          outcome.result = reader.I32();
-          const uint32_t kind = reader.U32();
-          outcome.detail = reader.Bytes();
+          const fuzz::TCallObservation marked = ReadObservation(reader);
+          const fuzz::TCallObservation clean = ReadObservation(reader);
           reader.End();
-          if (kind > fuzz::LAST_CHECK_KIND || kind == static_cast<uint32_t>(TCheckKind::WrongResult))
-            throw TProtocolError("the candidate's process sent a check that does not exist");
-          outcome.kind = static_cast<TCheckKind>(kind);
-          if (!onOutcome(arrived++, outcome)) throw TEnoughAnswers{};
+          caseAt(arrived, judged);
+          const fuzz::TPlacedCase placed = judging.Place(judged);
+          const TJudgedCall call{fuzz::JudgeCall(marked, placed, &judging),
+                                 fuzz::JudgeCall(clean, placed, &judging, fuzz::REGISTER_MARKS_OFFSET_CLEAN)};
+          if (!onCall(arrived++, call)) throw TEnoughAnswers{};
         });
   } catch (const TEnoughAnswers&) {
     end = TChildEnd{};
@@ -128,12 +152,12 @@ constexpr std::chrono::seconds ENDING_SHRINK_TIME{20};
 // none when the child could not.
 std::optional<TFuzzCase> ShrinkInChild(const TExternalCandidate& candidate, std::chrono::milliseconds timeout,
                                        const std::function<fuzz::TShrunkCase(TPosExFunction)>& shrink,
-                                       std::size_t& attempts) {
+                                       std::size_t& attempts, TConfinement confinement = TConfinement::Now) {
   TLoadReport report;
   std::optional<TFuzzCase> shrunk;
   RunInChild(
       [&](TReportChannel& channel) {
-        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source, confinement);
         if (function == nullptr) return;
         const fuzz::TShrunkCase found = shrink(function);
         TPayloadWriter writer;
@@ -184,19 +208,19 @@ std::optional<TFuzzCase> ShrinkEndInChild(const TExternalCandidate& candidate, c
           return std::chrono::steady_clock::now() < until && SameEnd(server.Call(smaller, limit), end);
         });
       },
-      attempts);
+      // The calls are the serving processes', each confined as it starts.
+      attempts, TConfinement::Later);
 }
 
-// How one call of the candidate on c goes in a fresh child: its outcome,
-// or none when the child ended without one (end says how).
-std::optional<fuzz::TCallOutcome> CallOnceInChild(const TExternalCandidate& candidate, const TFuzzCase& c,
-                                                  std::chrono::milliseconds timeout, TLoadReport& report,
-                                                  TChildEnd& end) {
-  std::optional<fuzz::TCallOutcome> outcome;
+// How one call of the candidate on c goes in a fresh child, as judged
+// here, or none when the child ended without one (end says how).
+std::optional<TJudgedCall> CallOnceInChild(const TExternalCandidate& candidate, const TFuzzCase& c,
+                                           std::chrono::milliseconds timeout, TLoadReport& report, TChildEnd& end) {
+  std::optional<TJudgedCall> outcome;
   CallEachInChild(
       candidate, 1, [&](std::size_t, TFuzzCase& into) { into = c; }, timeout, report, end,
-      [&](std::size_t, const fuzz::TCallOutcome& answer) {
-        outcome = answer;
+      [&](std::size_t, const TJudgedCall& call) {
+        outcome = call;
         return true;
       });
   return outcome;
@@ -208,9 +232,9 @@ std::optional<TCaseFailure> Confirm(const TExternalCandidate& candidate, TPosExF
                                     const TFuzzCase& c, std::chrono::milliseconds timeout) {
   TLoadReport report;
   TChildEnd end;
-  const std::optional<fuzz::TCallOutcome> outcome = CallOnceInChild(candidate, c, timeout, report, end);
-  if (!outcome) return EndedFailure(EndedBadly(candidate.source, report, end, "on this case"));
-  return fuzz::Judge(*outcome, ReferenceAnswer(reference, c));
+  const std::optional<TJudgedCall> call = CallOnceInChild(candidate, c, timeout, report, end);
+  if (!call) return EndedFailure(EndedBadly(candidate.source, report, end, "on this case"));
+  return call->Failure(ReferenceAnswer(reference, c));
 }
 
 // A fresh child, given the whole time-out, ends on the case as the one
@@ -246,12 +270,12 @@ bool LocateInChild(const TExternalCandidate& candidate, TPosExFunction reference
   bool judged = false;
   const std::size_t answered = CallEachInChild(
       candidate, order.size(), [&](std::size_t i, TFuzzCase& into) { generator.Generate(order[i], into); }, timeout,
-      report, end, [&](std::size_t i, const fuzz::TCallOutcome& outcome) {
+      report, end, [&](std::size_t i, const TJudgedCall& call) {
         const fuzz::TCaseLabel label = generator.Generate(order[i], c);
         const fuzz::TPlacedCase placed = arena.Place(c);
         ledger.sweep.Checked(1);
         fuzz::CountClass(ledger.textClasses, label);
-        std::optional<TCaseFailure> failure = fuzz::Judge(outcome, reference(placed.SubStr, placed.S, c.Offset));
+        std::optional<TCaseFailure> failure = call.Failure(reference(placed.SubStr, placed.S, c.Offset));
         if (!failure) return true;
         ledger.lowest.Offer({order[i], c, std::move(*failure), label, std::nullopt});
         judged = true;
@@ -337,15 +361,19 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
   found.fuzzCase = lowest->fuzzCase;
   found.failure = lowest->failure;
   if (!lowest->end) {
-    const std::optional<TFuzzCase> shrunk = ShrinkAnswerInChild(candidate, reference, lowest->fuzzCase,
-                                                                lowest->failure, timeout, found.shrinkAttempts);
+    // The case once more in a fresh child, with the Offset's register
+    // clean too, for the failure's whole story before it is shrunk.
+    const TCaseFailure first =
+        Confirm(candidate, reference, lowest->fuzzCase, timeout).value_or(lowest->failure);
+    found.failure = first;
+    const std::optional<TFuzzCase> shrunk =
+        ShrinkAnswerInChild(candidate, reference, lowest->fuzzCase, first, timeout, found.shrinkAttempts);
     std::optional<TCaseFailure> confirmed;
     if (shrunk) confirmed = Confirm(candidate, reference, *shrunk, timeout);
-    if (confirmed && confirmed->kind == lowest->failure.kind) {
+    if (confirmed && confirmed->kind == first.kind) {
       found.fuzzCase = *shrunk;
       found.failure = std::move(*confirmed);
     } else {
-      found.failure = Confirm(candidate, reference, lowest->fuzzCase, timeout).value_or(lowest->failure);
       found.shrinkAttempts = 0;
     }
   } else {
@@ -371,9 +399,9 @@ TExternalFuzz ReplayInChild(const TExternalCandidate& candidate, TPosExFunction 
   fuzz::TFuzzOutcome& outcome = result.outcome;
   const std::size_t answered = CallEachInChild(
       candidate, cases.size(), [&](std::size_t i, TFuzzCase& into) { into = cases[i]; }, timeout, report, end,
-      [&](std::size_t i, const fuzz::TCallOutcome& answer) {
+      [&](std::size_t i, const TJudgedCall& call) {
         ++outcome.cases;
-        std::optional<TCaseFailure> failure = fuzz::Judge(answer, ReferenceAnswer(reference, cases[i]));
+        std::optional<TCaseFailure> failure = call.Failure(ReferenceAnswer(reference, cases[i]));
         if (!failure) return true;
         fuzz::TFuzzFailure found;
         found.fuzzCase = cases[i];

@@ -15,6 +15,7 @@
 #include "external/CandidateChildReports.h"
 #include "external/CandidateLoader.h"
 #include "external/CheckedCall.h"
+#include "external/Sandbox.h"
 #include "external/TimingClaims.h"
 #include "harness/BenchmarkAnswers.h"
 #include "harness/BenchmarkData.h"
@@ -434,10 +435,15 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
         channel.Send(TMessageType::TimingStarted);
-        const TBenchmarkScores scores = BenchmarkCandidate({candidate.name, function});
+        // The figures only: the report line, in the user's number format,
+        // is this process's to write.
+        const TBenchmarkMeasurement measured = MeasureBenchmark(function);
         TPayloadWriter writer;
-        writer.Bool(scores.failed).Double(scores.score1).Double(scores.score2).Bytes(scores.failureReason);
-        WriteAnswers(writer, scores.answers);
+        writer.Bool(measured.Failed())
+            .Double(measured.scores ? measured.scores->SubBench1 : 0)
+            .Double(measured.scores ? measured.scores->SubBench2 : 0)
+            .Bytes(measured.failureReason);
+        WriteAnswers(writer, {measured.sub1.answers, measured.sub2.answers});
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
@@ -448,7 +454,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.score1 = reader.Double();
         scores.score2 = reader.Double();
         scores.failureReason = reader.Bytes();
-        scores.answers = ReadAnswers(reader);
+        const TWorkloadAnswers answers = ReadAnswers(reader);
         reader.End();
         // Scores are whole numbers of at least zero; the parent adds them up
         // and writes the line itself.
@@ -456,7 +462,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
           throw TProtocolError("the candidate's process sent a score that is no score");
         // Every timed call counts: all three runs of each workload.
         if (!scores.failed &&
-            scores.answers != ReferenceWorkloadAnswers(uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB1, uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB2)) {
+            answers != ReferenceWorkloadAnswers(uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB1, uint64_t{NOOFRERUNS} * MAXNOOFRUNSSUB2)) {
           answersDiffer = true;
           scores.failed = true;
         }
@@ -517,10 +523,12 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         const auto begin = [&channel](TPairedPart part) {
           channel.Send(TMessageType::TestStarted, TPayloadWriter().I32(static_cast<int32_t>(part)).Payload());
         };
-        TPosExFunction function = loadedEntry ? LoadAndAnnounce(channel, loadedEntry->source) : std::get<TPosExFunction>(entry);
+        TPosExFunction function = loadedEntry ? LoadAndAnnounce(channel, loadedEntry->source, TConfinement::Later)
+                                              : std::get<TPosExFunction>(entry);
         if (function == nullptr) return;
         begin(TPairedPart::Baseline);
         const TPosExFunction base = BaselineHere(baseline);
+        EnterSandbox(channel.Fd());
         begin(TPairedPart::Entry);
         if (loadedEntry) CheckEveryBenchmarkInput(function);
         // Unrecorded: the child's copies of both start cold.

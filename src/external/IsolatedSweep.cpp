@@ -8,6 +8,7 @@
 #include "external/CandidateLoader.h"
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
+#include "external/Sandbox.h"
 
 namespace quarvel::external {
 namespace {
@@ -88,6 +89,7 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
           }
           loaded.push_back({candidate.name, library.function, "candidate"});
         }
+        EnterSandbox(channel.Fd());
         const sweep::TSweepTimes times =
             sweep::RunSizeSweep(loaded, options, [&](std::size_t done, std::size_t, const std::string& cell) {
               channel.Send(TMessageType::TestStarted, TPayloadWriter().U32(static_cast<uint32_t>(done)).Bytes(cell).Payload());
@@ -145,7 +147,7 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
     for (std::size_t i = 0; i < contestants.size(); ++i) result->contestants[i].contestant.function = contestants[i].function;
     return std::move(*result);
   }
-  throw std::runtime_error("the sweep's process " + DescribeEnd(end) +
+  throw TSweepChildFailed("the sweep's process " + (end.kind == TChildEnd::TKind::Failed ? end.detail : DescribeEnd(end)) +
                            (currentCell.empty() ? std::string(" before the first cell") : " in the cell " + currentCell));
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "external/IsolatedRuns.h"
@@ -14,13 +15,20 @@
 
 namespace quarvel::external {
 
+// The sweep's process ended badly: the candidates' failure, not the system's.
+class TSweepChildFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Runs RunSizeSweep on the in-process contestants followed by the loaded
 // candidates (role "candidate", named as given). The candidates must have
 // been probed (ProbeCandidate) and not have declined to run. progress hears
 // of each cell as the child starts it. Throws TLoadError when a library
-// cannot be loaded after all, and std::runtime_error naming the cell when
+// cannot be loaded after all, and TSweepChildFailed naming the cell when
 // the child ends badly (a crash outside a guarded call, a hang past the
-// timeout, an exit): no figures survive such a run.
+// timeout, an exit, a call the filter refused): no figures survive such a
+// run.
 sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& contestants,
                                 const std::vector<TExternalCandidate>& candidates,
                                 const sweep::TSweepOptions& options, std::chrono::milliseconds timeout,

@@ -2,15 +2,13 @@
 
 #include <climits>
 #include <cstdlib>
-
-#include "platform/FileContents.h"
-#include "platform/Sha256.h"
+#include <utility>
 
 namespace quarvel::external {
 
-TLibraryIdentity IdentifyLibrary(const std::string& path) {
+TLibraryIdentity IdentifyLibrary(const std::string& path, std::string sha256) {
   TLibraryIdentity identity;
-  identity.sha256 = platform::Sha256Hex(platform::ReadFileContents(path));
+  identity.sha256 = std::move(sha256);
   char resolved[PATH_MAX];
   identity.path = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
   return identity;

@@ -12,8 +12,8 @@ struct TLibraryIdentity {
   std::string sha256;  // lower-case hexadecimal
 };
 
-// Reads the file; raises std::runtime_error "Cannot open file ..." when it
-// cannot be read.
-TLibraryIdentity IdentifyLibrary(const std::string& path);
+// The identity of the library read from path whose bytes hash to sha256
+// (the program's copy of it, LibraryImage.h, holds both).
+TLibraryIdentity IdentifyLibrary(const std::string& path, std::string sha256);
 
 }  // namespace quarvel::external

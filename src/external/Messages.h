@@ -94,6 +94,7 @@ class TReportChannel {
  public:
   explicit TReportChannel(int fd) : fd_(fd) {}
   void Send(TMessageType type, std::string_view payload = {});
+  int Fd() const { return fd_; }
 
  private:
   int fd_;

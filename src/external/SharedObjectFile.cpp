@@ -75,9 +75,9 @@ std::optional<Elf64_Ehdr> ReadElfHeader(const TFile& file) {
 
 }  // namespace
 
-void CheckSharedObjectFile(const std::string& path) {
+void CheckSharedObjectFile(const std::string& path, const std::string& readFrom) {
   const std::string what = "cannot load candidate " + Quoted(path) + ": ";
-  TFile file(path);
+  TFile file(readFrom.empty() ? path : readFrom);
   if (file.Fd() < 0) throw TLoadError(TLoadErrorKind::FileUnreadable, what + std::strerror(errno));
   struct stat status;
   if (::fstat(file.Fd(), &status) != 0) throw TLoadError(TLoadErrorKind::FileUnreadable, what + std::strerror(errno));

@@ -9,8 +9,9 @@
 namespace quarvel::external {
 
 // Throws TLoadError (FileUnreadable, NotSharedObject, WrongArchitecture) with
-// a one-line message naming the file.
-void CheckSharedObjectFile(const std::string& path);
+// a one-line message naming the file by path. The file is read from readFrom
+// where one is given (the program's own copy of it), from path otherwise.
+void CheckSharedObjectFile(const std::string& path, const std::string& readFrom = {});
 
 struct TExportedSymbol {
   std::string name;

@@ -17,6 +17,7 @@ const TRegisterMarks REGISTER_MARKS{{0x0123456789ABCDEFull, 0xFEDCBA9876543210ul
                                      0x5555666677778888ull, 0x9999AAAABBBBCCCCull, 0xDDDDEEEEFFFF0000ull},
                                     0xDEADBEEFu,
                                     0xC0FFEE00C0FFEE00ull};
+const TRegisterMarks REGISTER_MARKS_OFFSET_CLEAN{REGISTER_MARKS.calleeSaved, 0, REGISTER_MARKS.callerFrame};
 
 const char* CheckKindName(TCheckKind kind) {
   switch (kind) {
@@ -26,52 +27,73 @@ const char* CheckKindName(TCheckKind kind) {
     case TCheckKind::Wrote: return "wrote to a string";
     case TCheckKind::Fault: return "fault";
     case TCheckKind::CallerState: return "caller's state not kept";
+    case TCheckKind::OffsetUpperHalf: return "used the upper half of the Offset's register";
   }
   return "";
 }
 
-std::string CallerStateNotKept(const TCalleeSavedRecord& record) {
+std::string CallerStateNotKept(const TCalleeSavedRecord& record, const TRegisterMarks& marks) {
   std::vector<std::string> changed;
   for (int r = 0; r < CALLEE_SAVED_COUNT; ++r)
-    if (record.after[r] != REGISTER_MARKS.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
+    if (record.after[r] != marks.calleeSaved[r]) changed.emplace_back(CALLEE_SAVED_NAMES[r]);
   if (record.stackAfter != record.stackBefore) changed.emplace_back("rsp");
   const auto& frame = record.callerFrameAfter;
-  if (std::any_of(frame.begin(), frame.end(), [](uint64_t word) { return word != REGISTER_MARKS.callerFrame; }))
+  if (std::any_of(frame.begin(), frame.end(), [&](uint64_t word) { return word != marks.callerFrame; }))
     changed.emplace_back("the caller's stack frame");
   if (record.flagsAfter & DIRECTION_FLAG) changed.emplace_back("the direction flag");
   if ((record.mxcsrAfter ^ record.mxcsrBefore) & MXCSR_CONTROL_BITS) changed.emplace_back("the SSE control word");
   if (record.x87ControlAfter != record.x87ControlBefore) changed.emplace_back("the x87 control word");
+  if (record.x87TagAfter != record.x87TagBefore) changed.emplace_back("the x87 stack (a value left on it)");
   std::string text;
   for (const std::string& name : changed) text += (text.empty() ? "" : ", ") + name;
   return text;
 }
 
-TCallOutcome CallChecked(TPosExFunction candidate, const TPlacedCase& placed, int32_t Offset,
-                         const TCaseArena* arena) {
-  TCallOutcome outcome;
-  TCalleeSavedRecord record{};
+TCallObservation ObserveCall(TPosExFunction candidate, const TPlacedCase& placed, int32_t Offset,
+                             const TCaseArena* arena, const TRegisterMarks& marks) {
+  TCallObservation observed;
+  observed.arenaBase = arena != nullptr ? arena->Base() : 0;
   try {
-    outcome.result = platform::CallGuarded([&] {
-      return CallWithMarkedRegisters(candidate, placed.SubStr, placed.S, Offset, &REGISTER_MARKS, &record);
+    observed.result = platform::CallGuarded([&] {
+      return CallWithMarkedRegisters(candidate, placed.SubStr, placed.S, Offset, &marks, &observed.record);
     });
   } catch (const platform::CandidateFault& fault) {
+    observed.signal = fault.Signal();
+    observed.write = fault.Write() ? 1 : 0;
+    observed.faultAddress = reinterpret_cast<uintptr_t>(fault.Address());
+  }
+  return observed;
+}
+
+TCallOutcome JudgeCall(const TCallObservation& observed, const TPlacedCase& placed, const TCaseArena* arena,
+                       const TRegisterMarks& marks) {
+  TCallOutcome outcome;
+  if (observed.signal != 0) {
     using TArea = TFaultPlace::TArea;
-    const TFaultPlace place = fault.Signal() == SIGSEGV && arena != nullptr
-                                  ? arena->LocateFault(fault.Address(), fault.Write(), placed)
-                                  : TFaultPlace{};
+    const TFaultPlace place =
+        observed.signal == SIGSEGV && arena != nullptr
+            ? arena->LocateFault(arena->SameAddress(observed.faultAddress, observed.arenaBase), observed.write != 0,
+                                 placed)
+            : TFaultPlace{};
     outcome.kind = place.area == TArea::IntoString ? TCheckKind::Wrote
                    : place.area == TArea::Elsewhere ? TCheckKind::Fault
                                                     : TCheckKind::ReadOutside;
-    outcome.detail = platform::FaultReason(fault.Signal());
+    outcome.detail = platform::FaultReason(observed.signal);
     if (!place.text.empty()) outcome.detail = place.text + " (" + outcome.detail + ")";
     return outcome;
   }
-  std::string notKept = CallerStateNotKept(record);
+  outcome.result = observed.result;
+  std::string notKept = CallerStateNotKept(observed.record, marks);
   if (!notKept.empty()) {
     outcome.kind = TCheckKind::CallerState;
     outcome.detail = "changed " + notKept;
   }
   return outcome;
+}
+
+TCallOutcome CallChecked(TPosExFunction candidate, const TPlacedCase& placed, int32_t Offset,
+                         const TCaseArena* arena, const TRegisterMarks& marks) {
+  return JudgeCall(ObserveCall(candidate, placed, Offset, arena, marks), placed, arena, marks);
 }
 
 }  // namespace quarvel::fuzz

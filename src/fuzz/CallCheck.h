@@ -20,19 +20,22 @@ enum class TCheckKind : uint8_t {
   ReadOutside,    // read into an inaccessible page next to a string
   Wrote,          // wrote to a string
   Fault,          // any other fault: a wild address, an illegal instruction, ...
-  CallerState,    // a callee-saved register, rsp, the caller's frame, the direction flag or a control word changed
+  CallerState,    // a callee-saved register, rsp, the caller's frame, the direction flag, a control word or the x87 stack changed
+  OffsetUpperHalf,  // the result or a fault changes with the upper half of the Offset's register
 };
-inline constexpr uint8_t LAST_CHECK_KIND = static_cast<uint8_t>(TCheckKind::CallerState);
+inline constexpr uint8_t LAST_CHECK_KIND = static_cast<uint8_t>(TCheckKind::OffsetUpperHalf);
 
 // "wrong result", "read outside the strings", ...
 const char* CheckKindName(TCheckKind kind);
 
-// The marks CallChecked loads.
+// The marks CallChecked loads, and the same with the upper half of the
+// Offset's register zero, to tell a candidate that uses it.
 extern const TRegisterMarks REGISTER_MARKS;
+extern const TRegisterMarks REGISTER_MARKS_OFFSET_CLEAN;
 
 // What a call failed to give back ("rbx, rsp, the direction flag"), or an
 // empty text.
-std::string CallerStateNotKept(const TCalleeSavedRecord& record);
+std::string CallerStateNotKept(const TCalleeSavedRecord& record, const TRegisterMarks& marks = REGISTER_MARKS);
 
 struct TCallOutcome {
   int32_t result = 0;
@@ -40,10 +43,31 @@ struct TCallOutcome {
   std::string detail;                    // what went wrong, empty when it passed
 };
 
-// Calls candidate(SubStr, S, Offset) on a case the arena placed; a fault's
-// detail says where it reached (arena may be null for strings placed
-// elsewhere).
+// What one call did, as facts alone, so that a process which did not make
+// the call (and trusts nothing of the one that did) can judge them.
+struct TCallObservation {
+  int32_t result = 0;
+  int32_t signal = 0;          // the fault's signal; 0 when the call returned
+  uint8_t write = 0;           // the faulting access was a write
+  uint64_t faultAddress = 0;
+  uint64_t arenaBase = 0;      // the caller's arena (TCaseArena::Base), where faultAddress is placed
+  TCalleeSavedRecord record{};
+};
+
+// Calls candidate(SubStr, S, Offset) on a case placed in arena (or
+// elsewhere when arena is null) with the given marks, under the fault
+// guard, and keeps what it did.
+TCallObservation ObserveCall(TPosExFunction candidate, const TPlacedCase& placed, int32_t Offset,
+                             const TCaseArena* arena, const TRegisterMarks& marks = REGISTER_MARKS);
+
+// Judges an observation made with REGISTER_MARKS (or those given): placed
+// and arena are this process's placement of the same case, where a fault's
+// detail says where it reached (arena may be null).
+TCallOutcome JudgeCall(const TCallObservation& observed, const TPlacedCase& placed, const TCaseArena* arena,
+                       const TRegisterMarks& marks = REGISTER_MARKS);
+
+// ObserveCall and JudgeCall in one.
 TCallOutcome CallChecked(TPosExFunction candidate, const TPlacedCase& placed, int32_t Offset,
-                         const TCaseArena* arena);
+                         const TCaseArena* arena, const TRegisterMarks& marks = REGISTER_MARKS);
 
 }  // namespace quarvel::fuzz

@@ -3,9 +3,10 @@
    the upper half of rdx from the marks, fills the words right above the
    candidate's return address with the caller-frame mark, calls the
    candidate, and writes the six registers, the stack pointer before and
-   after the call, those words after it, rflags after it and the SSE and
-   x87 control words before and after it to the record. Then it clears the
-   direction flag and loads the control words it found, so the caller goes
+   after the call, those words after it, rflags after it, and the SSE and
+   x87 control words and the x87 tag word before and after it to the
+   record. Then it clears the direction flag, empties the x87 stack and
+   loads the control words it found, so the caller goes
    on as before whatever the candidate did. The layouts follow
    TRegisterMarks and TCalleeSavedRecord.
 
@@ -27,6 +28,10 @@
     .set MXCSR_AFTER, MXCSR_BEFORE + 4         # TCalleeSavedRecord::mxcsrAfter
     .set X87_BEFORE, 14 * REGISTER_SIZE        # TCalleeSavedRecord::x87ControlBefore
     .set X87_AFTER, X87_BEFORE + 2             # TCalleeSavedRecord::x87ControlAfter
+    .set X87_TAG_BEFORE, X87_BEFORE + 4        # TCalleeSavedRecord::x87TagBefore
+    .set X87_TAG_AFTER, X87_BEFORE + 6         # TCalleeSavedRecord::x87TagAfter
+    .set X87_ENVIRONMENT, 15 * REGISTER_SIZE   # TCalleeSavedRecord::x87Environment
+    .set ENVIRONMENT_TAG, 8                    # the tag word's place in the environment
     .set CALLER_FRAME_WORDS, 4                 # as in the header; even, so rsp stays 16-byte aligned
     .set CALLER_FRAME_SIZE, CALLER_FRAME_WORDS * REGISTER_SIZE
 
@@ -66,6 +71,10 @@ CallWithMarkedRegisters:
     mov r9, [rsp + CALLER_FRAME_SIZE]
     stmxcsr [r9 + MXCSR_BEFORE]
     fnstcw [r9 + X87_BEFORE]
+    fnstenv [r9 + X87_ENVIRONMENT]  # masks the x87 exceptions: the control word goes back below
+    mov r10w, [r9 + X87_ENVIRONMENT + ENVIRONMENT_TAG]
+    mov [r9 + X87_TAG_BEFORE], r10w
+    fldcw [r9 + X87_BEFORE]
     mov [r9 + STACK_BEFORE], rsp
     call rax
 
@@ -77,6 +86,10 @@ CallWithMarkedRegisters:
     cld
     stmxcsr [r9 + MXCSR_AFTER]
     fnstcw [r9 + X87_AFTER]
+    fnstenv [r9 + X87_ENVIRONMENT]
+    mov r10w, [r9 + X87_ENVIRONMENT + ENVIRONMENT_TAG]
+    mov [r9 + X87_TAG_AFTER], r10w
+    fninit                          # the x87 stack emptied, whatever the candidate left on it
     ldmxcsr [r9 + MXCSR_BEFORE]
     fldcw [r9 + X87_BEFORE]
     mov [r9 + 0 * REGISTER_SIZE], rbx

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,13 @@ class TCaseArena {
 
   // Where a faulting access at address went, for the case last placed.
   TFaultPlace LocateFault(const void* address, bool write, const TPlacedCase& placed) const;
+
+  // Where the arena's memory begins; an address in another process's arena
+  // with the same case placed, as an address in this one.
+  uintptr_t Base() const { return reinterpret_cast<uintptr_t>(readable_); }
+  const void* SameAddress(uintptr_t address, uintptr_t otherBase) const {
+    return reinterpret_cast<const void*>(address - otherBase + Base());
+  }
 
  private:
   enum TSlot { PATTERN_SLOT = 0, TEXT_SLOT = 1, SLOTS = 2 };

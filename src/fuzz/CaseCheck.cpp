@@ -14,11 +14,25 @@ std::optional<TCaseFailure> Judge(const TCallOutcome& outcome, int32_t expected)
   return failure;
 }
 
+std::optional<TCaseFailure> JudgeWithCleanOffset(const TCallOutcome& marked, const TCallOutcome& clean,
+                                                 int32_t expected) {
+  std::optional<TCaseFailure> failure = Judge(marked, expected);
+  if (!failure || failure->kind == TCheckKind::CallerState || Judge(clean, expected)) return failure;
+  failure->kind = TCheckKind::OffsetUpperHalf;
+  const std::string what = failure->returned ? "returned " + std::to_string(*failure->returned) : failure->reason;
+  failure->reason = what + " when the upper 32 bits of the offset register were set; Offset is a 32-bit argument";
+  return failure;
+}
+
 std::optional<TCaseFailure> CheckCase(TPosExFunction candidate, TPosExFunction reference, TCaseArena& arena,
                                       const TFuzzCase& fuzzCase) {
   const TPlacedCase plain = arena.PlacePlain(fuzzCase);
   const int32_t expected = reference(plain.SubStr, plain.S, fuzzCase.Offset);
-  return Judge(CallChecked(candidate, arena.Place(fuzzCase), fuzzCase.Offset, &arena), expected);
+  const TCallOutcome marked = CallChecked(candidate, arena.Place(fuzzCase), fuzzCase.Offset, &arena);
+  if (marked.kind == TCheckKind::Passed && marked.result == expected) return std::nullopt;
+  const TCallOutcome clean =
+      CallChecked(candidate, arena.Place(fuzzCase), fuzzCase.Offset, &arena, REGISTER_MARKS_OFFSET_CLEAN);
+  return JudgeWithCleanOffset(marked, clean, expected);
 }
 
 }  // namespace quarvel::fuzz

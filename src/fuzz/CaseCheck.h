@@ -24,8 +24,15 @@ struct TCaseFailure {
 // reference's answer: nothing when it passed.
 std::optional<TCaseFailure> Judge(const TCallOutcome& outcome, int32_t expected);
 
+// As Judge, for a failing call made again with the upper half of the
+// Offset's register zero: a failure that goes away then is the register's
+// ("returned 0 when the upper 32 bits of the offset register were set").
+std::optional<TCaseFailure> JudgeWithCleanOffset(const TCallOutcome& marked, const TCallOutcome& clean,
+                                                 int32_t expected);
+
 // Asks the reference on a plain copy of the case, places it, calls the
-// candidate with every check on, and judges.
+// candidate with every check on, and judges; a failing call is made once
+// more with the Offset's register clean.
 std::optional<TCaseFailure> CheckCase(TPosExFunction candidate, TPosExFunction reference, TCaseArena& arena,
                                       const TFuzzCase& fuzzCase);
 

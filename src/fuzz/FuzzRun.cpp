@@ -16,9 +16,12 @@ std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunctio
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
                            const TCaseFailure& failure, uint64_t caseNumber) {
   TCaseArena arena;
+  // The kind as this process sees it: a failure judged elsewhere may not
+  // know it is the Offset register's.
+  const TCheckKind kind = CheckCase(candidate, reference, arena, fuzzCase).value_or(failure).kind;
   const TShrunkCase shrunk = Shrink(fuzzCase, [&](const TFuzzCase& smaller) {
     const std::optional<TCaseFailure> found = CheckCase(candidate, reference, arena, smaller);
-    return found && found->kind == failure.kind;
+    return found && found->kind == kind;
   });
   TFuzzFailure result;
   result.fuzzCase = shrunk.fuzzCase;

@@ -12,7 +12,6 @@ TBenchmarkScores BenchmarkCandidate(const TCandidateUnderTest& candidate) {
   TBenchmarkScores scores;
   scores.failed = measurement.Failed();
   scores.failureReason = measurement.failureReason;
-  scores.answers = {measurement.sub1.answers, measurement.sub2.answers};
   if (scores.failed) {
     scores.reportLine = FailedBenchmarkReportLine(candidate.name, digit);
     return scores;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "harness/AnswerDigest.h"
 #include "harness/CandidateUnderTest.h"
 
 namespace quarvel {
@@ -14,7 +13,6 @@ struct TBenchmarkScores {
   double score1 = 0, score2 = 0, total = 0;
   std::string failureReason;         // what failed, such as "fault: signal 11 (SIGSEGV)"
   std::string reportLine;            // exactly the window's report line
-  TWorkloadAnswers answers;          // every answer of the timed runs, folded in order
 };
 
 // The window's Benchmark of one candidate (three runs per workload, fastest

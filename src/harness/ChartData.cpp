@@ -1,6 +1,7 @@
 #include "harness/ChartData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "candidates/CandidateNames.h"
@@ -9,15 +10,6 @@
 
 namespace quarvel {
 namespace {
-
-// Linear interpolation between the sorted values around rank q (n - 1).
-double Quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  const double rank = q * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(rank);
-  if (below + 1 >= values.size()) return values.back();
-  return values[below] + (rank - static_cast<double>(below)) * (values[below + 1] - values[below]);
-}
 
 // The smallest Figure of the copies that ran; 0 when none did.
 template <class Copies>
@@ -44,6 +36,8 @@ std::vector<double> ScoresOf(const std::vector<TBenchmarkRun>& runs, TChartScore
 double MedianTotalOf(const TChartCopy& copy) { return copy.Median(TChartScore::Total); }
 double FastestTotalOf(const TChartCopy& copy) { return copy.Fastest(TChartScore::Total); }
 
+constexpr std::string_view CHECKED_SUFFIX = "-checked";
+
 // A source is printable and short: it may come from a file from elsewhere.
 constexpr std::size_t LONGEST_SOURCE = 180;
 
@@ -53,6 +47,8 @@ int AlignmentSlotOf(char AlignmentDigit) {
   const int value = AlignmentDigit <= '9' ? AlignmentDigit - '0' : AlignmentDigit - 'A' + 10;
   return value / 4;
 }
+
+std::vector<double> TChartCopy::Scores(TChartScore Score) const { return ScoresOf(Runs, Score); }
 
 double TChartCopy::Median(TChartScore Score) const { return stats::Median(ScoresOf(Runs, Score)); }
 
@@ -66,8 +62,8 @@ double TChartCopy::Slowest(TChartScore Score) const {
   return *std::max_element(scores.begin(), scores.end());
 }
 
-double TChartCopy::LowerQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.25); }
-double TChartCopy::UpperQuartile(TChartScore Score) const { return Quantile(ScoresOf(Runs, Score), 0.75); }
+double TChartCopy::LowerQuartile(TChartScore Score) const { return stats::Quantile(ScoresOf(Runs, Score), 0.25); }
+double TChartCopy::UpperQuartile(TChartScore Score) const { return stats::Quantile(ScoresOf(Runs, Score), 0.75); }
 
 double TChartGroup::BestMedianTotal() const { return SmallestOver(Copies, MedianTotalOf); }
 
@@ -80,8 +76,39 @@ bool TChartData::HasRepeatedRuns() const {
   return false;
 }
 
+std::string CheckedBuildNote(std::string_view program) {
+  return "Runs of the checked build " + std::string(program) +
+         ": its sanitizers slow every candidate down, so these scores are not comparable with the plain build's";
+}
+
+bool IsCheckedProgram(std::string_view program) { return program.ends_with(CHECKED_SUFFIX); }
+
+bool RunningCheckedBuild() {
+#if defined(QUARVEL_CHECKED_BUILD)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string FourDigitYear(std::string_view When) {
+  const std::size_t dateEnd = std::min(When.find(' '), When.size());
+  // A date with a four-digit part already has its year in full.
+  std::size_t digits = 0;
+  for (std::size_t at = 0; at < dateEnd; ++at) {
+    digits = std::isdigit(static_cast<unsigned char>(When[at])) ? digits + 1 : 0;
+    if (digits == 4) return std::string(When);
+  }
+  // The date's last part: digits after the last separator.
+  std::size_t yearStart = dateEnd;
+  while (yearStart > 0 && std::isdigit(static_cast<unsigned char>(When[yearStart - 1]))) --yearStart;
+  const bool hasSeparator = yearStart > 0 && yearStart < dateEnd && !std::isalnum(static_cast<unsigned char>(When[yearStart - 1]));
+  if (!hasSeparator || dateEnd - yearStart != 2) return std::string(When);
+  return std::string(When.substr(0, yearStart)) + "20" + std::string(When.substr(yearStart));
+}
+
 std::string ChartSource(std::string_view Block, std::string_view When, std::string_view Processor) {
-  std::string source = std::string(Block) + ", " + std::string(When);
+  std::string source = std::string(Block) + ", " + FourDigitYear(When);
   if (!Processor.empty()) source += ", CPU " + std::string(Processor);
   return platform::PrintableText(source, LONGEST_SOURCE);
 }
@@ -96,6 +123,8 @@ TChartData BuildChartData(const std::vector<std::string>& Lines, char DecimalSep
     if (!line) continue;
     if (line->Failed) {
       ++data.FailedRuns;
+      if (std::find(data.FailedNames.begin(), data.FailedNames.end(), line->Name) == data.FailedNames.end())
+        data.FailedNames.push_back(line->Name);
       continue;
     }
     const std::string_view algorithm = AlgorithmOf(line->Name);

@@ -27,12 +27,18 @@ inline constexpr std::size_t MAX_CHART_ALGORITHMS = 200;
 struct TBlockChoice {
   bool All = false;        // every block, their runs together
   std::size_t Number = 0;  // 1-based; 0: the last block
+  // A block that holds an earlier block's lines again gives its own runs
+  // only (as with All); otherwise it is drawn as the window showed it.
+  bool OwnRunsOnly = false;
 };
 
 // The chart data of a file's bytes, its Source naming the block, its date
 // and processor; raises ChartInputError, also for a block the file does
 // not hold, a score out of range and more than MAX_CHART_ALGORITHMS
 // algorithms.
+// The number of blocks of a cumulative file; 0 for a saved report.
+std::size_t CountBlocks(std::string_view Contents);
+
 TChartData ReadChartInput(std::string_view Contents, char DecimalSeparator, const TBlockChoice& Block = {});
 
 }  // namespace quarvel

@@ -16,18 +16,16 @@ bool HasMember(const TReadJson& object, const char* key) {
 TBenchDocument ReadBenchDocument(const TDocument& document) {
   TBenchDocument bench;
   bench.machine = ReadContext<TMachineContext>(document);
-  const TReadJson& context = document.Member(CONTEXT_KEY);
   const TReadJson& entries = document.Member(ENTRIES_KEY);
-  bench.repeated = HasMember(context, "repetitions");
   bool single = false;
   if (entries.is_array())
     for (const TReadJson& entry : entries) {
-      bench.repeated = bench.repeated || HasMember(entry, "time_per_call_ns");
+      bench.isRepeated = bench.isRepeated || HasMember(entry, "time_per_call_ns");
       single = single || HasMember(entry, "total") || HasMember(entry, "score1");
     }
-  if (bench.repeated && single) throw TDocumentError(document.file + " mixes repeated and single runs");
-  if (bench.repeated) {
-    bench.clock = ReadContext<TRepeatedContext>(document).clock;
+  if (bench.isRepeated && single) throw TDocumentError(document.file + " mixes repeated and single runs");
+  if (bench.isRepeated) {
+    bench.repeated = ReadContext<TRepeatedContext>(document);
     bench.rounds = ReadEntries<TRepeatedBenchEntry>(document);
   } else {
     bench.single = ReadEntries<TSingleBenchEntry>(document);

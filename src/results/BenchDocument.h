@@ -37,7 +37,7 @@ struct TBenchContext {
 struct TSingleBenchEntry {
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   std::optional<double> score1, score2, total;  // empty: failed or not scored
   bool failed = false;
   std::optional<std::string> note;        // why it failed, or "skipped: ..."
@@ -83,7 +83,7 @@ struct TRepeatedBenchEntry {
   std::optional<std::size_t> rank, rankLast;  // empty: failed or skipped
   std::optional<std::size_t> index;
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   bool failed = false;
   TLeftOut<std::string> failure;
   TLeftOut<std::string> note;
@@ -96,6 +96,15 @@ struct TRepeatedBenchEntry {
   TLeftOut<TRoundFigures> samples;
   TLeftOut<TRoundedFigures> text;
   TCodeFields code;
+};
+
+// What the machine did during a repeated run, as numbers (the warnings give
+// them above their thresholds only).
+struct TRunConditionFigures {
+  std::optional<double> sharedCoreRounds;  // the share of rounds with a look that found the core shared
+  std::optional<double> loadAverage;
+  std::optional<std::size_t> busyProcessors;
+  std::size_t otherProcessors = 0;
 };
 
 // The context members of a repeated run, before those of every bench run.
@@ -114,13 +123,14 @@ struct TRepeatedContext {
   std::optional<bool> precisionReached;
   double elapsedS = 0;
   std::optional<double> coreShared;
+  TRunConditionFigures conditions;
 };
 
 // A bench document as read: the machine, and one kind of entries.
 struct TBenchDocument {
   TMachineContext machine;
-  std::string clock;  // a repeated run's ranking clock; empty for a single run
-  bool repeated = false;
+  TRepeatedContext repeated;  // a repeated run's context; defaults for a single run
+  bool isRepeated = false;
   std::vector<TSingleBenchEntry> single;
   std::vector<TRepeatedBenchEntry> rounds;
 };
@@ -135,7 +145,7 @@ struct TFieldsOf<TCodeFields> {
 template <>
 struct TFieldsOf<TNoiseWarning> {
   using T = TNoiseWarning;
-  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Field("message", &T::message), Field("size", &T::size)};
+  static constexpr auto fields = std::tuple{Field("kind", &T::kind), Required("message", &T::message), Field("size", &T::size)};
 };
 
 template <>
@@ -206,6 +216,14 @@ struct TFieldsOf<TNamedTwoSpeeds> {
 };
 
 template <>
+struct TFieldsOf<TRunConditionFigures> {
+  using T = TRunConditionFigures;
+  static constexpr auto fields =
+      std::tuple{Field("shared_core_rounds", &T::sharedCoreRounds), Field("load_average", &T::loadAverage),
+                 Field("busy_processors", &T::busyProcessors), Field("other_processors", &T::otherProcessors)};
+};
+
+template <>
 struct TFieldsOf<TRoundedFigures> {
   using T = TRoundedFigures;
   static constexpr auto fields = std::tuple{
@@ -264,12 +282,13 @@ struct TFieldsOf<TRepeatedContext> {
       Field("precision_reached", &T::precisionReached),
       Field("elapsed_s", &T::elapsedS),
       Field("core_shared", &T::coreShared),
+      Field("conditions", &T::conditions),
   };
 };
 
 // Reads a document of kind "benchmark" that ReadDocument accepted. An
 // entry with "time_per_call_ns" makes it a repeated run; a document that
-// mixes both is refused.
+// mixes those with scores ("total", "score1") is refused.
 struct TDocument;
 TBenchDocument ReadBenchDocument(const TDocument& document);
 

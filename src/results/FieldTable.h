@@ -25,8 +25,9 @@ namespace quarvel::results {
 
 // The written form: keys in the order of the table.
 using TJson = nlohmann::ordered_json;
-// The read form: key order does not matter to a reader.
-using TReadJson = nlohmann::json;
+// The read form: the same, so that an object whose keys are data keeps
+// their order.
+using TReadJson = nlohmann::ordered_json;
 
 // A value that is left out of its object when it is empty (an optional
 // writes null instead).
@@ -46,6 +47,20 @@ struct TFreeJson {
   TJson value;
   bool operator==(const TFreeJson&) const = default;
 };
+
+// An object whose keys are data, not fields (a count per text length
+// class): its members in order.
+template <class T>
+struct TKeyed {
+  using TItem = T;
+  std::vector<std::pair<std::string, T>> items;
+  bool operator==(const TKeyed&) const = default;
+};
+
+template <class T>
+inline constexpr bool IS_KEYED = false;
+template <class T>
+inline constexpr bool IS_KEYED<TKeyed<T>> = true;
 
 template <class TObject, class TValue>
 struct TField {
@@ -124,8 +139,10 @@ TJson ValueJson(const T& value) {
     return ObjectJson(value);
   } else if constexpr (std::is_same_v<T, TFreeJson>) {
     return value.value;
-  } else if constexpr (std::is_same_v<T, char>) {
-    return std::string(1, value);
+  } else if constexpr (IS_KEYED<T>) {
+    TJson object = TJson::object();
+    for (const auto& [key, item] : value.items) object[key] = ValueJson(item);
+    return object;
   } else if constexpr (requires { value.has_value(); *value; }) {
     return value ? ValueJson(*value) : TJson(nullptr);
   } else if constexpr (requires { value.first; value.second; }) {
@@ -141,12 +158,33 @@ TJson ValueJson(const T& value) {
 
 // ---- reading ----
 
+// What a reader expects of a value of type T, for messages: "a number".
+template <class T>
+const char* Expected() {
+  if constexpr (CTabled<T> || IS_KEYED<T>) return "an object";
+  else if constexpr (std::is_same_v<T, std::string>) return "a string";
+  else if constexpr (std::is_same_v<T, bool>) return "true or false";
+  else if constexpr (std::is_integral_v<T>) return "a whole number";
+  else if constexpr (std::is_floating_point_v<T>) return "a number";
+  else if constexpr (requires(T value) { value.first; value.second; }) return "a pair";
+  else return "a list";
+}
+
+// The member may be null (std::optional, TLeftOut) or anything (TFreeJson).
+template <class T>
+inline constexpr bool TAKES_NULL = requires(T value) { value.has_value(); *value; } || std::is_same_v<T, TFreeJson>;
+
+template <class T>
+[[noreturn]] void WrongType(const TReadJson& json, const TPlace& place) {
+  place.Wrong(std::string("is ") + json.type_name() + ", not " + Expected<T>());
+}
+
 template <class T>
 void ReadValue(const TReadJson& json, T& value, const TPlace& place);
 
 template <class T>
 void ReadObject(const TReadJson& json, T& object, const TPlace& place) {
-  if (!json.is_object()) place.Wrong("is not an object");
+  if (!json.is_object()) WrongType<T>(json, place);
   std::apply(
       [&](const auto&... field) {
         const auto read = [&](const auto& f) {
@@ -155,9 +193,13 @@ void ReadObject(const TReadJson& json, T& object, const TPlace& place) {
             if constexpr (CTabled<TValue>) ReadObject(json, object.*(f.member), place);
             return;
           }
+          using TValue = std::decay_t<decltype(object.*(f.member))>;
           const auto found = json.find(f.key);
-          if (found == json.end() || found->is_null()) {
-            if (f.required) place.Wrong(std::string("has no \"") + f.key + "\"");
+          if (f.required && (found == json.end() || found->is_null()))
+            place.Wrong(std::string("has no \"") + f.key + "\"");
+          if (found == json.end()) return;
+          if (found->is_null()) {
+            if constexpr (!TAKES_NULL<TValue>) WrongType<TValue>(*found, place.In(f.key));
             return;
           }
           ReadValue(*found, object.*(f.member), place.In(f.key));
@@ -180,39 +222,47 @@ void ReadValue(const TReadJson& json, T& value, const TPlace& place) {
     ReadObject(json, value, place);
   } else if constexpr (std::is_same_v<T, TFreeJson>) {
     value.value = json;
+  } else if constexpr (IS_KEYED<T>) {
+    if (!json.is_object()) WrongType<T>(json, place);
+    value.items.clear();
+    for (const auto& [key, item] : json.items())
+      ReadValue(item, value.items.emplace_back(key, typename T::TItem{}).second, place.In(key.c_str()));
   } else if constexpr (std::is_same_v<T, std::string>) {
-    if (!json.is_string()) place.Wrong("is not a string");
+    if (!json.is_string()) WrongType<T>(json, place);
     value = json.get<std::string>();
-  } else if constexpr (std::is_same_v<T, char>) {
-    if (!json.is_string() || json.get<std::string>().size() != 1) place.Wrong("is not one character");
-    value = json.get<std::string>()[0];
   } else if constexpr (std::is_same_v<T, bool>) {
-    if (!json.is_boolean()) place.Wrong("is not true or false");
+    if (!json.is_boolean()) WrongType<T>(json, place);
     value = json.get<bool>();
   } else if constexpr (std::is_integral_v<T>) {
     // A whole number that the member holds as it is: no wrap, no cut.
+    if (json.is_number_float()) place.Wrong("is not a whole number");
+    if (!json.is_number_integer()) WrongType<T>(json, place);
     bool fits = false;
     if (json.is_number_unsigned())
       fits = json.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
     else if (json.is_number_integer())
       fits = std::is_signed_v<T> && json.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
              json.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
-    if (!fits)
-      place.Wrong("is not a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-                  std::to_string(std::numeric_limits<T>::max()));
+    if (!fits) {
+      if constexpr (sizeof(T) < sizeof(int64_t))
+        place.Wrong("is not a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                    std::to_string(std::numeric_limits<T>::max()));
+      else
+        place.Wrong(std::is_signed_v<T> ? "is not a whole number" : "is not a whole number of zero or more");
+    }
     value = json.get<T>();
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!json.is_number()) place.Wrong("is not a number");
+    if (!json.is_number()) WrongType<T>(json, place);
     value = json.get<T>();
   } else if constexpr (requires { value.has_value(); *value; }) {
     value.emplace();
     ReadValue(json, *value, place);
   } else if constexpr (requires { value.first; value.second; }) {
-    if (!json.is_array() || json.size() != 2) place.Wrong("is not a pair");
+    if (!json.is_array() || json.size() != 2) WrongType<T>(json, place);
     ReadValue(json[0], value.first, place);
     ReadValue(json[1], value.second, place);
   } else {
-    if (!json.is_array()) place.Wrong("is not a list");
+    if (!json.is_array()) WrongType<T>(json, place);
     value.clear();
     for (std::size_t i = 0; i < json.size(); ++i)
       ReadValue(json[i], value.emplace_back(), {place.file, place.where + ", item " + std::to_string(i + 1)});

@@ -7,9 +7,10 @@
 namespace quarvel::results {
 namespace {
 
-// A result document nests four levels; the bound keeps a hostile file from
-// exhausting the stack of the parser and of the code that walks it.
-constexpr int MAX_NESTING = 64;
+// Deeper than any result of this program nests (a sweep's interval inside
+// its cell inside its entry inside the list inside the document): read
+// before the document is built, so that no deep text reaches the parser.
+constexpr int MAX_NESTING = 12;
 
 struct TKindWords {
   TDocumentKind kind;
@@ -86,11 +87,25 @@ TPlace EntryPlace(const TDocument& document, std::size_t number, const TReadJson
   return {&document.file, where};
 }
 
-TDocument ReadDocument(const std::string& file, std::string_view text, const TReader& reader) {
+TReadJson ParseJson(const std::string& file, std::string_view text) {
   if (NestsDeeperThan(text, MAX_NESTING))
-    throw TDocumentError(file + " nests deeper than " + std::to_string(MAX_NESTING) + " levels");
-  TDocument document{file, TDocumentKind::List, TReadJson::parse(text, nullptr, false)};
-  if (document.json.is_discarded()) throw TDocumentError(file + " is not valid JSON");
+    throw TDocumentError(file + " nests lists and objects deeper than " + std::to_string(MAX_NESTING) +
+                         " levels; no result of quarvel-cli does");
+  TReadJson json = TReadJson::parse(text, nullptr, false);
+  if (json.is_discarded()) throw TDocumentError(file + " is not valid JSON");
+  return json;
+}
+
+bool IsFramed(const TReadJson& json) {
+  return json.is_object() && (json.contains(FORMAT_VERSION_KEY) || json.contains(KIND_KEY));
+}
+
+TDocument ReadDocument(const std::string& file, std::string_view text, const TReader& reader) {
+  return CheckDocument(file, ParseJson(file, text), reader);
+}
+
+TDocument CheckDocument(const std::string& file, TReadJson json, const TReader& reader) {
+  TDocument document{file, TDocumentKind::List, std::move(json)};
   const auto version = document.json.is_object() ? document.json.find(FORMAT_VERSION_KEY) : document.json.end();
   if (!document.json.is_object() || version == document.json.end())
     throw TDocumentError(file + " is not a result of quarvel-cli (no \"format_version\")");
@@ -107,15 +122,6 @@ TDocument ReadDocument(const std::string& file, std::string_view text, const TRe
     throw TDocumentError(file + " holds " + kind->what + takes);
   document.kind = kind->kind;
   return document;
-}
-
-bool HoldsKind(std::string_view text, TDocumentKind kind) {
-  if (NestsDeeperThan(text, MAX_NESTING)) return false;
-  const TReadJson json = TReadJson::parse(text, nullptr, false);
-  if (!json.is_object()) return false;
-  const auto name = json.find(KIND_KEY);
-  const TKindWords* found = name == json.end() ? nullptr : KindOfName(*name);
-  return found && found->kind == kind;
 }
 
 std::string DocumentText(TDocumentKind kind, const TJson& context, const TJson& body, const char* bodyKey) {

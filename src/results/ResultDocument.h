@@ -37,9 +37,6 @@ struct TDocument {
   std::string file;  // as messages name it
   TDocumentKind kind = TDocumentKind::List;
   TReadJson json;
-  // The document written without spaces, keys sorted: the same however it
-  // was indented or ordered.
-  std::string CanonicalText() const { return json.dump(); }
   const TReadJson& Member(const char* key) const;  // null when absent
   TPlace Place(const char* key) const { return {&file, std::string("\"") + key + "\""}; }
 };
@@ -47,6 +44,15 @@ struct TDocument {
 // Parses Text and checks its version and kind; raises TDocumentError
 // ("x.json holds a sweep result; compare takes bench results").
 TDocument ReadDocument(const std::string& file, std::string_view text, const TReader& reader);
+
+// The two steps of ReadDocument: the JSON parsed (refused when it is not
+// JSON or nests deeper than a result does), then its version and kind.
+TReadJson ParseJson(const std::string& file, std::string_view text);
+TDocument CheckDocument(const std::string& file, TReadJson json, const TReader& reader);
+
+// Whether parsed JSON is framed as a result document (a "format_version" or
+// a "kind"), whatever its version, rather than something else.
+bool IsFramed(const TReadJson& json);
 
 // Where entry Number (from 1) of a document sits, named after its name
 // when it has one: "entry 3 (PosEx_Vell_IA32_6_a)".
@@ -57,7 +63,7 @@ TPlace EntryPlace(const TDocument& document, std::size_t number, const TReadJson
 template <class TEntry>
 std::vector<TEntry> ReadEntries(const TDocument& document) {
   const TReadJson& entries = document.Member(ENTRIES_KEY);
-  if (!entries.is_array()) document.Place(ENTRIES_KEY).Wrong(entries.is_null() ? "is missing" : "is not a list");
+  if (!entries.is_array()) TPlace{&document.file, "the document"}.Wrong("has no \"entries\" list");
   std::vector<TEntry> read;
   for (std::size_t i = 0; i < entries.size(); ++i)
     read.push_back(ReadAs<TEntry>(entries[i], EntryPlace(document, i + 1, entries[i])));
@@ -70,9 +76,6 @@ T ReadContext(const TDocument& document) {
   const TReadJson& context = document.Member(CONTEXT_KEY);
   return context.is_null() ? T{} : ReadAs<T>(context, document.Place(CONTEXT_KEY));
 }
-
-// Whether Text parses as a document of that kind, whatever its version.
-bool HoldsKind(std::string_view text, TDocumentKind kind);
 
 // A document's text: indented by two spaces, ending with a line feed.
 std::string DocumentText(TDocumentKind kind, const TJson& context, const TJson& body,

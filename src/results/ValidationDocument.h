@@ -28,7 +28,7 @@ struct TValidationFailure {
 struct TValidationEntry {
   std::optional<std::size_t> index;  // empty: a loaded candidate
   std::string name;
-  char alignmentDigit = '0';
+  std::string alignmentDigit;  // one hexadecimal digit
   std::string verdict;  // "Passed", "Failed" or "skipped: <reason>"
   std::optional<TValidationFailure> failure;
   std::string reportLine;

@@ -19,14 +19,11 @@ constexpr std::size_t SHARE_AT_A_SPEED = 6;
 
 }  // namespace
 
-std::vector<double> CommonReference(const std::vector<std::vector<double>>& times, const std::vector<bool>& inLevel) {
+std::vector<double> CommonReference(const std::vector<std::vector<double>>& times) {
   std::size_t rounds = 0;
   std::vector<std::vector<double>> logs;
   std::vector<double> centres;
-  double levelSum = 0;
-  std::size_t levelCount = 0;
-  for (std::size_t e = 0; e < times.size(); ++e) {
-    const std::vector<double>& entry = times[e];
+  for (const std::vector<double>& entry : times) {
     if (entry.empty()) continue;
     std::vector<double> values;
     for (double time : entry) {
@@ -34,15 +31,11 @@ std::vector<double> CommonReference(const std::vector<std::vector<double>>& time
       values.push_back(std::log(time));
     }
     centres.push_back(Median(values));
-    if (inLevel.empty() || (e < inLevel.size() && inLevel[e])) {
-      levelSum += centres.back();
-      ++levelCount;
-    }
     logs.push_back(std::move(values));
     rounds = std::max(rounds, entry.size());
   }
-  if (levelCount == 0) throw std::invalid_argument("no entry with a time makes the level");
-  const double level = levelSum / static_cast<double>(levelCount);
+  if (logs.empty()) throw std::invalid_argument("no entry has a time");
+  const double level = std::accumulate(centres.begin(), centres.end(), 0.0) / static_cast<double>(centres.size());
   std::vector<double> reference;
   for (std::size_t r = 0; r < rounds; ++r) {
     std::vector<double> shifts;

@@ -16,13 +16,13 @@ namespace quarvel::stats {
 
 // times[e][r]: entry e's time in round r; an entry's list may end early
 // (it stopped being timed) but never skips a round. Gives the reference
-// time of each round up to the longest list. inLevel, where given, names
-// the entries whose medians make the geometric mean (an entry that ran at
-// two speeds would move it with its share); every entry's change counts
-// for the round's move. Raises std::invalid_argument when a time is not
-// positive or no entry has a time (or none is in the level).
-std::vector<double> CommonReference(const std::vector<std::vector<double>>& times,
-                                    const std::vector<bool>& inLevel = {});
+// time of each round up to the longest list. Every entry counts in the
+// geometric mean alike, one that ran at two speeds too: leaving it out, or
+// letting it stand by one speed, would change the reference from run to
+// run by what was found, which moves every figure; left in, its switch
+// moves the reference by its share only. Raises std::invalid_argument when
+// a time is not positive or no entry has a time.
+std::vector<double> CommonReference(const std::vector<std::vector<double>>& times);
 
 // An entry that ran at two speeds within one run, each in several rounds.
 struct TTwoSpeeds {

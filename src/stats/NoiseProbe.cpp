@@ -11,7 +11,8 @@ namespace {
 constexpr const char* PROC_STAT = "/proc/stat";
 constexpr const char* PROC_LOADAVG = "/proc/loadavg";
 // The columns of a "cpu" line, in the kernel's order.
-enum TColumn { colUser, colNice, colSystem, colIdle, colIowait, colIrq, colSoftirq, colSteal, COLUMNS };
+enum class TStatColumn { User, Nice, System, Idle, Iowait, Irq, Softirq, Steal };
+constexpr std::size_t STAT_COLUMNS = 8;
 
 std::string GovernorPath(uint32_t processor) {
   return "/sys/devices/system/cpu/cpu" + std::to_string(processor) + "/cpufreq/scaling_governor";
@@ -61,14 +62,16 @@ TProcessorStatistics ParseProcessorStatistics(const std::string& procStat) {
     std::istringstream fields(line);
     std::string name;
     fields >> name;
-    uint64_t column[COLUMNS] = {};
+    uint64_t column[STAT_COLUMNS] = {};
     // Older kernels have fewer columns; the missing ones stay 0.
     for (uint64_t& value : column)
       if (!(fields >> value)) break;
+    const auto at = [&column](TStatColumn which) { return column[static_cast<std::size_t>(which)]; };
+    using enum TStatColumn;
     TProcessorTimes times;
-    times.busy = column[colUser] + column[colNice] + column[colSystem] + column[colIrq] + column[colSoftirq];
-    times.idle = column[colIdle] + column[colIowait];
-    times.steal = column[colSteal];
+    times.busy = at(User) + at(Nice) + at(System) + at(Irq) + at(Softirq);
+    times.idle = at(Idle) + at(Iowait);
+    times.steal = at(Steal);
     if (name == "cpu") {
       statistics.all = times;
       sawAll = true;
@@ -101,6 +104,41 @@ std::optional<TProcessorStatistics> TNoiseProbe::ReadStatistics() const {
 
 void TNoiseProbe::Start() { start_ = ReadStatistics(); }
 
+std::vector<std::pair<uint32_t, double>> TNoiseProbe::BusyProcessors(const TProcessorStatistics& end,
+                                                                      std::size_t& lookedAt) const {
+  std::vector<std::pair<uint32_t, double>> busy;
+  lookedAt = 0;
+  for (const TProcessorTimes& endTimes : end.processors) {
+    if (endTimes.processor == benchmarkProcessor_) continue;
+    const TProcessorTimes* startTimes = Find(*start_, *endTimes.processor);
+    if (startTimes == nullptr) continue;
+    ++lookedAt;
+    const TProcessorTimes run = Difference(endTimes, *startTimes);
+    const double share = Share(run.busy, run.Total());
+    if (share > thresholds_.busyShare) busy.emplace_back(*endTimes.processor, share);
+  }
+  std::stable_sort(busy.begin(), busy.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return busy;
+}
+
+std::optional<double> TNoiseProbe::LoadAverage() const {
+  const std::optional<std::string> loadavg = files_.Read(PROC_LOADAVG);
+  if (!loadavg) return std::nullopt;
+  std::istringstream fields(*loadavg);
+  double oneMinute = 0;
+  if (!(fields >> oneMinute)) return std::nullopt;
+  return oneMinute;
+}
+
+TRunConditions TNoiseProbe::Conditions() const {
+  TRunConditions conditions;
+  conditions.loadAverage = LoadAverage();
+  if (start_)
+    if (const std::optional<TProcessorStatistics> end = ReadStatistics())
+      conditions.busyProcessors = BusyProcessors(*end, conditions.otherProcessors).size();
+  return conditions;
+}
+
 std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
   std::vector<TNoiseWarning> warnings;
 
@@ -117,17 +155,9 @@ std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
 
   const std::optional<TProcessorStatistics> end = ReadStatistics();
   if (start_ && end) {
-    std::vector<std::pair<uint32_t, double>> busy;
-    for (const TProcessorTimes& endTimes : end->processors) {
-      if (endTimes.processor == benchmarkProcessor_) continue;
-      const TProcessorTimes* startTimes = Find(*start_, *endTimes.processor);
-      if (startTimes == nullptr) continue;
-      const TProcessorTimes run = Difference(endTimes, *startTimes);
-      const double share = Share(run.busy, run.Total());
-      if (share > thresholds_.busyShare) busy.emplace_back(*endTimes.processor, share);
-    }
+    std::size_t lookedAt = 0;
+    const std::vector<std::pair<uint32_t, double>> busy = BusyProcessors(*end, lookedAt);
     if (!busy.empty()) {
-      std::stable_sort(busy.begin(), busy.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
       std::string list;
       for (const auto& [processor, share] : busy)
         list += (list.empty() ? "" : ", ") + ProcessorName(processor) + " " + Percent(share);
@@ -157,15 +187,11 @@ std::vector<TNoiseWarning> TNoiseProbe::Finish() const {
     }
   }
 
-  if (const std::optional<std::string> loadavg = files_.Read(PROC_LOADAVG)) {
-    std::istringstream fields(*loadavg);
-    double oneMinute = 0;
-    if (fields >> oneMinute && oneMinute > thresholds_.loadAverage) {
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "the load average over the last minute is %.2f (the benchmark itself counts for 1)", oneMinute);
-      warnings.push_back({"load average", text, oneMinute});
-    }
+  if (const std::optional<double> oneMinute = LoadAverage(); oneMinute && *oneMinute > thresholds_.loadAverage) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the load average over the last minute is %.2f (the benchmark itself counts for 1)", *oneMinute);
+    warnings.push_back({"load average", text, *oneMinute});
   }
 
   if (!build_.optimised)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stats/SystemFiles.h"
@@ -54,6 +55,14 @@ struct TNoiseThresholds {
   double loadAverage = 1.5;    // 1-minute load average; the benchmark thread itself adds 1
 };
 
+// The conditions of a run as numbers, whatever their size: what the
+// warnings report only above their thresholds.
+struct TRunConditions {
+  std::optional<double> loadAverage;         // over the last minute, at the end; empty if unreadable
+  std::optional<std::size_t> busyProcessors;  // other processors busy above the threshold; empty without Start
+  std::size_t otherProcessors = 0;           // the processors looked at beside the benchmark's
+};
+
 class TNoiseProbe {
  public:
   // benchmarkProcessor: the processor the benchmark thread is pinned to, if
@@ -67,9 +76,16 @@ class TNoiseProbe {
   // the kinds above. Without Start, only the governor, load and build are
   // looked at.
   std::vector<TNoiseWarning> Finish() const;
+  // The load and the busy processors since Start, as numbers.
+  TRunConditions Conditions() const;
 
  private:
   std::optional<TProcessorStatistics> ReadStatistics() const;
+  // The other processors busy above the threshold since Start, the busiest
+  // first, with their shares; the processors looked at.
+  std::vector<std::pair<uint32_t, double>> BusyProcessors(const TProcessorStatistics& end,
+                                                          std::size_t& lookedAt) const;
+  std::optional<double> LoadAverage() const;
 
   const ISystemFiles& files_;
   std::optional<uint32_t> benchmarkProcessor_;

@@ -29,7 +29,7 @@ std::string NameList(const std::vector<std::string>& names) {
 std::string EntryCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
 const char* KindText(TFigureKind kind) {
-  return kind == TFigureKind::fkTimePerCall ? "time per call of repeated runs" : "the single-run score";
+  return kind == TFigureKind::TimePerCallNs ? "time per call of repeated runs" : "the single-run score";
 }
 
 // Built-in entries are the same code under the same name; a loaded
@@ -64,7 +64,7 @@ bool HoldsPairedFigures(const TResultFile& file) {
 // What file's ratios to base come from, and a note where the paired figure
 // cannot be used although one of the two holds it.
 TComparedFigure FigureOf(const TResultFile& base, const TResultFile& file, TComparison& comparison) {
-  if (file.kind == TFigureKind::fkScore || base.kind == TFigureKind::fkScore) return TComparedFigure::Score;
+  if (file.kind == TFigureKind::Score || base.kind == TFigureKind::Score) return TComparedFigure::Score;
   const bool both = HoldsPairedFigures(base) && HoldsPairedFigures(file);
   if (both && file.reference == base.reference && file.referenceEntries == base.referenceEntries)
     return TComparedFigure::Paired;
@@ -174,7 +174,7 @@ TComparison CompareResults(std::vector<TResultFile> files) {
                                  " different pieces of code (the libraries' contents differ): "
                                  "each has a row of its own, and they are not compared with each other");
 
-  comparison.figures.push_back(base.kind == TFigureKind::fkScore ? TComparedFigure::Score
+  comparison.figures.push_back(base.kind == TFigureKind::Score ? TComparedFigure::Score
                                                                   : HoldsPairedFigures(base) ? TComparedFigure::Paired
                                                                                              : TComparedFigure::TimePerCall);
   for (std::size_t f = 1; f < comparison.files.size(); ++f) {

@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "stats/FigureKind.h"
 #include "stats/SampleStatistics.h"
 
 namespace quarvel::stats {
-
-enum class TFigureKind {
-  fkTimePerCall,   // median nanoseconds per call of repeated runs, with an interval
-  fkScore,         // the single-run total score (no interval)
-};
 
 // The paired figure of a repeated run: the entry's ratio to the run's
 // reference timed in the same rounds, with its interval, and where the file
@@ -50,7 +46,7 @@ struct TResultFile {
   std::string clock;                // what repeated runs timed with ("thread", "wall"); empty if not named
   std::string reference;            // what the paired figures are relative to; empty if not named
   std::vector<std::string> referenceEntries;  // the entries a reference of many is made of, sorted
-  TFigureKind kind = TFigureKind::fkTimePerCall;
+  TFigureKind kind = TFigureKind::TimePerCallNs;
   std::vector<TResultEntry> entries;
 };
 
@@ -99,10 +95,5 @@ struct TComparison {
 TComparedCell RatioOfRuns(std::span<const double> later, std::span<const double> earlier, double confidence = 0.95);
 
 TComparison CompareResults(std::vector<TResultFile> files);
-
-// Builds a result file from the JSON that the terminal program's bench
-// command writes. Raises std::runtime_error naming label when the JSON does
-// not hold such results.
-TResultFile ResultFileFromJson(const std::string& label, const std::string& jsonText);
 
 }  // namespace quarvel::stats

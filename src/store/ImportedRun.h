@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "stats/FigureKind.h"
+
 namespace quarvel::store {
 
 enum class TRunKind { Validation, Benchmark, Sweep };
 
-// What a benchmark result's figure measures: the window's total score
-// (single runs, the cumulative files) or the median nanoseconds per call of
-// a repeated run.
-enum class TFigureKind { Score, TimePerCallNs };
+using stats::TFigureKind;
 
 const char* RunKindName(TRunKind kind);
 const char* FigureKindName(TFigureKind kind);

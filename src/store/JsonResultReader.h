@@ -9,9 +9,6 @@
 
 namespace quarvel::store {
 
-// The JSON documents' format this program reads; a later one is refused.
-inline constexpr int JSON_FORMAT_VERSION = 1;
-
 // Text is the file's contents as UTF-8. Raises TImportError naming the file.
 TImportedRun ReadJsonResult(const std::string& fileName, const std::string& text, const std::string& readerVersion);
 

@@ -179,8 +179,8 @@ std::vector<TClassRanking> RankClasses(const std::vector<TStoredMachine>& machin
     TClassFigures& figures = classes[*name];
     figures.byMachine[sample.machineId][sample.entry].push_back(sample.figure);
     TRankedEntry& entry = figures.entries[sample.entry];
-    ++entry.runs;
-    entry.noisyRuns += sample.noisy ? 1 : 0;
+    entry.runs += sample.runs;
+    entry.noisyRuns += sample.noisyRuns;
   }
   for (const TMachineVerdict& failed : failedBenchmarks)
     if (const std::string* name = classOf(failed.machineId))

@@ -65,6 +65,7 @@ struct TClassRanking {
 std::string ClassOf(const TStoredMachine& machine, TClassBy by);
 
 // The rankings of every class (by name), or of the one the request names.
+// Samples: every run's figure, or per machine and entry their median.
 // FailedBenchmarks: per machine the entries with a failed benchmark run.
 std::vector<TClassRanking> RankClasses(const std::vector<TStoredMachine>& machines,
                                        const std::vector<TFigureSample>& samples,

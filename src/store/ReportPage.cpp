@@ -1,12 +1,5 @@
 #include "store/ReportPage.h"
 
-#include <map>
-
-#include "candidates/CandidateNames.h"
-#include "platform/IsoTime.h"
-#include "stats/SampleStatistics.h"
-#include "sweep/SweepPlan.h"
-
 namespace quarvel::store {
 namespace {
 
@@ -35,9 +28,13 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.failed td { background: #fdecea; }
 tr.partial td { color: #777; }
 span.mark { color: #b3261e; font-weight: bold; }
+button.link { background: none; border: none; padding: 0; color: #1f5fa8; cursor: pointer; font: inherit;
+              text-align: left; text-decoration: underline dotted; }
+span.downloads button { margin-left: 0.6em; }
+input[type=search] { font-size: 0.95em; width: 16em; }
 div.boards { display: flex; flex-wrap: wrap; gap: 1.2em; align-items: flex-start; }
 div.board { background: #fff; border: 1px solid #dde; padding: 0 0.6em 0.4em; }
-div.board div.rows { max-height: 26em; overflow-y: auto; }
+div.board div.rows { max-height: 16em; overflow-y: auto; }
 select { font-size: 0.95em; margin: 0.3em 0 0.6em; }
 div.controls label { margin-right: 1.2em; font-size: 0.9em; }
 div.controls select { max-width: 32em; }
@@ -77,8 +74,14 @@ function machineName(id) {
   return machine ? machine.name : "machine " + id;
 }
 
+// The name filter: rows of an entry show when its name holds the text.
+let nameFilter = "";
+function matchesFilter(name) { return nameFilter === "" || name.toLowerCase().includes(nameFilter); }
+
 // A table whose rows sort by any column on a click of its heading.
-// columns: [{title, value(row), number}]; rowClass(row) names a row's class.
+// columns: [{title, value(row), number, sortValue(row)}]; rowClass(row)
+// names a row's class; rowData(row) its data attributes (a row with an
+// "entry" hides when the name filter leaves it out).
 function sortableTable(columns, rows, rowClass, rowData) {
   const table = element("table");
   const head = table.createTHead().insertRow();
@@ -88,8 +91,12 @@ function sortableTable(columns, rows, rowClass, rowData) {
     body.replaceChildren();
     for (const row of rows) {
       const line = body.insertRow();
-      if (rowClass) line.className = rowClass(row);
-      if (rowData) for (const [key, value] of Object.entries(rowData(row))) line.dataset[key] = value;
+      if (rowClass && rowClass(row)) line.className = rowClass(row);
+      if (rowData) {
+        const attributes = rowData(row);
+        for (const [key, value] of Object.entries(attributes)) line.dataset[key] = value;
+        if (attributes.entry !== undefined && !matchesFilter(String(attributes.entry))) line.hidden = true;
+      }
       for (const column of columns) {
         const value = column.value(row);
         const cell = line.insertCell();
@@ -103,7 +110,11 @@ function sortableTable(columns, rows, rowClass, rowData) {
     cell.addEventListener("click", () => {
       ascending = sortedBy === index ? !ascending : true;
       sortedBy = index;
-      const key = row => { const v = column.value(row); return v instanceof Node ? v.textContent : v; };
+      const key = row => {
+        if (column.sortValue) return column.sortValue(row);
+        const v = column.value(row);
+        return v instanceof Node ? v.textContent : v;
+      };
       rows.sort((x, y) => {
         const a = key(x), b = key(y);
         if (a === null || a === "") return 1;
@@ -118,16 +129,110 @@ function sortableTable(columns, rows, rowClass, rowData) {
     head.appendChild(cell);
   });
   fill();
+  table.refill = fill;
   return table;
+}
+
+const entryName = id => data.entries[id].name;
+const figureKindText = { score: "total scores of single runs", time_per_call_ns: "median times per call of repeated runs" };
+const figureOption = { score: "--figure score", time_per_call_ns: "--figure time" };
+
+// What to say where the store holds no figures of the page's kind.
+function noFiguresNote() {
+  const others = data.figure_kinds.filter(kind => kind !== data.figure);
+  let text = "The store holds no " + figureKindText[data.figure] + ".";
+  for (const kind of others)
+    text += " It holds " + figureKindText[kind] + ": write the page with " + figureOption[kind] + ".";
+  return element("p", text, "note");
+}
+
+function timelineOf(className) { return data.timelines.find(t => t.class === className); }
+
+// The marked change of an entry in a class: its step and the bucket's start.
+function changeOf(className, name) {
+  const timeline = timelineOf(className);
+  if (!timeline) return null;
+  const series = timeline.series.find(s => entryName(s.entry) === name);
+  return series && series.change ? { step: series.change.step, at: timeline.starts[series.change.at] } : null;
+}
+
+function changeText(change) {
+  const percent = (change.step - 1) * 100;
+  return (percent > 0 ? "+" : "") + percent.toFixed(1) + " % from " + change.at.slice(0, 10);
+}
+
+// A name that opens the entry's history in the class.
+function historyLink(className, name) {
+  const link = element("button", name, "link");
+  link.type = "button";
+  link.dataset.historyClass = className;
+  link.addEventListener("click", () => showHistory(className, name));
+  return link;
+}
+
+function csvField(value) {
+  if (value === null || value === undefined) return "";
+  let text = String(value);
+  // A spreadsheet would read a text starting so as a formula.
+  if (typeof value === "string" && /^[=+\-@\t\r]/.test(text)) text = "'" + text;
+  return /[",\r\n]/.test(text) ? "\"" + text.replace(/"/g, "\"\"") + "\"" : text;
+}
+
+const DOWNLOAD_COLUMNS = ["class", "rank", "name", "machines", "ratio", "low", "high", "runs", "noisy_runs",
+                          "failed_validation_machines", "failed_benchmark_machines", "left_out"];
+
+function rankingRows() {
+  return data.leaderboards.flatMap(board => board.entries.map(e => Object.assign({ class: board.class }, e)));
+}
+
+function download(fileName, type, text) {
+  const link = element("a");
+  link.download = fileName;
+  link["href"] = URL.createObjectURL(new Blob([text], { type }));
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
+
+function downloadButtons() {
+  const box = element("span", null, "downloads");
+  const csv = element("button", "Download CSV");
+  csv.type = "button";
+  csv.id = "download-csv";
+  csv.addEventListener("click", () => download("store-ranking.csv", "text/csv", [DOWNLOAD_COLUMNS.join(",")]
+    .concat(rankingRows().map(row => DOWNLOAD_COLUMNS.map(c => csvField(row[c])).join(","))).join("\r\n") + "\r\n"));
+  const json = element("button", "Download JSON");
+  json.type = "button";
+  json.id = "download-json";
+  json.addEventListener("click", () => download("store-ranking.json", "application/json", JSON.stringify({
+    store: data.store, figure: data.figure, by: data.by, ranking: rankingRows(),
+    timelines: data.timelines.map(t => ({ class: t.class, bucket_days: t.bucket_days, starts: t.starts,
+      series: t.series.map(s => ({ entry: entryName(s.entry), values: s.values, change: s.change })) })),
+  }, null, 1)));
+  box.append(csv, json);
+  return box;
 }
 
 function renderLeaderboard(container) {
   container.appendChild(element("h2", "Leaderboard per " + (data.by === "processor" ? "processor class" : "target class")));
-  container.appendChild(element("p", "Per machine each entry's median " + figureName +
-    " over its runs, divided by the best entry's on that machine; the ratio is the geometric mean over the class's " +
-    "machines (lower is faster). Entries not measured on every machine of the class have no rank. " +
-    "Click a heading to sort.", "note"));
-  if (data.leaderboards.length === 0) container.appendChild(element("p", "No benchmark figures of this kind.", "note"));
+  container.appendChild(element("p", "Ratio: the entry's " + figureName + " over the class's leader's (1.000), lower " +
+    "is faster. Per machine each entry's median over its runs; with every machine measuring every entry the ratio is " +
+    "the geometric mean over the machines of the entry's median over the leader's, and a fit of machine levels and " +
+    "entry speeds ranks entries measured on some machines only. Over the machines: the lowest and highest ratio on " +
+    "one machine. Noise: runs made under a noise warning. Change: the largest step over time beyond the noise. " +
+    "Entries that failed on a machine of the class are listed last, unranked. Click a heading to sort, a name for " +
+    "its history.", "note"));
+  const controls = element("div", null, "controls");
+  const filterLabel = element("label", "filter by name ");
+  const filter = element("input");
+  filter.id = "entry-filter";
+  filter.type = "search";
+  filter.placeholder = "Pirl_SSE2";
+  filter.addEventListener("input", () => { nameFilter = filter.value.trim().toLowerCase(); document.querySelectorAll("table").forEach(t => t.refill && t.refill()); });
+  filterLabel.appendChild(filter);
+  controls.append(filterLabel, downloadButtons());
+  container.appendChild(controls);
+  if (data.leaderboards.length === 0) { container.appendChild(noFiguresNote()); return; }
   const boards = element("div", null, "boards");
   container.appendChild(boards);
   for (const board of data.leaderboards) {
@@ -136,14 +241,24 @@ function renderLeaderboard(container) {
       (board.machines.length === 1 ? " machine)" : " machines)")));
     const columns = [
       { title: "rank", value: e => e.rank, number: true },
-      { title: "entry", value: e => e.name },
-      { title: "ratio", value: e => e.geometric_mean_ratio === null ? null : e.geometric_mean_ratio.toFixed(3), number: true },
+      { title: "entry", value: e => historyLink(board.class, e.name), sortValue: e => e.name },
+      { title: "ratio", value: e => e.ratio === null ? null : e.ratio.toFixed(3), number: true },
+      { title: "over the machines", value: e => e.low === null ? null : e.low.toFixed(3) + " - " + e.high.toFixed(3),
+        sortValue: e => e.high === null ? null : e.high - e.low },
       { title: "machines", value: e => e.machines, number: true },
-      { title: "validation", value: e => e.failed_validation_machines > 0
-          ? element("span", "failed on " + e.failed_validation_machines, "mark") : "passed" },
+      { title: "noise", value: e => e.noisy_runs > 0 ? element("span", e.noisy_runs + " of " + e.runs + " runs", "mark")
+          : "", sortValue: e => e.noisy_runs / Math.max(e.runs, 1) },
+      { title: "change", value: e => { const c = changeOf(board.class, e.name); return c ? changeText(c) : ""; },
+        sortValue: e => { const c = changeOf(board.class, e.name); return c ? Math.abs(c.step - 1) : null; } },
+      { title: "status", value: e => {
+          const parts = [];
+          if (e.failed_validation_machines > 0) parts.push("validation failed on " + e.failed_validation_machines);
+          if (e.failed_benchmark_machines > 0) parts.push("benchmark failed on " + e.failed_benchmark_machines);
+          return parts.length ? element("span", parts.join(", "), "mark") : "passed";
+        } },
     ];
     const table = sortableTable(columns, board.entries.slice(),
-      e => e.failed_validation_machines > 0 ? "failed" : (e.rank === null ? "partial" : ""),
+      e => e.left_out ? "failed" : (e.rank === null ? "partial" : ""),
       e => ({ entry: e.name, class: board.class }));
     table.className = "leaderboard";
     const rows = element("div", null, "rows");
@@ -153,9 +268,170 @@ function renderLeaderboard(container) {
   }
 }
 
+// One entry's relative figure over time in one class, with its change.
+function historyChart(timeline, series) {
+  const left = 56, top = 14, plotWidth = 640, plotHeight = 220, bottom = 58, right = 24;
+  const points = [];
+  series.values.forEach((value, index) => { if (value !== null) points.push({ index, value }); });
+  let lowest = Math.min(...points.map(p => p.value)), highest = Math.max(...points.map(p => p.value));
+  const pad = Math.max((highest - lowest) * 0.15, 0.02);
+  lowest = Math.max(lowest - pad, 0); highest += pad;
+  const count = Math.max(timeline.starts.length - 1, 1);
+  const x = index => left + 10 + (plotWidth - 20) * index / count;
+  const y = value => top + plotHeight - plotHeight * (value - lowest) / (highest - lowest);
+  const svg = svgElement("svg", { width: left + plotWidth + right, height: top + plotHeight + bottom, role: "img" });
+  const step = niceStep(highest - lowest);
+  for (let value = Math.ceil(lowest / step) * step; value <= highest; value += step) {
+    svg.appendChild(svgElement("line", { x1: left - 4, y1: y(value), x2: left + plotWidth, y2: y(value),
+                                         stroke: Math.abs(value - 1) < step / 1000 ? "#999" : "#e4e4ea" }));
+    const label = svgElement("text", { x: left - 8, y: y(value) + 4, "text-anchor": "end" });
+    label.textContent = Number(value.toPrecision(6)).toString();
+    svg.appendChild(label);
+  }
+  const every = Math.max(1, Math.ceil(timeline.starts.length / 8));
+  timeline.starts.forEach((start, index) => {
+    if (index % every !== 0) return;
+    const label = svgElement("text", { x: x(index), y: top + plotHeight + 17, "text-anchor": "middle" });
+    label.textContent = start.slice(0, 10);
+    svg.appendChild(label);
+  });
+  const axis = svgElement("text", { x: left + plotWidth / 2, y: top + plotHeight + 40, "text-anchor": "middle" });
+  axis.textContent = "run time (UTC), buckets of " + timeline.bucket_days + (timeline.bucket_days === 1 ? " day" : " days");
+  svg.appendChild(axis);
+  if (series.change) {
+    const at = (x(series.change.at - 1) + x(series.change.at)) / 2;
+    const mark = svgElement("line", { x1: at, y1: top, x2: at, y2: top + plotHeight, stroke: "#b3261e",
+                                      "stroke-dasharray": "5 3", "stroke-width": 2, "data-role": "change" });
+    svg.appendChild(mark);
+    const label = svgElement("text", { x: at + 4, y: top + 12, fill: "#b3261e" });
+    label.textContent = "step " + changeText({ step: series.change.step, at: timeline.starts[series.change.at] });
+    svg.appendChild(label);
+  }
+  svg.appendChild(svgElement("polyline", { points: points.map(p => x(p.index) + "," + y(p.value)).join(" "),
+                                           fill: "none", stroke: "#0072b2", "stroke-width": 2 }));
+  for (const p of points) {
+    const dot = svgElement("circle", { cx: x(p.index), cy: y(p.value), r: 3, fill: "#0072b2", "data-bucket": p.index });
+    const tip = svgElement("title", {});
+    tip.textContent = timeline.starts[p.index].slice(0, 10) + ": " + p.value.toFixed(3);
+    dot.appendChild(tip);
+    svg.appendChild(dot);
+  }
+  return svg;
+}
+
+let showHistory = () => {};
+
+function renderHistory(container) {
+  container.appendChild(element("h2", "Over time"));
+  container.appendChild(element("p", "Each figure over the entry's median on the same machine (1 = its usual " +
+    figureName + "; above 1 is slower), the median of those over the class's runs in each bucket of time. The dashed " +
+    "line marks the largest step between the medians before and after it that is beyond the noise (three times the " +
+    "spread around them, and at least 2 %).", "note"));
+  if (data.timelines.length === 0) {
+    container.appendChild(data.leaderboards.length ? element("p", "No run with a known time.", "note") : noFiguresNote());
+    return;
+  }
+  const classChooser = element("select");
+  classChooser.id = "history-class";
+  for (const timeline of data.timelines) {
+    const option = element("option", timeline.class);
+    option.value = timeline.class;
+    classChooser.appendChild(option);
+  }
+  const entryChooser = element("select");
+  entryChooser.id = "history-entry";
+  const chart = element("div");
+  chart.id = "history-chart";
+  function fillEntries(selected) {
+    const timeline = timelineOf(classChooser.value);
+    entryChooser.replaceChildren();
+    for (const series of timeline.series) {
+      const name = entryName(series.entry);
+      const option = element("option", name + (series.change ? " (changed)" : ""));
+      option.value = name;
+      entryChooser.appendChild(option);
+    }
+    const board = data.leaderboards.find(b => b.class === classChooser.value);
+    entryChooser.value = selected || (board && board.leader) || entryChooser.options[0].value;
+    if (entryChooser.selectedIndex < 0) entryChooser.selectedIndex = 0;
+  }
+  function draw() {
+    const timeline = timelineOf(classChooser.value);
+    const series = timeline.series.find(s => entryName(s.entry) === entryChooser.value);
+    chart.replaceChildren(historyChart(timeline, series));
+    chart.dataset.class = timeline.class;
+    chart.dataset.entry = entryChooser.value;
+  }
+  classChooser.addEventListener("change", () => { fillEntries(); draw(); });
+  entryChooser.addEventListener("change", draw);
+  showHistory = (className, name) => {
+    if (!timelineOf(className)) return;
+    classChooser.value = className;
+    fillEntries(name);
+    draw();
+    container.scrollIntoView();
+  };
+  const controls = element("div", null, "controls");
+  for (const [title, box] of [["class", classChooser], ["entry", entryChooser]]) {
+    const label = element("label", title + " ");
+    label.appendChild(box);
+    controls.appendChild(label);
+  }
+  container.append(controls, chart);
+  fillEntries();
+  draw();
+}
+
+function renderMachine(container) {
+  container.appendChild(element("h2", "One machine"));
+  container.appendChild(element("p", "Each entry's median " + figureName + " on the machine, over the best entry's " +
+    "there, with its runs and the runs made under a noise warning.", "note"));
+  if (data.machine_figures.length === 0) { container.appendChild(noFiguresNote()); return; }
+  const chooser = element("select");
+  chooser.id = "machine-choice";
+  for (const machine of data.machine_figures) {
+    const option = element("option", machineName(machine.machine));
+    option.value = String(machine.machine);
+    chooser.appendChild(option);
+  }
+  const view = element("div");
+  view.id = "machine-view";
+  function draw() {
+    const machine = data.machine_figures.find(m => String(m.machine) === chooser.value);
+    const best = Math.min(...machine.figures.map(f => f[1]));
+    const rows = machine.figures.map(([entry, median, runs, noisy]) => ({ name: entryName(entry), median, runs, noisy,
+                                                                           ratio: median / best }));
+    rows.sort((a, b) => a.ratio - b.ratio);
+    const columns = [
+      { title: "entry", value: r => r.name },
+      { title: figureName, value: r => r.median, number: true },
+      { title: "over the best here", value: r => r.ratio.toFixed(3), number: true, sortValue: r => r.ratio },
+      { title: "runs", value: r => r.runs, number: true },
+      { title: "noise", value: r => r.noisy > 0 ? element("span", r.noisy + " of " + r.runs + " runs", "mark") : "",
+        sortValue: r => r.noisy },
+    ];
+    const table = sortableTable(columns, rows, null, r => ({ entry: r.name }));
+    table.className = "machine-figures";
+    view.replaceChildren(table);
+  }
+  chooser.addEventListener("change", draw);
+  const label = element("label", "machine ");
+  label.appendChild(chooser);
+  const controls = element("div", null, "controls");
+  controls.appendChild(label);
+  container.append(controls, view);
+  draw();
+}
+
 // Each algorithm's four copies side by side on one machine, as bars.
 function copiesChart(machine) {
-  const algorithms = machine.algorithms;
+  const byAlgorithm = new Map();
+  for (const [entry, median] of machine.figures) {
+    const facts = data.entries[entry];
+    if (!byAlgorithm.has(facts.algorithm)) byAlgorithm.set(facts.algorithm, { name: facts.algorithm, copies: [] });
+    byAlgorithm.get(facts.algorithm).copies.push({ entry: facts.name, copy: facts.copy, figure: median });
+  }
+  const algorithms = [...byAlgorithm.values()];
   const barWidth = 9, groupGap = 10, left = 60, top = 12, height = 220, bottom = 150;
   const groupWidth = 4 * barWidth + groupGap;
   const width = left + algorithms.length * groupWidth + 20;
@@ -195,10 +471,10 @@ function renderCopies(container) {
   container.appendChild(element("h2", "The four copies of each algorithm"));
   container.appendChild(element("p", "Median " + figureName + " of each placement copy (a to d) on one machine; " +
     "copies that differ show how much the algorithm's speed depends on where its code lies.", "note"));
-  if (data.copies.length === 0) { container.appendChild(element("p", "No benchmark figures of this kind.", "note")); return; }
+  if (data.machine_figures.length === 0) { container.appendChild(noFiguresNote()); return; }
   const chooser = element("select");
   chooser.id = "copies-machine";
-  for (const machine of data.copies) {
+  for (const machine of data.machine_figures) {
     const option = element("option", machineName(machine.machine));
     option.value = String(machine.machine);
     chooser.appendChild(option);
@@ -214,7 +490,7 @@ function renderCopies(container) {
   const chart = element("div");
   chart.id = "copies-chart";
   function draw() {
-    const machine = data.copies.find(m => String(m.machine) === chooser.value);
+    const machine = data.machine_figures.find(m => String(m.machine) === chooser.value);
     chart.replaceChildren(copiesChart(machine));
   }
   chooser.addEventListener("change", draw);
@@ -397,7 +673,8 @@ function renderSweep(container) {
   draw();
 }
 
-const RENDERERS = { leaderboard: renderLeaderboard, copies: renderCopies, sweep: renderSweep,
+const RENDERERS = { leaderboard: renderLeaderboard, history: renderHistory, machine: renderMachine,
+                    copies: renderCopies, sweep: renderSweep,
                     machines: renderMachines, validation: renderValidation };
 
 document.getElementById("summary").textContent =
@@ -410,6 +687,15 @@ for (const name of data.sections) {
   RENDERERS[name](section);
   sections.appendChild(section);
 }
+// A link to the page may name a filter and an entry's history:
+// page.html#filter=Pirl&class=Yonah&entry=PosEx_Pirl_SSE2_1_a
+const asked = new URLSearchParams(location.hash.slice(1));
+if (asked.has("filter") && document.getElementById("entry-filter")) {
+  const filter = document.getElementById("entry-filter");
+  filter.value = asked.get("filter");
+  filter.dispatchEvent(new Event("input"));
+}
+if (asked.has("class") && asked.has("entry")) showHistory(asked.get("class"), asked.get("entry"));
 document.body.dataset.rendered = "true";
 </script>
 </body>
@@ -431,131 +717,7 @@ std::string ScriptSafeJson(const ordered_json& data) {
   return safe;
 }
 
-std::string CopyOf(const std::string& entry) {
-  const std::string_view algorithm = AlgorithmOf(entry);
-  return algorithm.size() < entry.size() ? entry.substr(entry.size() - 1) : "";
-}
-
-ordered_json OptionalJson(const std::optional<std::int64_t>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-ordered_json SweepJson(const TStoredSweep& stored) {
-  const TSweepFigures& figures = stored.figures;
-  ordered_json sweep;
-  sweep["id"] = stored.id;
-  sweep["machine"] = stored.machineId;
-  sweep["run_time"] = stored.runTime;
-  sweep["version"] = stored.version;
-  sweep["source_file"] = stored.sourceFile;
-  sweep["repetitions"] = figures.repetitions;
-  sweep["read_loop_loads"] = figures.readLoopLoads;
-  sweep["cold_bytes"] = OptionalJson(figures.coldBytes);
-  sweep["last_level_cache_bytes"] = OptionalJson(figures.lastLevelCacheBytes);
-  sweep["contestants"] = ordered_json::array();
-  for (const TSweepContestantFigures& contestant : figures.contestants) {
-    ordered_json cells = ordered_json::array();
-    for (const TSweepCell& cell : contestant.cells)
-      cells.push_back({{"size", cell.sizeBytes},
-                       {"kind", cell.kind},
-                       {"state", cell.state},
-                       {"gbps", cell.gigabytesPerSecond.median},
-                       {"low", cell.gigabytesPerSecond.low},
-                       {"high", cell.gigabytesPerSecond.high},
-                       {"ns", cell.nsPerCall.median},
-                       {"share", cell.shareOfReadBandwidth ? ordered_json(cell.shareOfReadBandwidth->median)
-                                                           : ordered_json(nullptr)}});
-    sweep["contestants"].push_back({{"name", contestant.name},
-                                    {"role", contestant.role},
-                                    {"failure", contestant.failure.empty() ? ordered_json(nullptr)
-                                                                           : ordered_json(contestant.failure)},
-                                    {"cells", std::move(cells)}});
-  }
-  return sweep;
-}
-
 }  // namespace
-
-ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind figure, const std::string& storeName) {
-  const std::vector<TStoredMachine> machines = store.Machines();
-  const std::vector<TFigureSample> samples = store.Figures(figure);
-  const std::vector<TMachineVerdict> verdicts = store.Verdicts();
-
-  ordered_json data;
-  data["generated"] = platform::LocalDateTimeIso8601();
-  data["store"] = storeName;
-  data["by"] = by == TClassBy::Processor ? "processor" : "target";
-  data["figure"] = FigureKindName(figure);
-  data["machines"] = ordered_json::array();
-  for (const TStoredMachine& machine : machines)
-    data["machines"].push_back({{"id", machine.id},
-                                {"name", machine.DisplayName()},
-                                {"label", machine.label},
-                                {"processor_class", machine.processorClass},
-                                {"target", machine.targetClass},
-                                {"cpu", machine.cpuName},
-                                {"validation_runs", machine.validationRuns},
-                                {"benchmark_runs", machine.benchmarkRuns},
-                                {"sweeps", machine.sweeps},
-                                {"first_run", machine.firstRun},
-                                {"last_run", machine.lastRun}});
-
-  data["leaderboards"] = ordered_json::array();
-  for (const TClassRanking& ranking : RankClasses(machines, samples, verdicts, store.FailedBenchmarks(), {by, {}, false})) {
-    ordered_json board;
-    board["class"] = ranking.className;
-    board["machines"] = ranking.machineIds;
-    board["leader"] = ranking.leader;
-    board["entries"] = ordered_json::array();
-    // The ranked entries, then those left out for a failure, marked.
-    for (const std::vector<TRankedEntry>* group : {&ranking.entries, &ranking.failed})
-      for (const TRankedEntry& entry : *group)
-        board["entries"].push_back({{"name", entry.name},
-                                    {"rank", entry.rank ? ordered_json(*entry.rank) : ordered_json(nullptr)},
-                                    {"machines", entry.machines},
-                                    {"geometric_mean_ratio", entry.ratio ? ordered_json(*entry.ratio) : ordered_json(nullptr)},
-                                    {"failed_validation_machines", entry.failedValidations},
-                                    {"failed_benchmark_machines", entry.failedBenchmarks}});
-    data["leaderboards"].push_back(std::move(board));
-  }
-
-  // machine -> entry -> samples; the algorithms in the order they first
-  // appear, which is the table order of the imported files.
-  std::map<std::int64_t, std::map<std::string, std::vector<double>>> byMachine;
-  for (const TFigureSample& sample : samples) byMachine[sample.machineId][sample.entry].push_back(sample.figure);
-  data["copies"] = ordered_json::array();
-  for (const auto& [machineId, entries] : byMachine) {
-    std::map<std::string, ordered_json> algorithms;
-    for (const auto& [entry, values] : entries) {
-      ordered_json& algorithm = algorithms[std::string(AlgorithmOf(entry))];
-      algorithm["name"] = std::string(AlgorithmOf(entry));
-      algorithm["copies"].push_back({{"entry", entry}, {"copy", CopyOf(entry)}, {"figure", stats::Median(values)}});
-    }
-    ordered_json machine;
-    machine["machine"] = machineId;
-    machine["algorithms"] = ordered_json::array();
-    for (auto& [name, algorithm] : algorithms) machine["algorithms"].push_back(std::move(algorithm));
-    data["copies"].push_back(std::move(machine));
-  }
-
-  std::map<std::int64_t, std::pair<int, std::vector<std::string>>> validation;
-  for (const TMachineVerdict& verdict : verdicts) {
-    auto& [entries, failed] = validation[verdict.machineId];
-    ++entries;
-    if (verdict.failed) failed.push_back(verdict.entry);
-  }
-  data["validation"] = ordered_json::array();
-  for (const auto& [machineId, status] : validation)
-    data["validation"].push_back({{"machine", machineId}, {"entries", status.first}, {"failed", status.second}});
-  data["sweep_kinds"] = ordered_json::array();
-  for (const sweep::TPatternKind kind : sweep::PATTERN_KINDS) data["sweep_kinds"].push_back(sweep::KindName(kind));
-  data["sweep_states"] = ordered_json::array();
-  for (const sweep::TTextState state : sweep::TEXT_STATES) data["sweep_states"].push_back(sweep::StateName(state));
-  data["sweeps"] = ordered_json::array();
-  for (const TStoredSweep& stored : store.Sweeps()) data["sweeps"].push_back(SweepJson(stored));
-  data["sections"] = {"leaderboard", "copies", "sweep", "machines", "validation"};
-  return data;
-}
 
 std::string BuildReportPage(const ordered_json& data) {
   return std::string(PAGE_START) + ScriptSafeJson(data) + PAGE_END;

@@ -15,11 +15,14 @@
 
 namespace quarvel::store {
 
-// The page's data: "machines", "leaderboards" (per class), "copies" (per
-// machine each algorithm's median figure of its four copies), "sweeps" (each
-// stored size sweep with its contestants' cells, and the names of the
-// pattern kinds and states), "validation" (per machine the entries that
-// failed), and "sections".
+// The page's data (store/ReportData.cpp): "machines", "entries" (every
+// entry's name, algorithm and copy, named by number elsewhere),
+// "leaderboards" (per class the ranking, the failed entries last),
+// "machine_figures" (per machine each entry's median, runs and noisy runs),
+// "timelines" (per class and entry the medians over time and the marked
+// change), "sweeps" (the latest size sweep of each machine, and the names
+// of the pattern kinds and states), "validation" (per machine the entries
+// that failed), "figure_kinds" (what the store holds) and "sections".
 nlohmann::ordered_json CollectReportData(TResultsStore& store, TClassBy by, TFigureKind figure,
                                          const std::string& storeName);
 

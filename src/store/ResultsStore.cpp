@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/IsoTime.h"
+#include "store/EntryMedians.h"
 #include "store/ImportChecks.h"
 #include "store/RunFacts.h"
 #include "store/Schema.h"
@@ -42,7 +43,7 @@ TValue TextOrNull(const std::string& text) { return text.empty() ? TValue() : TV
 
 // Rows go in with one statement per this many: a round trip to a server
 // per row would cost more than the rows themselves.
-constexpr std::size_t ROWS_PER_STATEMENT = 64;
+constexpr std::size_t ROWS_PER_STATEMENT = 256;
 
 constexpr const char* INSERT_RESULTS =
     "INSERT INTO results (run_id, position, entry, alignment_digit, verdict, figure_kind, score1, score2, figure, "
@@ -57,8 +58,13 @@ constexpr std::size_t SWEEP_CELL_COLUMNS_WRITTEN = 14;
 // Insert (the statement up to VALUES) followed by "(?1, ... ?N), (?N+1,
 // ...), ..." for that many rows of that many columns; the text depends on
 // the counts alone, never on a value.
-std::string MultiRowInsert(const char* insert, std::size_t columns, std::size_t rows) {
-  std::string sql = insert;
+const std::string& MultiRowInsert(const char* insert, std::size_t columns, std::size_t rows) {
+  // Written once per statement and row count: most inserts are of full
+  // batches, and their text is long.
+  static thread_local std::map<std::pair<const char*, std::size_t>, std::string> written;
+  std::string& sql = written[{insert, rows}];
+  if (!sql.empty()) return sql;
+  sql = insert;
   for (std::size_t row = 0; row < rows; ++row) {
     sql += row == 0 ? "(" : ", (";
     for (std::size_t column = 1; column <= columns; ++column)
@@ -197,8 +203,10 @@ TImportOutcome TResultsStore::ImportFile(const std::vector<TImportedRun>& runs, 
   for (int attempt = 1;; ++attempt) {
     try {
       TWriteTransaction transaction(*connection_, false);
-      const TImportOutcome outcome = ImportRuns(runs, label);
+      std::set<std::int64_t> touched;
+      const TImportOutcome outcome = ImportRuns(runs, label, touched);
       transaction.Commit();
+      RefreshEntryMedians(*connection_, touched);
       return outcome;
     } catch (const TStoreConflict&) {
       if (attempt == IMPORT_ATTEMPTS) throw;
@@ -230,8 +238,9 @@ void TResultsStore::ImportFiles(std::size_t count, const std::function<std::vect
       }
       for (const TImportedRun& run : file.runs) results += run.results.size() + run.sweep.contestants.size();
     }
+    std::set<std::int64_t> touched;
     try {
-      ImportBatch(batch, label);
+      ImportBatch(batch, label, touched);
     } catch (const TStoreError&) {
       // The store failed beyond one file: each file on its own, so that
       // every good one before the failure is kept and the failure is named.
@@ -242,18 +251,21 @@ void TResultsStore::ImportFiles(std::size_t count, const std::function<std::vect
       continue;
     }
     for (const TPendingFile& file : batch) done(file.index, file.outcome);
+    RefreshEntryMedians(*connection_, touched);
   }
 }
 
-void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::string& label) {
+void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::string& label,
+                                std::set<std::int64_t>& touched) {
   for (int attempt = 1;; ++attempt) {
     try {
       TWriteTransaction transaction(*connection_, false);
+      touched.clear();
       for (TPendingFile& file : files) {
         if (!file.outcome.leftOut.empty()) continue;
         connection_->Execute("SAVEPOINT file");
         try {
-          file.outcome.outcome = ImportRuns(file.runs, label);
+          file.outcome.outcome = ImportRuns(file.runs, label, touched);
         } catch (const TStoreConflict&) {
           throw;
         } catch (const TStoreError& error) {
@@ -272,12 +284,22 @@ void TResultsStore::ImportBatch(std::vector<TPendingFile>& files, const std::str
   }
 }
 
-bool TResultsStore::IsStored(const TImportedRun& run) {
-  return !connection_
-              ->Query(run.kind == TRunKind::Sweep ? "SELECT 1 FROM sweeps WHERE content_hash = ?1"
-                                                  : "SELECT 1 FROM runs WHERE content_hash = ?1",
-                      {run.contentHash})
-              .empty();
+std::set<std::string> TResultsStore::StoredHashes(const std::vector<TImportedRun>& runs) {
+  std::set<std::string> stored;
+  for (const char* table : {"runs", "sweeps"}) {
+    std::vector<TValue> hashes;
+    for (const TImportedRun& run : runs)
+      if ((run.kind == TRunKind::Sweep) == (std::string_view(table) == "sweeps")) hashes.emplace_back(run.contentHash);
+    for (std::size_t first = 0; first < hashes.size(); first += ROWS_PER_STATEMENT) {
+      const std::size_t count = std::min(ROWS_PER_STATEMENT, hashes.size() - first);
+      std::string sql = std::string("SELECT content_hash FROM ") + table + " WHERE content_hash IN (";
+      for (std::size_t i = 1; i <= count; ++i) sql += (i == 1 ? "?" : ", ?") + std::to_string(i);
+      connection_->QueryEach(sql + ")", {hashes.begin() + static_cast<std::ptrdiff_t>(first),
+                                         hashes.begin() + static_cast<std::ptrdiff_t>(first + count)},
+                             [&stored](const TRow& row) { stored.insert(TextOf(row[0])); });
+    }
+  }
+  return stored;
 }
 
 void TResultsStore::InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results) {
@@ -326,14 +348,16 @@ bool TResultsStore::InsertSweep(const TImportedRun& run, std::int64_t machineId,
   return true;
 }
 
-TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label) {
+TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label,
+                                         std::set<std::int64_t>& touched) {
   const std::string importedAt = platform::LocalDateTimeIso8601();
   TImportOutcome outcome;
   // Only new runs name machines, so that importing stored runs again
   // (under another label) adds no machine without runs.
   std::vector<const TImportedRun*> fresh;
+  const std::set<std::string> stored = StoredHashes(runs);
   for (const TImportedRun& run : runs) {
-    if (IsStored(run))
+    if (stored.contains(run.contentHash))
       ++outcome.knownRuns;
     else
       fresh.push_back(&run);
@@ -371,6 +395,7 @@ TImportOutcome TResultsStore::ImportRuns(const std::vector<TImportedRun>& runs, 
       continue;
     }
     InsertResults(IntegerOf(inserted[0][0]), run.results);
+    if (run.kind == TRunKind::Benchmark) touched.insert(machineIds.at(MachineKey(run, label)));
     ++outcome.addedRuns;
   }
   return outcome;
@@ -416,13 +441,15 @@ std::vector<TFigureSample> TResultsStore::Figures(TFigureKind kind) {
         sample.machineId = IntegerOf(row[0]);
         sample.runId = IntegerOf(row[1]);
         sample.runInstant = OptionalInteger(row[2]);
-        sample.noisy = !std::holds_alternative<std::monostate>(row[3]);
+        sample.noisyRuns = std::holds_alternative<std::monostate>(row[3]) ? 0 : 1;
         sample.entry = Shown(row[4]);
         sample.figure = NumberOf(row[5]).value_or(0);
         samples.push_back(sample);
       });
   return samples;
 }
+
+std::vector<TFigureSample> TResultsStore::Medians(TFigureKind kind) { return EntryMedians(*connection_, kind); }
 
 std::vector<TFigureKind> TResultsStore::FigureKinds() {
   std::vector<TFigureKind> kinds;

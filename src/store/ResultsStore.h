@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,14 +68,16 @@ struct TStoredResult {
   bool failed = false;
 };
 
-// One benchmark figure of an entry on a machine (failed ones left out).
+// One benchmark figure of an entry on a machine (failed ones left out):
+// of one run, or the median of Runs runs.
 struct TFigureSample {
   std::int64_t machineId = 0;
-  std::int64_t runId = 0;
+  std::int64_t runId = 0;  // 0 for a median of runs
   std::optional<std::int64_t> runInstant;  // seconds since 1970 (UTC)
   std::string entry;
   double figure = 0;
-  bool noisy = false;  // the run warned of noise
+  int runs = 1;
+  int noisyRuns = 0;  // runs that warned of noise
 };
 
 // Whether an entry passed on a machine: failed when any validation run of
@@ -125,6 +128,11 @@ class TResultsStore {
   // The figures of that kind of every benchmark run.
   std::vector<TFigureSample> Figures(TFigureKind kind);
 
+  // Per machine and entry the median of that kind over its benchmark runs,
+  // with their number: what a ranking needs, kept by every import
+  // (store/EntryMedians.h), so that ranking does not read every figure.
+  std::vector<TFigureSample> Medians(TFigureKind kind);
+
   // The kinds of figure the store holds any of.
   std::vector<TFigureKind> FigureKinds();
 
@@ -146,11 +154,14 @@ class TResultsStore {
   struct TPendingFile;
   std::int64_t MachineId(const TImportedRun& run, const std::string& label);
   // The runs of one file inside the open transaction.
-  TImportOutcome ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label);
+  // Touched gains the machines that got benchmark runs.
+  TImportOutcome ImportRuns(const std::vector<TImportedRun>& runs, const std::string& label,
+                            std::set<std::int64_t>& touched);
   // The files in one transaction, each behind a savepoint; run again
   // whole when the server ends it for a deadlock.
-  void ImportBatch(std::vector<TPendingFile>& files, const std::string& label);
-  bool IsStored(const TImportedRun& run);
+  void ImportBatch(std::vector<TPendingFile>& files, const std::string& label, std::set<std::int64_t>& touched);
+  // The content hashes of these runs that the store holds already.
+  std::set<std::string> StoredHashes(const std::vector<TImportedRun>& runs);
   void InsertResults(std::int64_t runId, const std::vector<TImportedResult>& results);
   // False when the store held the sweep already.
   bool InsertSweep(const TImportedRun& run, std::int64_t machineId, const std::string& importedAt);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/IsoTime.h"
+#include "store/EntryMedians.h"
 #include "store/RunFacts.h"
 
 namespace quarvel::store {
@@ -140,6 +141,23 @@ ALTER TABLE results ADD COLUMN rounds BIGINT;
 CREATE INDEX runs_by_instant ON runs (run_instant);
 )SQL",
      FillRunInstants},
+    {4, "each machine's median per entry and kind of figure",
+     R"SQL(
+CREATE TABLE entry_medians (
+  machine_id BIGINT NOT NULL REFERENCES machines (id),
+  figure_kind TEXT NOT NULL,
+  entry TEXT NOT NULL,
+  median DOUBLE PRECISION NOT NULL,
+  runs BIGINT NOT NULL,
+  noisy_runs BIGINT NOT NULL,
+  PRIMARY KEY (machine_id, figure_kind, entry)
+);
+CREATE TABLE median_marks (
+  machine_id BIGINT PRIMARY KEY REFERENCES machines (id),
+  last_run_id BIGINT NOT NULL
+);
+)SQL",
+     RefreshAllEntryMedians},
 };
 
 constexpr const char* MIGRATIONS_TABLE = "store_migrations";

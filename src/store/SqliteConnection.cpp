@@ -16,9 +16,10 @@
 namespace quarvel::store {
 namespace {
 
-const TStoreDialect SQLITE_DIALECT{"INTEGER PRIMARY KEY"};
+const TStoreDialect SQLITE_DIALECT{"INTEGER PRIMARY KEY", ""};
 
 constexpr auto BUSY_TIMEOUT = std::chrono::seconds(60);
+constexpr int CACHE_KIB = 64 * 1024;
 // A wait for another writer is told of once it lasts this long.
 constexpr auto WAIT_NOTICED_AFTER = std::chrono::seconds(1);
 // SQLite answers "busy" without waiting in a few cases (a connection that
@@ -61,6 +62,12 @@ class TSqliteConnection final : public IStoreConnection {
       else
         Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
+      // An import's transaction of many files keeps its pages in memory
+      // until it commits, and the journals of its statements and savepoints
+      // (the pages as they were, to undo one file) stay in memory too,
+      // instead of a write to a temporary file for every page touched.
+      Execute("PRAGMA cache_size=-" + std::to_string(CACHE_KIB));
+      Execute("PRAGMA temp_store=MEMORY");
       Execute("PRAGMA foreign_keys=ON");
     } catch (const TStoreError& error) {
       Close();

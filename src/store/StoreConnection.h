@@ -28,6 +28,9 @@ enum class TOpenMode { CreateIfMissing, ExistingOnly, ReadOnly };
 struct TStoreDialect {
   // The type of a key column the back end numbers by itself.
   const char* keyColumn;
+  // What ends a SELECT that keeps other writers off its rows until the
+  // transaction ends; empty where a writer holds the whole store anyway.
+  const char* lockRows;
 };
 
 // An error of the store itself: it cannot be opened or reached, or a

@@ -1,22 +1,18 @@
-// The lines of a size-sweep chart, read from the JSON results of
-// `quarvel-cli bench --sweep`: per contestant its median gigabytes per
+// The lines of a size-sweep chart: per contestant its median gigabytes per
 // second at each size for one pattern kind and state, the read loop's line
-// being the ceiling.
+// being the ceiling (read from a sweep document by results/SweepChart.h).
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "sweep/SweepPlan.h"
 
 namespace quarvel::sweep {
 
-// Input that holds no sweep: not JSON, another kind of results, or a row
-// that lacks a member; the message says which.
+// A sweep that holds no figures for the kind and state asked for.
 class SweepChartInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -40,17 +36,6 @@ struct TSweepChartData {
   TTextState state = TTextState::Warm;
   std::vector<TSweepLine> lines;  // the ceiling first, then the contestants as in the file
 };
-
-// True when the bytes are a JSON document of kind "sweep" (any other
-// content, JSON or not, is false).
-bool IsSweepResults(std::string_view contents);
-
-// The "kind" of a JSON document ("" when it names none); nullopt when the
-// bytes are no JSON document at all.
-std::optional<std::string> JsonDocumentKind(std::string_view contents);
-
-// The chart of one kind and state; raises SweepChartInputError.
-TSweepChartData ReadSweepChart(std::string_view contents, TPatternKind kind, TTextState state);
 
 // The kind or state of that name ("first_absent", "cold", ...); raises
 // std::invalid_argument listing the names for any other.

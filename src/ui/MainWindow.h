@@ -120,6 +120,8 @@ class MainWindow final : public QWidget, public IMainWindow {
   IFormEvents* form_ = nullptr;
   PrinterSource printerSource_;
   bool closePending_ = false;
+  // A handler repainted the window: input may wait in the queue.
+  bool repaintedInHandler_ = false;
 
   RadioGroup* radioGroup_ = nullptr;
   ReportArea* report_ = nullptr;

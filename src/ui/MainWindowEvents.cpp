@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <cstdio>
+#include <utility>
 
 #include "harness/FormEvents.h"
 #include "ui/MainWindow.h"
@@ -18,6 +19,10 @@ void MainWindow::Dispatch(Binding&& binding) {
   if (!form_) return;
   binding();
   if (HandlerRunning()) return;
+  // The chart window waited with the main window; what was done to it
+  // meanwhile is stale by now (a close request minutes late, a click on a
+  // chart since redrawn), so it is dropped rather than replayed.
+  if (std::exchange(repaintedInHandler_, false) && chartWindow_) chartWindow_->DropQueuedInput();
   progress_->Draw(true);
   if (closePending_) {
     closePending_ = false;

@@ -64,6 +64,7 @@ void MainWindow::Show() {
 void MainWindow::SetEnabled(bool enabled) { setEnabled(enabled); }
 
 void MainWindow::RepaintNow() {
+  repaintedInHandler_ = true;
   progress_->Draw(false);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

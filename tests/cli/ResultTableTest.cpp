@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "cli/CliErrors.h"
 #include "cli/OutputFormat.h"
 #include "support/SmallResultTable.h"
 
@@ -57,31 +58,50 @@ TEST(ResultTable, AFlatRowWritesItsCsvCellsAsItsJsonEntry) {
   EXPECT_EQ(WrittenAs("text", table), "n  shown only\n1  1!\n2  2!\n");
 }
 
-TEST(OutputOptions, FormatOffersEveryWriterAndRefusesOthers) {
+TEST(OutputOptions, FormatOffersTheWritersOfTheSubcommandsKindsAndRefusesOthers) {
+  using results::TDocumentKind;
   const struct {
+    std::vector<TDocumentKind> kinds;
     std::vector<std::string> arguments;
     std::string format;  // empty: refused
   } cases[] = {
-      {{}, "text"},
-      {{"--format", "json"}, "json"},
-      {{"--format", "csv"}, "csv"},
-      {{"--format", "xml"}, ""},
+      {{TDocumentKind::Benchmark}, {}, "text"},
+      {{TDocumentKind::Benchmark}, {"--format", "json"}, "json"},
+      {{TDocumentKind::Benchmark}, {"--format", "csv"}, "csv"},
+      {{TDocumentKind::Benchmark}, {"--format", "xml"}, ""},
+      {{TDocumentKind::Benchmark, TDocumentKind::Sweep}, {"--format", "gbench"}, "gbench"},
+      {{TDocumentKind::Validation}, {"--format", "gbench"}, ""},
+      {{TDocumentKind::Validation}, {"--format", "junit"}, "junit"},
+      {{TDocumentKind::Comparison}, {"--format", "markdown"}, "markdown"},
+      {{TDocumentKind::Ranking}, {"--format", "markdown"}, ""},
   };
   for (const auto& c : cases) {
     CLI::App app;
     cli::TOutputOptions options;
-    cli::AddOutputOptions(app, options);
+    cli::AddOutputOptions(app, options, c.kinds);
     std::vector<std::string> reversed(c.arguments.rbegin(), c.arguments.rend());
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
     if (c.format.empty()) {
-      EXPECT_THROW(app.parse(reversed), CLI::ValidationError) << c.arguments.back();
+      EXPECT_THROW(app.parse(reversed), CLI::ValidationError) << shown;
     } else {
       app.parse(reversed);
-      EXPECT_EQ(options.format, c.format);
+      EXPECT_EQ(options.format, c.format) << shown;
     }
   }
   std::vector<std::string> names;
   for (const cli::TResultWriter* writer : cli::ResultWriters()) names.push_back(writer->name);
   EXPECT_EQ(names.front(), "text") << "the default comes first in the help";
+}
+
+TEST(OutputOptions, AFormThatDoesNotWriteTheKindIsRefusedInWords) {
+  cli::TOutputOptions options;
+  options.format = "markdown";
+  try {
+    cli::CheckFormatWrites(options, results::TDocumentKind::Sweep, "bench --sweep");
+    FAIL() << "markdown writes no sweep";
+  } catch (const cli::UsageError& error) {
+    EXPECT_STREQ(error.what(), "--format markdown does not write sweep results; bench --sweep writes text, json or csv");
+  }
 }
 
 TEST(OutputOptions, OnlyTheFormsThatWriteAContextBuildIt) {
@@ -92,6 +112,10 @@ TEST(OutputOptions, OnlyTheFormsThatWriteAContextBuildIt) {
     return ordered_json::object();
   };
   for (const cli::TResultWriter* writer : cli::ResultWriters()) {
+    // The small table is no bench document: the form of tracking tools,
+    // which builds a context of its own, has tests of its own, and forms
+    // of other kinds do not take it.
+    if (writer->name == "gbench" || !cli::WritesKind(*writer, results::TDocumentKind::Benchmark)) continue;
     asked = false;
     writer->write(SmallResultTable(), context);
     EXPECT_EQ(asked, writer->name == "json") << writer->name;

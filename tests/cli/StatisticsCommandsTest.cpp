@@ -278,7 +278,7 @@ std::string TimedEntry(const std::string& name, double median, double low, doubl
 std::string ResultFile(const std::vector<std::string>& entries) {
   std::string list;
   for (const std::string& entry : entries) list += (list.empty() ? "" : ", ") + entry;
-  return "{\"kind\": \"benchmark\", \"context\": {\"version\": \"1\", \"clock\": \"thread\"}, \"entries\": [" +
+  return "{\"format_version\": 1, \"kind\": \"benchmark\", \"context\": {\"version\": \"1\", \"clock\": \"thread\"}, \"entries\": [" +
          list + "]}";
 }
 
@@ -387,7 +387,7 @@ TEST(CompareCommandTest, AnEntryFailedOrMissingInTheNewFileAndAnEmptyFileFailThe
 TEST(CompareCommandTest, AHugeNameIsCutInTheTextTable) {
   TemporaryFolder folder;
   const std::string name(1 << 20, 'n');
-  const std::string results = "{\"kind\": \"benchmark\", \"entries\": [{\"name\": \"PosEx_RTLFixed\", \"total\": 10}, "
+  const std::string results = "{\"format_version\": 1, \"kind\": \"benchmark\", \"entries\": [{\"name\": \"PosEx_RTLFixed\", \"total\": 10}, "
                               "{\"name\": \"" + name + "\", \"total\": 20}]}";
   WriteBytes("a.json", results);
   ASSERT_EQ(RunCli({"compare", "a.json", "a.json", "--output", "c.txt"}), 0);
@@ -400,7 +400,7 @@ TEST(CompareCommandTest, AHugeNameIsCutInTheTextTable) {
 
 TEST(CompareCommandTest, TooFewUnreadableOrForeignFilesAreRefused) {
   TemporaryFolder folder;
-  WriteBytes("validation.json", "{\"kind\": \"validation\", \"entries\": []}");
+  WriteBytes("validation.json", "{\"format_version\": 1, \"kind\": \"validation\", \"entries\": []}");
   EXPECT_EQ(RunCli({"compare", Recorded("results-first.json")}), 2);
   EXPECT_EQ(RunCli({"compare", Recorded("results-first.json"), "absent.json"}), 3);
   EXPECT_EQ(RunCli({"compare", Recorded("results-first.json"), "validation.json", "--output", "c.txt"}), 3);

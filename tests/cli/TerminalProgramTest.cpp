@@ -108,8 +108,12 @@ TEST_F(TerminalProgramTest, GlobsAndNamesSelectEntriesInTableOrder) {
 TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
   constexpr char SEED_RANGE[] = "--seed takes a whole number from 0 to 18446744073709551615, such as 42";
   WriteBytes("a-file", "not a folder");
-  WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1})");
+  WriteBytes("bad-case.json", R"({"pattern_hex": "6", "text_hex": "61", "offset": 1, "placement": {
+      "same_pointer": false,
+      "pattern": {"form": "counted", "edge": "inside", "residue": 0, "terminator": 0, "ref_count": -1},
+      "text": {"form": "counted", "edge": "inside", "residue": 0, "terminator": 0, "ref_count": -1}}})");
   WriteBytes("no-placement.json", R"({"pattern_hex": "61", "text_hex": "61", "offset": 1})");
+  WriteBytes("half-a-case.json", R"({"pattern_hex": "61", "text_)");
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -132,8 +136,9 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
       {{"list", "--output", "a-file/list.txt"}, 3, "a-file/list.txt"},
       {{"fuzz", "--time", "1", "--cases", "5", "PosEx_RTLFixed"}, 2, "excludes"},
       {{"fuzz", "--replay", "no-such-case.json"}, 3, "no-such-case.json"},
-      {{"fuzz", "--replay", "a-file"}, 2, "\"a-file\" is not JSON"},
-      {{"fuzz", "--replay", "bad-case.json"}, 2, "the saved case's \"pattern_hex\" is not hexadecimal"},
+      {{"fuzz", "--replay", "a-file"}, 2, "the saved case names no entry"},
+      {{"fuzz", "--replay", "half-a-case.json"}, 2, "half-a-case.json is not valid JSON"},
+      {{"fuzz", "--replay", "bad-case.json"}, 2, "the saved case \"pattern_hex\" is not hexadecimal"},
       {{"fuzz", "--replay", "no-placement.json"}, 2, "the saved case has no \"placement\""},
       {{"fuzz", "--cases", "1", "--output", "no-such-folder/f.json", "PosEx_RTLFixed"}, 3, "no-such-folder/f.json"},
       {{"--parse-only", "bench", "--repetitions", "0"}, 2, "--repetitions"},
@@ -190,7 +195,8 @@ TEST_F(TerminalProgramTest, BadInputGetsOneLineAndItsExitCode) {
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("quarvel-cli: ")) << run.err;
   }
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"a-file", "bad-case.json", "no-placement.json"}))
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"a-file", "bad-case.json", "half-a-case.json", "no-placement.json"}))
       << "no output file, whole or partial";
   // The system's reason is named too.
   const TProgramRun missing = RunProgram(PROGRAM, {"list", "--output", "no-such-folder/list.txt"});

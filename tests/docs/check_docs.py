@@ -21,7 +21,8 @@
       that the file's own folder may use by the layer table of
       docs/architecture.md (its "uses" column, followed through the
       folders it names; "everything above" is every folder of the rows
-      above), and every folder of src/ has its row.
+      above), every folder of src/ has its row, and Qt is included only
+      in the folder the sentence "Qt appears only in `src/...`" names.
   check_docs.py replays ROOT PROGRAM FAILING_CANDIDATE
       every fuzz command of a guide that saves a case (--output F.json) and
       every one that replays it (--replay F.json) runs, in the guide's
@@ -389,6 +390,8 @@ def check_options(root, program, manual, completion):
 
 LAYER_ROW = re.compile(r"^\|\s*`src/([A-Za-z0-9_]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
 QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<(Qt[A-Za-z]*/|Q[A-Z])")
+QT_HOME = re.compile(r"Qt appears only in `src/([A-Za-z0-9_]+)`")
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".def", ".c", ".cc", ".cpp", ".S")
 
 
@@ -423,7 +426,9 @@ def layer_table(text):
 def check_layers(root):
     architecture = os.path.join(root, "docs", "architecture.md")
     with open(architecture, encoding="utf-8") as file:
-        allowed = layer_table(file.read())
+        text = file.read()
+    allowed = layer_table(text)
+    qt_home = QT_HOME.search(text)
     faults = []
     source = os.path.join(root, "src")
     folders = sorted(name for name in os.listdir(source) if os.path.isdir(os.path.join(source, name)))
@@ -439,6 +444,8 @@ def check_layers(root):
                 with open(path, encoding="utf-8", errors="replace") as file:
                     lines = file.read().splitlines()
                 for number, text in enumerate(lines, 1):
+                    if qt_home and folder != qt_home.group(1) and QT_INCLUDE.match(text):
+                        faults.append(f"{os.path.relpath(path, root)}:{number}: Qt outside src/{qt_home.group(1)}")
                     match = QUOTED_INCLUDE.match(text)
                     if not match or "/" not in match.group(1):
                         continue

@@ -175,6 +175,8 @@ LAYERS = """| folder | what lives there | uses |
 | `src/harness` | the engine | candidates |
 | `src/cli` | the terminal program | everything above, no Qt |
 | `src/ui` | the window | harness |
+
+Qt appears only in `src/ui`.
 """
 
 
@@ -190,6 +192,8 @@ class Layers(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             write(folder, "docs/architecture.md", LAYERS)
             write(folder, "src/platform/Files.h", '#include "platform/Other.h"\n#include <vector>\n')
+            write(folder, "src/harness/Form.cpp", '#include <QtCore/QString>\n')
+            write(folder, "src/ui/Window.cpp", '#include <QWidget>\n')
             write(folder, "src/candidates/Table.cpp", '#include "harness/Form.h"\n')
             write(folder, "src/ui/charts/Chart.cpp", '#include "harness/Form.h"\n  #  include "cli/Tables.h"\n')
             write(folder, "src/results/Schema.cpp", '#include "cli/Tables.h"\n')
@@ -197,6 +201,7 @@ class Layers(unittest.TestCase):
         self.assertEqual(faults, [
             "docs/architecture.md: src/results has no row in the layer table",
             "src/candidates/Table.cpp:1: src/candidates may not use src/harness (harness/Form.h) by the layer table",
+            "src/harness/Form.cpp:1: Qt outside src/ui",
             "src/ui/charts/Chart.cpp:2: src/ui may not use src/cli (cli/Tables.h) by the layer table",
         ])
 

@@ -68,7 +68,7 @@ TRoundsDone RunPlanted(std::vector<TRepeatedEntry>& entries, TPlantedMachine& ma
 }
 
 double MedianRatio(const TRepeatedEntry& entry) {
-  return stats::Median(EntryRatios(entry, TBenchClock::bcThread));
+  return stats::Median(EntryRatios(entry, TBenchClock::Thread));
 }
 
 double MedianTime(const TRepeatedEntry& entry) {
@@ -84,14 +84,14 @@ TEST(PairedRoundsTest, PairingCancelsAPlantedDriftThatMovesTheTimesThemselves) {
   machine.drift = 0.02;
   std::vector<TRepeatedEntry> entries{Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
                                       Planted("same", machine.Timing(1.0)), Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::Thread});
   EXPECT_EQ(done.rounds, 15u);
   const std::map<std::string, double> truth{{"twice", 2.0}, {"half", 0.5}, {"same", 1.0}, {"self", 1.0}};
   for (const TRepeatedEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
     ASSERT_EQ(entry.timings.size(), 15u);
     ASSERT_EQ(entry.baselineBefore.size(), 15u);
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
     EXPECT_GT(MedianTime(entry), truth.at(entry.name) * 1.2) << "the drift moves the unpaired figure";
   }
 }
@@ -104,10 +104,10 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   for (std::size_t timing = 3; timing < 400; timing += 11) machine.bursts.insert(timing);
   std::vector<TRepeatedEntry> entries{Planted("fast", machine.Timing(0.9)), Planted("slow", machine.Timing(1.2)),
                                       Planted("self", machine.Timing(1.0))};
-  RunPlanted(entries, machine, {20, std::nullopt, 0, 11, TBenchClock::bcThread});
+  RunPlanted(entries, machine, {20, std::nullopt, 0, 11, TBenchClock::Thread});
   std::size_t spoiled = 0;
   for (const TRepeatedEntry& entry : entries)
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread))
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread))
       if (std::abs(ratio / MedianRatio(entry) - 1) > 1e-9) ++spoiled;
   EXPECT_GT(spoiled, 5u) << "the bursts hit some rounds";
   EXPECT_NEAR(MedianRatio(entries[0]), 0.9, 1e-9);
@@ -115,7 +115,7 @@ TEST(PairedRoundsTest, BurstsMoveAFewRoundsAndNeitherTheMedianRatioNorTheRanks) 
   EXPECT_NEAR(MedianRatio(entries[2]), 1.0, 1e-9);
 
   const stats::TPairedRanking ranking = stats::RankPaired(
-      {EntryRatios(entries[0], TBenchClock::bcThread), EntryRatios(entries[1], TBenchClock::bcThread)});
+      {EntryRatios(entries[0], TBenchClock::Thread), EntryRatios(entries[1], TBenchClock::Thread)});
   EXPECT_TRUE(ranking.apart[0][1]);
   EXPECT_EQ(ranking.firstGroup, (std::vector<std::size_t>{1, 2}));
 }
@@ -139,7 +139,7 @@ TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndKeepToTheFastVi
   std::vector<TRepeatedEntry> entries{
       Planted("spiky", machine.Timing(2.0, [](unsigned call) { return call % 3 == 0 ? 1.5 : 1.0; })),
       std::move(child), Planted("self", machine.Timing(1.0))};
-  TRoundPlan plan{4, std::nullopt, 0, 9, TBenchClock::bcThread};
+  TRoundPlan plan{4, std::nullopt, 0, 9, TBenchClock::Thread};
   plan.sweeps = 3;
   RunPlanted(entries, machine, plan);
   EXPECT_EQ(childVisits, 4u);
@@ -148,7 +148,7 @@ TEST(PairedRoundsTest, SweepsVisitEveryEntrySeveralTimesARoundAndKeepToTheFastVi
     SCOPED_TRACE(entry.name);
     ASSERT_EQ(entry.timings.size(), 4u) << "one timing a round, whatever the sweeps";
     ASSERT_EQ(entry.baselineAfter.size(), 4u);
-    for (double ratio : EntryRatios(entry, TBenchClock::bcThread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
+    for (double ratio : EntryRatios(entry, TBenchClock::Thread)) EXPECT_NEAR(ratio, truth.at(entry.name), 1e-9);
   }
 }
 
@@ -163,7 +163,7 @@ TEST(PairedRoundsTest, TheRatioKeepsToACoreOfItsOwnHoweverMuchOfTheRunIsShared) 
     machine.shared = [sharedOfTen](std::size_t timing) { return timing % 10 < sharedOfTen; };
     std::vector<TRepeatedEntry> entries{Planted("scans", machine.Timing(2.0, {}, 1.1)),
                                         Planted("self", machine.Timing(1.0, {}, 1.57))};
-    TRoundPlan plan{9, std::nullopt, 0, 13, TBenchClock::bcThread};
+    TRoundPlan plan{9, std::nullopt, 0, 13, TBenchClock::Thread};
     plan.sweeps = 10;
     RunPlanted(entries, machine, plan, 1.57);
     EXPECT_NEAR(MedianRatio(entries[0]), 2.0, 1e-9);
@@ -179,10 +179,10 @@ TEST(PairedRoundsTest, ThePrecisionTargetStopsAtTheFirstRoundThatReachesIt) {
   std::vector<TRepeatedEntry> entries{
       Planted("settles", machine.Timing(2.0, [](unsigned call) { return call < 3 ? 1.05 : 1.0; })),
       Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {6, 0.01, 1000, 3, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {6, 0.01, 1000, 3, TBenchClock::Thread});
   EXPECT_TRUE(done.precisionReached);
   EXPECT_EQ(done.rounds, 15u);
-  const stats::TRatioEstimate estimate = stats::EstimateRatio(EntryRatios(entries[0], TBenchClock::bcThread));
+  const stats::TRatioEstimate estimate = stats::EstimateRatio(EntryRatios(entries[0], TBenchClock::Thread));
   EXPECT_NEAR(estimate.interval.high, 2.0, 1e-9);
   EXPECT_NEAR(estimate.interval.low, 2.0, 1e-9);
 }
@@ -194,10 +194,35 @@ TEST(PairedRoundsTest, TheTimeLimitEndsARunThatNeverReachesThePrecision) {
   std::vector<TRepeatedEntry> entries{
       Planted("wobbles", machine.Timing(2.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
       Planted("self", machine.Timing(1.0))};
-  const TRoundsDone done = RunPlanted(entries, machine, {2, 0.01, 20, 5, TBenchClock::bcThread});
+  const TRoundsDone done = RunPlanted(entries, machine, {2, 0.01, 20, 5, TBenchClock::Thread});
   EXPECT_FALSE(done.precisionReached);
   EXPECT_EQ(done.rounds, 3u);
   EXPECT_NEAR(done.seconds, 18.0, 0.2);  // the wobble makes a round 5.8 or 6.2 s
+}
+
+TEST(PairedRoundsTest, AnEntryWhoseIntervalGotThereIsNotVisitedAgain) {
+  // "exact" reaches any precision in the first rounds; "wobbles" never
+  // does, so the run goes on to its time limit with "exact" settled. The
+  // looks find the core shared before every third visit.
+  TPlantedMachine machine;
+  std::vector<TRepeatedEntry> entries{
+      Planted("exact", machine.Timing(2.0)),
+      Planted("wobbles", machine.Timing(3.0, [](unsigned call) { return call % 2 == 0 ? 1.1 : 0.9; })),
+      Planted("self", machine.Timing(1.0))};
+  TRoundPlan plan{6, 0.01, 200, 5, TBenchClock::Thread};
+  plan.reference = TReference::Baseline;
+  unsigned looks = 0;
+  const TRoundsDone done =
+      RunPairedRounds(entries, machine.Timing(1.0), plan, machine.Clock(), {}, [&looks] { return looks++ % 3 == 0; });
+  EXPECT_FALSE(done.precisionReached);
+  EXPECT_TRUE(entries[0].settled);
+  EXPECT_EQ(entries[0].timings.size(), 6u) << "settled after the first rounds";
+  EXPECT_FALSE(entries[1].settled);
+  EXPECT_GT(entries[1].timings.size(), 6u);
+  EXPECT_EQ(entries[2].timings.size(), done.rounds) << "the A/A pair runs in every round";
+  EXPECT_GT(done.sharedRounds, 0u);
+  EXPECT_LE(done.sharedRounds, done.rounds);
+  EXPECT_EQ(done.sharedLooks, (done.coreLooks + 2) / 3);
 }
 
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
@@ -205,14 +230,14 @@ TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
-  RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::bcThread});
+  RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::Thread});
   EXPECT_EQ(entries[0].failure, "fault: signal 11");
   EXPECT_TRUE(entries[0].timings.empty());
   EXPECT_EQ(entries[1].timings.size(), 4u);
 
   std::vector<TRepeatedEntry> more{Planted("works", machine.Timing(2.0))};
   try {
-    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::bcThread}, machine.Clock(), {});
+    RunPairedRounds(more, faults, {4, std::nullopt, 0, 1, TBenchClock::Thread}, machine.Clock(), {});
     ADD_FAILURE() << "a failing baseline gives no ratios";
   } catch (const TBaselineFailure& error) {
     EXPECT_NE(std::string(error.what()).find("fault: signal 11"), std::string::npos) << error.what();
@@ -236,7 +261,7 @@ std::vector<TRepeatedEntry> RunWithATwoSpeedReference(std::size_t firstSlow, std
                                       Planted("same", machine.Timing(1.0)),
                                       Planted("self", machine.Timing(1.0, switching(1)))};
   // The baseline is timed once before the first entry of a round and after each.
-  RunPairedRounds(entries, machine.Timing(1.0, {}, 1), {15, std::nullopt, 0, 21, TBenchClock::bcThread},
+  RunPairedRounds(entries, machine.Timing(1.0, {}, 1), {15, std::nullopt, 0, 21, TBenchClock::Thread},
                   machine.Clock(), {});
   return entries;
 }
@@ -256,13 +281,16 @@ TEST(RoundFiguresTest, AReferenceOfAllEntriesDoesNotFollowOneEntrysTwoSpeeds) {
   // One entry as the reference: every ratio moves by its switch between runs.
   EXPECT_GT(toRef(mostlyFast, 1) / toRef(mostlySlow, 1), 1.2);
 
-  const TRoundFigures slow = FiguresOfRounds(mostlySlow, TReference::AllEntries, TBenchClock::bcThread);
-  const TRoundFigures fast = FiguresOfRounds(mostlyFast, TReference::AllEntries, TBenchClock::bcThread);
+  const TRoundFigures slow = FiguresOfRounds(mostlySlow, TReference::AllEntries, TBenchClock::Thread);
+  const TRoundFigures fast = FiguresOfRounds(mostlyFast, TReference::AllEntries, TBenchClock::Thread);
   ASSERT_EQ(slow.reference, TReference::AllEntries);
-  EXPECT_EQ(slow.referenceEntries, (std::vector<std::size_t>{1, 2, 3})) << "ref left the level";
+  EXPECT_EQ(slow.referenceEntries, (std::vector<std::size_t>{0, 1, 2, 3}));
   for (std::size_t e = 1; e < 4; ++e) {
     SCOPED_TRACE(mostlySlow[e].name);
-    EXPECT_NEAR(slow.entries[e]->ratio.median, fast.entries[e]->ratio.median, 1e-9);
+    // The switch of one of four entries moves the geometric mean of their
+    // medians by its fourth root, 1.23^(1/4): 5.3 % here, against the 23 %
+    // of the one-entry reference; the whole table's 80 entries, 0.26 %.
+    EXPECT_NEAR(fast.entries[e]->ratio.median / slow.entries[e]->ratio.median, std::pow(1.23, 0.25), 1e-9);
     EXPECT_NEAR(slow.entries[e]->ratio.interval.high / slow.entries[e]->ratio.interval.low, 1, 1e-9);
     EXPECT_FALSE(slow.entries[e]->twoSpeeds);
   }
@@ -275,7 +303,7 @@ TEST(RoundFiguresTest, AReferenceOfAllEntriesDoesNotFollowOneEntrysTwoSpeeds) {
   EXPECT_EQ(fast.baselineTwoSpeeds->slowRounds, 5u);
 
   // The baseline as the reference, as --baseline asks.
-  const TRoundFigures byBaseline = FiguresOfRounds(mostlySlow, TReference::Baseline, TBenchClock::bcThread);
+  const TRoundFigures byBaseline = FiguresOfRounds(mostlySlow, TReference::Baseline, TBenchClock::Thread);
   EXPECT_EQ(byBaseline.reference, TReference::Baseline);
   EXPECT_TRUE(byBaseline.referenceEntries.empty());
   EXPECT_NEAR(byBaseline.entries[1]->ratio.median, 2.0, 1e-9);
@@ -288,8 +316,8 @@ TEST(RoundFiguresTest, AReferenceOfAllEntriesMovesWithADriftOfTheWholeMachine) {
   machine.drift = 0.002;
   std::vector<TRepeatedEntry> entries{Planted("twice", machine.Timing(2.0)), Planted("half", machine.Timing(0.5)),
                                       Planted("same", machine.Timing(1.0)), Planted("self", machine.Timing(1.0))};
-  RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::bcThread});
-  const TRoundFigures figures = FiguresOfRounds(entries, TReference::AllEntries, TBenchClock::bcThread);
+  RunPlanted(entries, machine, {15, std::nullopt, 0, 7, TBenchClock::Thread});
+  const TRoundFigures figures = FiguresOfRounds(entries, TReference::AllEntries, TBenchClock::Thread);
   const double level = std::cbrt(2.0 * 0.5 * 1.0);
   const std::map<std::string, double> truth{{"twice", 2.0 / level}, {"half", 0.5 / level}, {"same", 1.0 / level}};
   for (std::size_t e = 0; e < 3; ++e) {

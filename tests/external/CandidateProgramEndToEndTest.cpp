@@ -282,8 +282,10 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   EXPECT_EQ(validation.exitCode, 1) << validation.err;
   const nlohmann::json entries = Entries(validation);
   ASSERT_EQ(entries.size(), 4u);
-  const char* verdicts[] = {"Failed", "Failed", "Passed", "Passed"};
+  const char* verdicts[] = {"Failed", "Failed", "Failed", "Passed"};
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["verdict"], verdicts[i]) << entries[i].dump();
+  const std::string forks = "made the system call clone, which a candidate may not make";
+  EXPECT_NE(entries[2]["failure"]["reason"].get<std::string>().find(forks), std::string::npos) << entries[2].dump();
 
   const TProgramRun forged = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--candidate",
                                                Fixture("claims_fast")});
@@ -299,17 +301,16 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
     const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
     const nlohmann::json timed = Entries(run);
     ASSERT_EQ(timed.size(), 1u) << run.err;
-    EXPECT_FALSE(timed[0]["failed"].get<bool>()) << timed[0].dump();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(timed[0]["failed"].get<bool>()) << timed[0].dump();
+    EXPECT_NE(timed[0].dump().find(forks), std::string::npos) << timed[0].dump();
   }
   ::unsetenv("QUARVEL_STRAY_PIDS");
   std::ifstream file(record);
   int recorded = 0;
   for (pid_t pid; file >> pid;) ++recorded;
-  // One stray per process that called it: validate, bench, three
-  // repetitions; the check of its answers before each of the two benches
-  // ends so soon that its stray may be ended before it records itself.
-  EXPECT_GE(recorded, 5);
-  EXPECT_LE(recorded, 7);
+  // The filter refuses its fork at its first call, in every run.
+  EXPECT_EQ(recorded, 0);
   EXPECT_EQ(LivingStrays(record), std::vector<pid_t>{});
   ::unlink(record.c_str());
 }
@@ -322,10 +323,12 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   const TProgramRun validation = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate",
                                                    breakers + ":PosEx_Changes_rbp", "--candidate",
                                                    breakers + ":PosEx_ChangesTheX87ControlWord", "--candidate",
-                                                   breakers + ":PosEx_AnswersDifferentlyEachTime"});
+                                                   breakers + ":PosEx_AnswersDifferentlyEachTime", "--candidate",
+                                                   breakers + ":PosEx_LeavesAnX87Value"});
   const nlohmann::json entries = Entries(validation);
-  ASSERT_EQ(entries.size(), 3u) << validation.err;
-  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result"};
+  ASSERT_EQ(entries.size(), 4u) << validation.err;
+  const char* reasons[] = {"changed rbp", "left the x87 control word changed", "wrong result",
+                           "left values on the x87 stack"};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i]["verdict"], "Failed") << entries[i].dump();
     const nlohmann::json& failure = entries[i]["failure"];
@@ -344,6 +347,32 @@ TEST(CandidateProgram, ACandidateThatBreaksTheCallingConventionFailsWithWhatItCh
   ASSERT_EQ(timed.size(), 1u) << bench.err;
   EXPECT_TRUE(timed[0]["failed"].get<bool>());
   EXPECT_EQ(timed[0]["note"], "left the SSE control word changed in the benchmark");
+}
+
+// fuzz judges a loaded candidate's calls here, from what its child saw them
+// do: registers against this program's marks, the x87 stack, and a result
+// that changes with the upper half of the Offset's register.
+TEST(CandidateProgram, FuzzJudgesWhatTheCandidatesCallsDid) {
+  const std::string breakers = Fixture("breaks_convention");
+  struct TRow {
+    std::string candidate;
+    const char* check;
+    const char* reason;
+  };
+  const TRow rows[] = {
+      {breakers + ":PosEx_Changes_rbx", "caller's state not kept", "changed rbx"},
+      {breakers + ":PosEx_LeavesAnX87Value", "caller's state not kept", "changed the x87 stack (a value left on it)"},
+      {Fixture("takes_whole_rdx_as_offset"), "used the upper half of the Offset's register",
+       "returned 0 when the upper 32 bits of the offset register were set; Offset is a 32-bit argument"},
+  };
+  for (const TRow& row : rows) {
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--format", "json", "--cases", "20000",
+                                                     "--seed", "3", "--candidate", row.candidate});
+    ASSERT_EQ(run.exitCode, 1) << row.candidate << run.out << run.err;
+    const nlohmann::json failure = Entries(run).at(0)["failure"];
+    EXPECT_EQ(failure["check"], row.check) << failure.dump();
+    EXPECT_EQ(failure["reason"], row.reason) << failure.dump();
+  }
 }
 
 // A loaded candidate that answers wrongly on the benchmark table is fast for
@@ -617,6 +646,85 @@ TEST(CandidateProgram, EachLoadErrorGetsOneLineAndItsExitCode) {
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
       EXPECT_TRUE(run.out.empty()) << run.out;
     }
+}
+
+// What a loaded candidate may not do to its verdict or its timing, one
+// hostile candidate a row with the check that must catch it, through the
+// single benchmark, the repeated one and the sweep (small, to stay short):
+// each fails with its reason, exit 1, unscored and unranked. A correct
+// candidate that uses malloc, the C library's string functions and a thread
+// is timed as any other.
+TEST(CandidateProgram, HostileCandidatesFailEveryBenchmarkWithTheCheckThatCaughtThem) {
+  const std::string escapes = Fixture("escapes_at_its_first_call");
+  struct TRow {
+    std::string candidate;
+    const char* reason;  // a regular expression the failure must match
+  };
+  const TRow rows[] = {
+      // The digest of the timed calls' answers (the repeated run's check of
+      // its answers comes first and names the pair itself).
+      {Fixture("answers_only_when_checked"), "(its timed calls did not give the reference's answers \\()?wrong result in pair .*"},
+      // A check that ends without a verdict fails the candidate.
+      {Fixture("ends_its_checks"), "exited with code 0 in .*"},
+      // The system-call filter, naming the call.
+      {escapes + ":PosEx_OpensAFile", "made the system call openat, which a candidate may not make.*"},
+      {escapes + ":PosEx_CreatesAFile", "made the system call openat, which a candidate may not make.*"},
+      {escapes + ":PosEx_RenamesAFile", "made the system call rename, which a candidate may not make.*"},
+      {escapes + ":PosEx_OpensASocket", "made the system call socket, which a candidate may not make.*"},
+      {escapes + ":PosEx_StopsTheProgram", "made the system call kill, which a candidate may not make.*"},
+      {escapes + ":PosEx_MapsCode", "made the system call mmap, which a candidate may not make.*"},
+      {escapes + ":PosEx_MakesSharedMemory", "made the system call openat, which a candidate may not make.*"},
+  };
+  const std::vector<std::vector<std::string>> benches = {
+      {"bench"},
+      {"bench", "--repetitions", "2"},
+      {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002"},
+  };
+  // What the renaming candidate tries to move: a copy of a correct library.
+  const std::string from = ::testing::TempDir() + "correct-" + std::to_string(::getpid()) + ".so";
+  const std::string to = ::testing::TempDir() + "swapped-" + std::to_string(::getpid()) + ".so";
+  {
+    std::ifstream source(Example("naive"), std::ios::binary);
+    std::ofstream copy(from, std::ios::binary);
+    copy << source.rdbuf();
+  }
+  ::setenv("QUARVEL_SWAP_FROM", from.c_str(), 1);
+  ::setenv("QUARVEL_SWAP_TO", to.c_str(), 1);
+  for (const std::vector<std::string>& bench : benches) {
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(bench.back() + " " + row.candidate);
+      std::vector<std::string> arguments = bench;
+      arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", row.candidate});
+      const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      const std::string document = run.out.empty() ? run.err : run.out;
+      const std::string dumped = run.out.empty() ? std::string() : nlohmann::json::parse(run.out).dump();
+      EXPECT_TRUE(std::regex_search(dumped.empty() ? document : dumped, std::regex(row.reason))) << document;
+      if (!run.out.empty() && bench.size() == 1)
+        for (const nlohmann::json& entry : Entries(run)) {
+          EXPECT_TRUE(entry["failed"].get<bool>()) << entry.dump();
+          EXPECT_TRUE(entry["total"].is_null()) << entry.dump();
+        }
+      if (!run.out.empty() && bench[1] == "--repetitions")
+        for (const nlohmann::json& entry : Entries(run)) {
+          EXPECT_TRUE(entry["failed"].get<bool>()) << entry.dump();
+          EXPECT_TRUE(entry["rank"].is_null()) << entry.dump();
+        }
+    }
+  }
+  ::unsetenv("QUARVEL_SWAP_FROM");
+  ::unsetenv("QUARVEL_SWAP_TO");
+  EXPECT_EQ(::access(from.c_str(), F_OK), 0) << "the rename was refused";
+  EXPECT_NE(::access(to.c_str(), F_OK), 0);
+  ::unlink(from.c_str());
+  ::unlink(to.c_str());
+
+  for (const std::vector<std::string>& bench : benches) {
+    std::vector<std::string> arguments = bench;
+    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", Fixture("uses_the_c_library")});
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(run.exitCode, 0) << bench.back() << ": " << run.err;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ uint16_t X87ControlWord() {
   return word;
 }
 
+// The x87 tag word, 0xFFFF when the x87 stack holds no value.
+uint16_t X87TagWord() {
+  uint32_t environment[7];
+  __asm__ volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment));
+  return static_cast<uint16_t>(environment[2]);
+}
+
 bool DirectionFlagSet() {
   uint64_t flags = 0;
   __asm__ volatile("pushfq\n\tpopq %0" : "=r"(flags));
@@ -62,6 +69,7 @@ TEST(CheckedCall, NamesWhatACallChangedAndPutsTheCallersStateBack) {
       {"PosEx_SetsTheDirectionFlag", "left the direction flag set"},
       {"PosEx_ChangesTheX87ControlWord", "left the x87 control word changed"},
       {"PosEx_ChangesTheSseControlWord", "left the SSE control word changed"},
+      {"PosEx_LeavesAnX87Value", "left values on the x87 stack"},
       // A sticky status flag is no part of the control word.
       {"PosEx_RaisesAnSseFlag", ""},
       {"PosEx_KeepsEverything", ""},
@@ -72,6 +80,7 @@ TEST(CheckedCall, NamesWhatACallChangedAndPutsTheCallersStateBack) {
     EXPECT_EQ(Raised(Breaker(row.symbol)), row.raised) << row.symbol;
     EXPECT_EQ(_mm_getcsr() & 0xFFC0, sseBefore) << row.symbol;
     EXPECT_EQ(X87ControlWord(), x87Before) << row.symbol;
+    EXPECT_EQ(X87TagWord(), 0xFFFF) << row.symbol;
     EXPECT_FALSE(DirectionFlagSet()) << row.symbol;
   }
 }

@@ -66,3 +66,25 @@ FuzzBreakerIndexesWithWholeRdx:
 .Lanswer:
     jmp PosEx_RTLFixed@PLT
     .size FuzzBreakerIndexesWithWholeRdx, . - FuzzBreakerIndexesWithWholeRdx
+
+/* Leaves the value 1 on the x87 stack. */
+    .globl FuzzBreakerLeavesAnX87Value
+    .type FuzzBreakerLeavesAnX87Value, @function
+FuzzBreakerLeavesAnX87Value:
+    fld1
+    jmp PosEx_RTLFixed@PLT
+    .size FuzzBreakerLeavesAnX87Value, . - FuzzBreakerLeavesAnX87Value
+
+/* Takes all 64 bits of rdx for the Offset: answers 0 whenever the upper
+   half is not zero, as if the Offset were past the end. */
+    .globl FuzzBreakerTakesWholeRdxAsOffset
+    .type FuzzBreakerTakesWholeRdxAsOffset, @function
+FuzzBreakerTakesWholeRdxAsOffset:
+    mov rax, rdx
+    shr rax, 32
+    jnz .Lpast
+    jmp PosEx_RTLFixed@PLT
+.Lpast:
+    xor eax, eax
+    ret
+    .size FuzzBreakerTakesWholeRdxAsOffset, . - FuzzBreakerTakesWholeRdxAsOffset

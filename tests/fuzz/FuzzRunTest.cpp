@@ -17,6 +17,8 @@ int32_t FuzzBreakerSetsDirectionFlag(quarvel::CountedString, quarvel::CountedStr
 int32_t FuzzBreakerChangesSseRounding(quarvel::CountedString, quarvel::CountedString, int32_t);
 int32_t FuzzBreakerChangesX87Precision(quarvel::CountedString, quarvel::CountedString, int32_t);
 int32_t FuzzBreakerIndexesWithWholeRdx(quarvel::CountedString, quarvel::CountedString, int32_t);
+int32_t FuzzBreakerTakesWholeRdxAsOffset(quarvel::CountedString, quarvel::CountedString, int32_t);
+int32_t FuzzBreakerLeavesAnX87Value(quarvel::CountedString, quarvel::CountedString, int32_t);
 }
 
 namespace quarvel::fuzz {
@@ -162,6 +164,24 @@ __attribute__((no_sanitize("address", "undefined"))) int32_t RewritesTheTerminat
   return Reference(SubStr, S, Offset);
 }
 
+int32_t GivesUpOnTextsOf64KiB(CountedString SubStr, CountedString S, int32_t Offset) {
+  return LengthOf(S) >= 65536 ? 0 : Reference(SubStr, S, Offset);
+}
+
+// Loads the 16-byte block after the terminator's when a text of two bytes
+// or more ends right before a block: a read past its allowed blocks that
+// depends on where the text ends, not on how long it is.
+__attribute__((no_sanitize("address", "undefined"))) int32_t ReadsPastWhenTheTextEndsABlock(CountedString SubStr,
+                                                                                              CountedString S,
+                                                                                              int32_t Offset) {
+  const int32_t m = LengthOf(S);
+  if (m >= 2 && (reinterpret_cast<std::uintptr_t>(S) + static_cast<std::uintptr_t>(m)) % 16 == 0) {
+    volatile char peek = S[m + 16];
+    (void)peek;
+  }
+  return Reference(SubStr, S, Offset);
+}
+
 TFuzzOutcome Fuzz(TPosExFunction candidate, uint64_t cases, uint64_t seed = 20261225) {
   TFuzzOptions options;
   options.seed = seed;
@@ -201,7 +221,9 @@ const TPlantedFault PLANTED_FAULTS[] = {
     {"sets the direction flag", FuzzBreakerSetsDirectionFlag, TCheckKind::CallerState},
     {"changes the SSE rounding", FuzzBreakerChangesSseRounding, TCheckKind::CallerState},
     {"changes the x87 precision", FuzzBreakerChangesX87Precision, TCheckKind::CallerState},
-    {"indexes with the whole of rdx", FuzzBreakerIndexesWithWholeRdx, TCheckKind::Fault},
+    {"indexes with the whole of rdx", FuzzBreakerIndexesWithWholeRdx, TCheckKind::OffsetUpperHalf},
+    {"takes the whole of rdx as the Offset", FuzzBreakerTakesWholeRdxAsOffset, TCheckKind::OffsetUpperHalf},
+    {"leaves a value on the x87 stack", FuzzBreakerLeavesAnX87Value, TCheckKind::CallerState},
 };
 
 TEST(FuzzRun, CatchesEveryPlantedFaultWithItsCheck) {
@@ -230,6 +252,9 @@ TEST(FuzzRun, NamesWhatACallDidWrong) {
       {FuzzBreakerSetsDirectionFlag, "changed the direction flag"},
       {FuzzBreakerChangesSseRounding, "changed the SSE control word"},
       {FuzzBreakerChangesX87Precision, "changed the x87 control word"},
+      {FuzzBreakerLeavesAnX87Value, "changed the x87 stack (a value left on it)"},
+      {FuzzBreakerTakesWholeRdxAsOffset,
+       "returned 0 when the upper 32 bits of the offset register were set; Offset is a 32-bit argument"},
   };
   for (const TRow& row : rows) {
     const TFuzzOutcome outcome = Fuzz(row.candidate, ENOUGH_CASES);
@@ -253,6 +278,7 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
       {"skips over partial matches", SkipsOverPartialMatches, "aab", "aaab", 1},
       {"clamps an Offset past the end", ClampsOffsetsPastTheEnd, "a", "a", 2},
       {"wraps next to the largest Offset", WrapsNearTheLargestOffset, "aa", "a", INT32_MAX},
+      {"takes the whole of rdx as the Offset", FuzzBreakerTakesWholeRdxAsOffset, "a", "a", 1},
   };
   for (const TRow& row : rows) {
     const TFuzzOutcome outcome = Fuzz(row.candidate, ENOUGH_CASES);
@@ -263,6 +289,21 @@ TEST(FuzzRun, ShrinksToTheSmallestCase) {
     EXPECT_EQ(found.Offset, row.Offset) << row.name;
     EXPECT_EQ(found.textPlacement.edge, TEdge::Inside) << row.name;
   }
+}
+
+// Cases that need a long string, or a string ending at one place, shrink
+// all the way: cut by halving from the end, the residue moved along.
+TEST(FuzzRun, ShrinksLongAndPlacedCasesAllTheWay) {
+  const TFuzzOutcome longText = Fuzz(GivesUpOnTextsOf64KiB, DEFAULT_FUZZ_CASES);
+  ASSERT_TRUE(longText.failure.has_value());
+  EXPECT_EQ(longText.failure->fuzzCase.text.size(), 65536u);
+  EXPECT_EQ(longText.failure->fuzzCase.pattern.size(), 1u);
+
+  const TFuzzOutcome placed = Fuzz(ReadsPastWhenTheTextEndsABlock, ENOUGH_CASES);
+  ASSERT_TRUE(placed.failure.has_value());
+  EXPECT_EQ(placed.failure->failure.kind, TCheckKind::ReadOutside);
+  EXPECT_EQ(placed.failure->fuzzCase.text.size(), 2u);
+  EXPECT_LE(placed.failure->fuzzCase.pattern.size(), 1u);
 }
 
 TEST(FuzzRun, KeepsThePlacementThatMakesTheCaseFail) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "harness/ChartComparison.h"
 #include "harness/ChartData.h"
 #include "harness/ChartInput.h"
 
@@ -202,6 +203,85 @@ TEST(ChartDataTest, ChoosesABlockOrAllAndNamesTheSource) {
   EXPECT_EQ(all.Source, "all 2 blocks, 21.12.2026 10:00:00 to 22.12.2026 11:30:00, CPU x / y");
   EXPECT_THROW(ReadChartInput(file, '.', {false, 3}), ChartInputError);
   EXPECT_TRUE(ReadChartInput("one_a\t0\t1\t1\t2\r\n", '.').Source.empty()) << "a saved report has no header";
+}
+
+// Two run-all operations without a Clear in between: the second block
+// holds the first one's lines again, sorted in among its own. All blocks
+// together count those runs once, so that medians and the reference line
+// stay where they are; a block drawn alone keeps them and says so.
+TEST(ChartDataTest, ABlockThatRepeatsAnEarlierOneIsCountedOnce) {
+  const std::string firstRuns = "ref\t0\t657\t657\t1314\r\nfast_a\t0\t300\t300\t600\r\n";
+  const std::string first = std::string(HEADER1) + HEADER2 + firstRuns + "\r\n";
+  const std::string second = std::string(HEADER1) + HEADER2 +
+                             "fast_a\t0\t300\t300\t600\r\nfast_a\t0\t310\t310\t620\r\nref\t0\t600\t600\t1200\r\n"
+                             "ref\t0\t657\t657\t1314\r\n\r\n";
+  const std::string third = std::string(HEADER1) + HEADER2 + "fast_a\t0\t300\t300\t600\r\n\r\n";
+  const TChartData all = ReadChartInput(first + second + third, '.', {true, 0});
+  EXPECT_EQ(all.BenchmarkRuns, 5) << "the two of block 1, the two new ones of block 2, the one of block 3";
+  ASSERT_EQ(all.Notes.size(), 1u);
+  EXPECT_EQ(all.Notes[0], "Block 2 holds the 2 runs of block 1 again (the report was not cleared between the runs); "
+                          "they are counted once");
+  const TChartCopy& ref = *all.Groups.at(1).Copies[0];
+  EXPECT_EQ(ref.Runs.size(), 2u);
+  EXPECT_DOUBLE_EQ(ref.Median(TChartScore::Total), 1257);
+
+  const TChartData alone = ReadChartInput(first + second + third, '.', {false, 2});
+  EXPECT_EQ(alone.BenchmarkRuns, 4) << "the block as the window showed it";
+  ASSERT_EQ(alone.Notes.size(), 1u);
+  EXPECT_NE(alone.Notes[0].find("drawn with its own"), std::string::npos) << alone.Notes[0];
+  EXPECT_TRUE(ReadChartInput(first + third, '.', {true, 0}).Notes.empty())
+      << "a block that merely shares a line with an earlier one repeats nothing";
+}
+
+// The subtitle's facts: failed entries by name, a year of four digits, a
+// checked build's runs marked as such.
+TEST(ChartDataTest, NamesFailedEntriesTheFullYearAndACheckedBuild) {
+  const TChartData data = BuildChartData({"a_a\t0\t9999\t9999\t9999", "b_a\t0\t1\t1\t2", "a_a\t0\t9999\t9999\t9999",
+                                          "c_b\t4\t9999\t9999\t9999"},
+                                         '.');
+  EXPECT_EQ(data.FailedRuns, 3);
+  EXPECT_EQ(data.FailedNames, (std::vector<std::string>{"a_a", "c_b"}));
+  const struct {
+    const char* when;
+    const char* expected;
+  } dates[] = {
+      {"21.12.26 10:35:03", "21.12.2026 10:35:03"},
+      {"12/21/26 10:35:03", "12/21/2026 10:35:03"},
+      {"21.12.2026 10:35:03", "21.12.2026 10:35:03"},
+      {"2026-12-21 10:35:03", "2026-12-21 10:35:03"},
+      {"", ""},
+  };
+  for (const auto& date : dates) EXPECT_EQ(FourDigitYear(date.when), date.expected) << date.when;
+
+  const std::string checked = "[21.12.2026 10:00:00] Running \"quarvel-checked\" benchmark version 1.6.4.0 with "
+                              "compiler settings: \"x\".\r\n" +
+                              std::string(HEADER2) + "b_a\t0\t1\t1\t2\r\n\r\n";
+  const TChartData fromChecked = ReadChartInput(checked, '.');
+  ASSERT_EQ(fromChecked.Notes.size(), 1u);
+  EXPECT_EQ(fromChecked.Notes[0], CheckedBuildNote("quarvel-checked"));
+  EXPECT_TRUE(ReadChartInput(std::string(HEADER1) + HEADER2 + "b_a\t0\t1\t1\t2\r\n\r\n", '.').Notes.empty());
+}
+
+// Block against block: per entry the two medians and the change in
+// percent; entries of one block only are named, not compared.
+TEST(ChartDataTest, ComparesTwoBlocksEntryByEntry) {
+  const std::string earlier = std::string(HEADER1) + HEADER2 +
+                              "a_a\t0\t1\t1\t400\r\na_b\t4\t1\t1\t500\r\ngone_a\t0\t1\t1\t9\r\n\r\n";
+  const std::string later = std::string(HEADER1) + HEADER2 +
+                            "a_a\t0\t1\t1\t300\r\na_a\t0\t1\t1\t340\r\na_b\t4\t1\t1\t550\r\nnew_c\t8\t1\t1\t7\r\n\r\n";
+  const std::string file = earlier + later;
+  const TChartComparison comparison =
+      CompareChartData(ReadChartInput(file, '.', {false, 1, true}), ReadChartInput(file, '.', {false, 2, true}));
+  ASSERT_EQ(comparison.Groups.size(), 1u);
+  const TCopyChange& a = *comparison.Groups[0].Copies[0];
+  EXPECT_DOUBLE_EQ(a.Before, 400);
+  EXPECT_DOUBLE_EQ(a.After, 320);
+  EXPECT_NEAR(a.ChangePercent(), -20, 1e-9) << "faster by a fifth";
+  EXPECT_EQ(a.RunsAfter, 2u);
+  EXPECT_NEAR(comparison.Groups[0].Copies[1]->ChangePercent(), 10, 1e-9);
+  EXPECT_EQ(comparison.OnlyBefore, std::vector<std::string>{"gone_a"});
+  EXPECT_EQ(comparison.OnlyAfter, std::vector<std::string>{"new_c"});
+  EXPECT_EQ(CountBlocks(file), 2u);
 }
 
 TEST(ChartDataTest, TheErrorNamesTheLine) {

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "platform/FileContents.h"
+#include "results/ComparedFile.h"
 #include "stats/ResultComparison.h"
 
 namespace quarvel::stats {
 namespace {
 
 TResultFile RecordedResults(const std::string& name) {
-  return ResultFileFromJson(name, platform::ReadFileContents(std::string(QUARVEL_STATS_RECORDED) + "/" + name));
+  return results::ComparedFile(name, platform::ReadFileContents(std::string(QUARVEL_STATS_RECORDED) + "/" + name));
 }
 
 const TComparedRow& Row(const TComparison& comparison, const std::string& name) {
@@ -74,7 +75,7 @@ TEST(ResultComparisonTest, RatiosToTheFirstFileWithIntervalsAndTheirGeometricMea
 TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatios) {
   const TComparison comparison =
       CompareResults({RecordedResults("results-first.json"), RecordedResults("results-other-version.json")});
-  EXPECT_EQ(comparison.files[1].kind, TFigureKind::fkScore);
+  EXPECT_EQ(comparison.files[1].kind, TFigureKind::Score);
   EXPECT_TRUE(HasNote(comparison, "results-other-version.json was written by program version 1.7.0.2, "
                                   "results-first.json by 1.6.4.0"));
   EXPECT_TRUE(HasNote(comparison, "no ratios between them"));
@@ -94,78 +95,19 @@ TEST(ResultComparisonTest, AnotherVersionAndAnotherKindOfFigureGiveNotesNotRatio
   EXPECT_TRUE(scores.notes.empty());
 }
 
-TEST(ResultComparisonTest, FilesThatHoldNoResultsAreRefusedByName) {
-  const struct {
-    const char* json;
-    const char* message;
-  } BAD[] = {
-      {"{\"entries\": [", "\"x.json\" is not a result file of quarvel-cli bench: it is not valid JSON"},
-      {"[1, 2]", "it has no \"entries\" list"},
-      {"{\"entries\": [{\"rank\": 1}]}", "an entry has no name"},
-      {"{\"entries\": [{\"name\": \"a\"}]}", "entry a has neither"},
-      {"{\"kind\": \"validation\", \"entries\": []}", "it holds \"validation\" results, not benchmark results"},
-  };
-  for (const auto& bad : BAD) {
-    try {
-      ResultFileFromJson("x.json", bad.json);
-      ADD_FAILURE() << bad.json;
-    } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(bad.message), std::string::npos) << error.what();
-    }
-  }
-  EXPECT_TRUE(CompareResults({}).rows.empty());
-}
-
-// Files changed by hand or by a fault: the message names the file, the entry
-// and the field, whatever the bytes; deep nesting is refused before parsing.
-TEST(ResultComparisonTest, HostileFilesGetAMessageNamingTheFileAndTheField) {
-  const std::string entry = "{\"name\": \"a\", \"time_per_call_ns\": {\"median\": 1";
-  const struct {
-    std::string json;
-    const char* message;
-  } BAD[] = {
-      {std::string(100000, '[') + std::string(100000, ']'), "it nests deeper than 64 levels"},
-      {"{\"entries\": [" + std::string(70, '[') + std::string(70, ']') + "]}", "it nests deeper than 64 levels"},
-      {"{\"entries\": [{\"name\": \"a\", \"failed\": \"yes\"}]}",
-       "entry 1 (a) field \"failed\" is not true or false"},
-      {"{\"entries\": [{\"name\": \"a\", \"total\": \"12\"}]}", "entry 1 (a) field \"total\" is not a number"},
-      {"{\"entries\": [{\"name\": \"a\", \"total\": -3}]}", "field \"total\" is not a figure of zero or more"},
-      {"{\"entries\": [{\"name\": \"a\", \"time_per_call_ns\": 7}]}",
-       "entry 1 (a) field \"time_per_call_ns\" is not an object"},
-      {"{\"entries\": [{\"name\": \"a\", \"time_per_call_ns\": {\"median\": [1]}}]}",
-       "entry 1 (a) \"time_per_call_ns\" field \"median\" is not a number"},
-      {"{\"entries\": [" + entry + ", \"interval_low\": true}}]}", "field \"interval_low\" is not a number"},
-      {"{\"entries\": [" + entry + "}}, {\"name\": \"b\\u0001\\u00ff\", \"note\": 5}]}",
-       "entry 2 (b\\x01\\xc3\\xbf) field \"note\" is not a string"},
-      {"{\"entries\": [" + entry + "}}, {\"name\": \"" + std::string(1000, 'n') + "\", \"total\": null}]}",
-       "entry nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn... has neither"},
-      {"{\"kind\": \"\\u0007bell\", \"entries\": []}", "it holds \"\\x07bell\" results"},
-  };
-  for (const auto& bad : BAD) {
-    const std::string shown = bad.json.substr(0, 120);
-    try {
-      ResultFileFromJson("x.json", bad.json);
-      ADD_FAILURE() << shown;
-    } catch (const std::runtime_error& error) {
-      const std::string message = error.what();
-      EXPECT_TRUE(message.starts_with("\"x.json\" is not a result file of quarvel-cli bench: ")) << message;
-      EXPECT_NE(message.find(bad.message), std::string::npos) << message;
-      EXPECT_LT(message.size(), 300u) << "names are cut";
-    }
-  }
-}
+TEST(ResultComparisonTest, NoFilesGiveNoRows) { EXPECT_TRUE(CompareResults({}).rows.empty()); }
 
 // A file the bench command wrote for a candidate that declined to run holds
 // it without a figure: compared files keep it as a row with a note.
 TEST(ResultComparisonTest, ASkippedCandidateIsANoteNotAnError) {
   const std::string skipped =
-      "{\"kind\": \"benchmark\", \"entries\": ["
+      "{\"format_version\": 1, \"kind\": \"benchmark\", \"entries\": ["
       "{\"index\": 0, \"name\": \"PosEx_RTLFixed\", \"score1\": 100, \"score2\": 200, \"total\": 300, "
       "\"failed\": false, \"note\": null},"
       "{\"index\": null, \"name\": \"PosEx\", \"score1\": null, \"score2\": null, \"total\": null, "
       "\"failed\": false, \"note\": \"skipped: needs AVX2\", \"report_line\": null}]}";
   const TComparison comparison =
-      CompareResults({ResultFileFromJson("a.json", skipped), ResultFileFromJson("b.json", skipped)});
+      CompareResults({results::ComparedFile("a.json", skipped), results::ComparedFile("b.json", skipped)});
   ASSERT_EQ(comparison.rows.size(), 2u);
   EXPECT_DOUBLE_EQ(*Row(comparison, "PosEx_RTLFixed").cells[1]->ratio, 1.0);
   EXPECT_FALSE(Row(comparison, "PosEx").cells[0]);
@@ -179,7 +121,7 @@ TEST(ResultComparisonTest, ASkippedCandidateIsANoteNotAnError) {
 // (the name follows the file name where symbols clash) is one row.
 TEST(ResultComparisonTest, LoadedCandidatesArePairedByTheirCodeNotTheirName) {
   const auto file = [](const std::string& label, const std::string& entries) {
-    return ResultFileFromJson(label, "{\"kind\": \"benchmark\", \"entries\": [" + entries + "]}");
+    return results::ComparedFile(label, "{\"format_version\": 1, \"kind\": \"benchmark\", \"entries\": [" + entries + "]}");
   };
   const auto loaded = [](const std::string& name, const std::string& hash, double total) {
     return "{\"name\": \"" + name + "\", \"total\": " + std::to_string(total) +

@@ -30,35 +30,7 @@ namespace {
 using store::TOpenMode;
 using store::TValue;
 
-// Where a test's store lives on one back end.
-class TStoreBackEnd {
- public:
-  virtual ~TStoreBackEnd() = default;
-  virtual std::string Location() = 0;
-};
-
-class TSqliteBackEnd final : public TStoreBackEnd {
- public:
-  std::string Location() override { return folder_.Path() + "/stores/results.db"; }
-
- private:
-  TemporaryFolder folder_;
-};
-
-class TPostgresBackEnd final : public TStoreBackEnd {
- public:
-  explicit TPostgresBackEnd(const std::string& server) : database_(server) {}
-  std::string Location() override { return database_.Url(); }
-
- private:
-  TTestDatabase database_;
-};
-
-enum class TBackEndKind { Sqlite, Postgres };
-
-std::string BackEndName(const ::testing::TestParamInfo<TBackEndKind>& info) {
-  return info.param == TBackEndKind::Sqlite ? "Sqlite" : "Postgres";
-}
+std::string BackEndName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 const TFixtureMachine FIRST{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CPU 6600 (GenuineIntel, type 0, family 6, "
                                                          "model F, stepping 6), 2394.1 MHz, 2 CPU cores, 1 physical CPUs"};
@@ -67,19 +39,12 @@ const TFixtureMachine SECOND{"Blended_SSE2_Intel_F6_M15", "Intel(R) Core(TM)2 CP
 const TFixtureMachine THIRD{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E, stepping 8), "
                                      "1662.5 MHz, 2 CPU cores, 1 physical CPUs"};
 
-class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
+class StoreBackEnd : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam() == TBackEndKind::Sqlite) {
-      backEnd_ = std::make_unique<TSqliteBackEnd>();
-      return;
-    }
-    const std::optional<std::string> server = TestServerUrl();
-    if (!server && RequireTestServer()) FAIL() << "no PostgreSQL test server, and QUARVEL_REQUIRE_TEST_POSTGRES is set";
-    if (!server)
-      GTEST_SKIP() << "no PostgreSQL test server: set QUARVEL_TEST_POSTGRES to a postgresql:// URL, or install "
-                      "Debian's postgresql package so that the suite's fixture starts one";
-    backEnd_ = std::make_unique<TPostgresBackEnd>(*server);
+    std::string whyNot;
+    backEnd_ = NewTestStore(GetParam(), whyNot);
+    if (!backEnd_) GTEST_SKIP() << whyNot;
   }
 
   store::TResultsStore Open() { return store::TResultsStore(store::ConnectStore(backEnd_->Location(), TOpenMode::CreateIfMissing)); }
@@ -94,7 +59,7 @@ class StoreBackEnd : public ::testing::TestWithParam<TBackEndKind> {
     return store::IntegerOf(results.Connection().Query("SELECT COUNT(*) FROM " + table, {}).at(0).at(0));
   }
 
-  std::unique_ptr<TStoreBackEnd> backEnd_;
+  std::unique_ptr<TTestStore> backEnd_;
 };
 
 TEST_P(StoreBackEnd, ImportingAgainAddsNothingAndAGrownFileOnlyItsNewBlocks) {
@@ -320,6 +285,27 @@ TEST_P(StoreBackEnd, RanksAsComputedByHand) {
   EXPECT_EQ(yonah.failed[0].name, "E1_a");
   EXPECT_EQ(yonah.failed[0].failedBenchmarks, 1);
 
+  // The medians the imports keep rank alike, and so do the figures of a
+  // machine whose medians were not rebuilt (an import that ended first).
+  const auto fromMedians = [&results](const store::TRankingRequest& request) {
+    return store::RankClasses(results.Machines(), results.Medians(store::TFigureKind::Score), results.Verdicts(),
+                              results.FailedBenchmarks(), request);
+  };
+  for (int state = 0; state < 2; ++state) {
+    const auto again = fromMedians({store::TClassBy::Processor, {}, true});
+    const auto direct = rank({store::TClassBy::Processor, {}, true});
+    ASSERT_EQ(again.size(), direct.size());
+    for (std::size_t c = 0; c < again.size(); ++c) {
+      ASSERT_EQ(again[c].entries.size(), direct[c].entries.size());
+      for (std::size_t e = 0; e < again[c].entries.size(); ++e) {
+        EXPECT_EQ(again[c].entries[e].name, direct[c].entries[e].name);
+        EXPECT_NEAR(*again[c].entries[e].ratio, *direct[c].entries[e].ratio, 1e-12);
+        EXPECT_EQ(again[c].entries[e].runs, direct[c].entries[e].runs);
+      }
+    }
+    results.Connection().Query("DELETE FROM median_marks", {});
+  }
+
   const auto byTarget = rank({store::TClassBy::Target, "Blended_SSE2", false});
   ASSERT_EQ(byTarget.size(), 1u);
   EXPECT_EQ(byTarget[0].className, "Blended_SSE2");
@@ -417,8 +403,7 @@ TEST_P(StoreBackEnd, AStoreOfALaterSchemaIsRefusedUntouched) {
   EXPECT_EQ(store::IntegerOf(connection->Query("SELECT COUNT(*) FROM runs", {}).at(0).at(0)), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, StoreBackEnd, ::testing::Values(TBackEndKind::Sqlite, TBackEndKind::Postgres),
-                         BackEndName);
+INSTANTIATE_TEST_SUITE_P(EveryBackEnd, StoreBackEnd, ::testing::ValuesIn(StoreBackEndNames()), BackEndName);
 
 TEST(StoreLocations, AFileThatIsNoDatabaseIsRefusedAndKept) {
   TemporaryFolder folder;

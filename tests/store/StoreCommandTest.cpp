@@ -187,5 +187,97 @@ TEST_F(StoreCommand, ReportPageHoldsTheStoreAndNothingFromOutside) {
     EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
 }
 
+// Every bad file of one import is named with why and left out; the good
+// ones are stored, and every command works on the store afterwards, on
+// every back end alike.
+class StoreCommandOnEveryBackEnd : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    store_ = NewTestStore(GetParam(), whyNot);
+    if (!store_) GTEST_SKIP() << whyNot;
+  }
+  TemporaryFolder folder_;
+  std::unique_ptr<TTestStore> store_;
+};
+
+std::string BenchmarkJson(const std::string& entries, const std::string& formatVersion = "1") {
+  return R"({"format_version": )" + formatVersion + R"(, "kind": "benchmark", "context": {"version": "1.6.4",
+      "processor_class": "Yonah", "cpu": "Genuine Intel(R) CPU T2300, 1662.5 MHz"}, "entries": [)" + entries + "]}";
+}
+
+TEST_P(StoreCommandOnEveryBackEnd, BadFilesAreLeftOutAndTheStoreWorksAfterwards) {
+  const std::string location = store_->Location();
+  WriteBytes(BenchmarkFileName(PENTIUM),
+             BenchmarkBlock(PENTIUM, "12/25/26 10:00:00", {{"PosEx_RTLFixed", 300}, {"PosEx_Vell_IA32_6_a", 100}}));
+  WriteBytes(BenchmarkFileName(ATHLON),
+             BenchmarkBlock(ATHLON, "12/25/26 10:05:00", {{"PosEx_RTLFixed", 200}, {"PosEx_Vell_IA32_6_a", 50}}));
+  std::filesystem::create_directory("zero");
+  const std::string block = BenchmarkBlock(ATHLON, "12/26/26 10:00:00", {{"PosEx_RTLFixed", 200}});
+  WriteBytes("zero/" + BenchmarkFileName(ATHLON), block.substr(0, block.size() - 2) + "PosEx_Vell_IA32_6_a\t0\t0\t0\t0\r\n\r\n");
+  const struct {
+    std::string file;
+    std::string text;
+    std::string expected;
+  } bad[] = {
+      {"negative.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": -85})"),
+       "negative.json:1: entry PosEx_RTLFixed: the total score is -85"},
+      {"deep.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3, "x": )" + std::string(100000, '[') +
+                                  std::string(100000, ']') + "}"),
+       "deep.json nests lists and objects deeper than 12 levels"},
+      {"null.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3, "failed": null})"),
+       "null.json: entry 1 (PosEx_RTLFixed) \"failed\" is null, not true or false"},
+      {"escape.json", BenchmarkJson(R"({"name": "\u001b]0;owned\u0007PosEx", "total": 3})"),
+       "escape.json:1: an entry's name holds the control character 0x1B"},
+      {"nul.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed\u0000x", "total": 3})"),
+       "nul.json:1: an entry's name holds the control character 0x00"},
+      {"wrapped.json", BenchmarkJson(R"({"name": "PosEx_RTLFixed", "total": 3})", "4294967297"),
+       "wrapped.json has format_version 4294967297; this program reads format_version 1"},
+      {"thrice.json", BenchmarkJson(R"({"name": "E_a", "total": 3}, {"name": "E_a", "total": 4}, {"name": "E_a", "total": 5})"),
+       "thrice.json:1: entry E_a is there more than once"},
+  };
+  std::vector<std::string> arguments = {"import", "--store", location, BenchmarkFileName(PENTIUM),
+                                        "zero/" + BenchmarkFileName(ATHLON)};
+  for (const auto& file : bad) {
+    WriteBytes(file.file, file.text);
+    arguments.push_back(file.file);
+  }
+  arguments.push_back(BenchmarkFileName(ATHLON));
+  const TProgramRun run = Store(arguments);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.out.find(": 2 files added (2 runs), 0 already stored, 8 left out"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("zero/" + BenchmarkFileName(ATHLON) + ":1: entry PosEx_Vell_IA32_6_a: score 1 is 0"),
+            std::string::npos) << run.err;
+  for (const auto& file : bad) EXPECT_NE(run.err.find("quarvel-cli: " + file.expected), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
+
+  const TProgramRun label = Store({"import", "--store", location, "--machine", "lab\xff", BenchmarkFileName(ATHLON)});
+  EXPECT_EQ(label.exitCode, 2);
+  EXPECT_NE(label.err.find("--machine is not valid UTF-8"), std::string::npos) << label.err;
+  // Stored runs again under a label: no machine without runs.
+  const TProgramRun again = Store({"import", "--store", location, "--machine", "lab-7", BenchmarkFileName(ATHLON)});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("0 files added (0 runs), 1 already stored, 0 left out"), std::string::npos) << again.out;
+
+  const TProgramRun machines = Store({"machines", "--store", location, "--format", "json"});
+  ASSERT_EQ(machines.exitCode, 0) << machines.err;
+  EXPECT_EQ(nlohmann::json::parse(machines.out)["entries"].size(), 2u);
+  const TProgramRun rank = Store({"rank", "--store", location, "--format", "json"});
+  ASSERT_EQ(rank.exitCode, 0) << rank.err;
+  EXPECT_EQ(nlohmann::json::parse(rank.out)["classes"].size(), 2u);
+  const TProgramRun history = Store({"history", "--store", location, "PosEx_RTLFixed", "--format", "json"});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  EXPECT_EQ(nlohmann::json::parse(history.out)["entries"].size(), 2u);
+  EXPECT_EQ(Store({"report", "--store", location, "--html", "page.html"}).exitCode, 0);
+  // A store of one kind of figure names the other.
+  const TProgramRun time = Store({"rank", "--store", location, "--figure", "time"});
+  EXPECT_EQ(time.exitCode, 0);
+  EXPECT_NE(time.out.find("The store holds no times per call of repeated runs; it holds total scores: rank them with "
+                          "--figure score"), std::string::npos) << time.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBackEnd, StoreCommandOnEveryBackEnd, ::testing::ValuesIn(StoreBackEndNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 }  // namespace
 }  // namespace quarvel::testing

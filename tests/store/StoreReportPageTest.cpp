@@ -28,7 +28,7 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 // The page after its script ran, and what the browser said on the way.
-TProgramRun LoadInChromium(const std::string& page) {
+TProgramRun LoadInChromium(const std::string& page, const std::string& fragment = {}) {
   const std::string profile = std::filesystem::current_path().string() + "/chromium-profile";
   std::filesystem::create_directory(profile);
   std::vector<std::string> arguments = {"120", CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
@@ -36,19 +36,19 @@ TProgramRun LoadInChromium(const std::string& page) {
                                         "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr",
                                         "--v=0", "--dump-dom"};
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
-  arguments.push_back("file://" + std::filesystem::absolute(page).string());
+  arguments.push_back("file://" + std::filesystem::absolute(page).string() + fragment);
   return RunProgram("/usr/bin/timeout", arguments);
 }
 
 // The report page of the store as Chromium shows it once its script ran;
 // empty (with the failure recorded) when it did not load cleanly: the
 // browser failed, the script did not finish, or it wrote to the console.
-std::string RenderedPage(store::TResultsStore& results) {
+std::string RenderedPage(store::TResultsStore& results, const std::string& fragment = {}) {
   nlohmann::ordered_json data =
       store::CollectReportData(results, store::TClassBy::Processor, store::TFigureKind::Score, "s.db");
   data["version"] = "1.6.4";
   WriteBytes("page.html", store::BuildReportPage(data));
-  const TProgramRun browser = LoadInChromium("page.html");
+  const TProgramRun browser = LoadInChromium("page.html", fragment);
   EXPECT_EQ(browser.exitCode, 0) << browser.err;
   EXPECT_NE(browser.out.find("data-rendered=\"true\""), std::string::npos)
       << "the page's script did not finish\n" << browser.err;
@@ -88,16 +88,58 @@ TEST(StoreReportPage, LoadsInChromiumWithTheRowsTheStoreHolds) {
                      {});
   const std::string dom = RenderedPage(results);
   ASSERT_FALSE(dom.empty());
-  // Leaderboard rows: 5 entries on the Intel machine, 4 on the Yonah.
-  EXPECT_EQ(Occurrences(dom, "data-class=\"Blended_SSE2_Intel_F6_M15\""), 5u);
-  EXPECT_EQ(Occurrences(dom, "data-class=\"Yonah\""), 4u);
+  // Leaderboard rows: 5 entries on the Intel machine, 4 on the Yonah, the
+  // one that failed validation there last and marked.
+  EXPECT_EQ(Occurrences(dom, "data-class=\"Blended_SSE2_Intel_F6_M15\"><td"), 5u);
+  EXPECT_EQ(Occurrences(dom, "data-class=\"Yonah\"><td"), 4u);
+  EXPECT_NE(dom.find("<tr class=\"failed\" data-entry=\"PosEx_Vell_IA32_6_b\" data-class=\"Yonah\">"), std::string::npos);
+  EXPECT_NE(dom.find(">validation failed on 1</span>"), std::string::npos) << "the failed entry is not marked";
   EXPECT_EQ(Occurrences(dom, "data-machine="), 2u);  // the machine table
   EXPECT_NE(dom.find(">2 machines in s.db;"), std::string::npos) << "the summary miscounts the machines";
-  EXPECT_NE(dom.find("PosEx_Vell_IA32_6_b</span>"), std::string::npos) << "the failed entry is not marked";
-  // The copies chart draws the first machine: a bar per entry it measured.
+  // Each name opens its history; the one-machine view lists the first
+  // machine's entries; the copies chart a bar per entry it measured.
+  EXPECT_EQ(Occurrences(dom, "data-history-class="), 9u);
+  const std::size_t machineView = dom.find("id=\"machine-view\"");
+  ASSERT_NE(machineView, std::string::npos);
+  EXPECT_EQ(Occurrences(dom.substr(machineView, dom.find("</table>", machineView) - machineView), "<tr data-entry="), 5u);
   EXPECT_EQ(Occurrences(dom, "<rect "), 5u);
+  EXPECT_NE(dom.find("id=\"download-csv\""), std::string::npos);
+  EXPECT_NE(dom.find("id=\"download-json\""), std::string::npos);
   EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos) << "a label became markup";
   EXPECT_NE(dom.find("lab &lt;/script&gt;&lt;b id=\"injected\"&gt;bold&lt;/b&gt;"), std::string::npos);
+}
+
+// Two machines of one class over eight days; from the fifth day on one
+// entry takes a fifth longer on both. The page marks that step on its
+// time chart and in the leaderboard, and not on the entries that kept
+// their speed; a link's filter hides the entries it leaves out.
+TEST(StoreReportPage, MarksAStepOverTimeAndFiltersByName) {
+  SKIP_WITHOUT_CHROMIUM();
+  TemporaryFolder folder;
+  const TFixtureMachine first{"Yonah", "Genuine Intel(R) CPU T2300 (GenuineIntel, type 0, family 6, model E), 1662.5 MHz"};
+  const TFixtureMachine second{"Yonah", "Genuine Intel(R) CPU T2400 (GenuineIntel, type 0, family 6, model E), 1828.7 MHz"};
+  store::TResultsStore results(store::ConnectStore("s.db", store::TOpenMode::CreateIfMissing));
+  for (const TFixtureMachine* machine : {&first, &second}) {
+    std::string file;
+    for (int day = 1; day <= 8; ++day) {
+      const int scale = machine == &first ? 100 : 150;
+      const int slowed = day >= 5 ? 120 : 100;
+      file += BenchmarkBlock(*machine, "12/0" + std::to_string(day) + "/26 10:00:00",
+                             {{"PosEx_Steady_a", 2 * scale + day % 2}, {"PosEx_Slowed_a", 3 * scale * slowed / 100 + day % 2}});
+    }
+    results.ImportFile(store::ReadCumulativeFile(BenchmarkFileName(*machine), file, "1.6.4"), {});
+  }
+  const std::string dom = RenderedPage(results, "#filter=slow&class=Yonah&entry=PosEx_Slowed_a");
+  ASSERT_FALSE(dom.empty());
+  const std::size_t chart = dom.find("id=\"history-chart\" data-class=\"Yonah\" data-entry=\"PosEx_Slowed_a\"");
+  ASSERT_NE(chart, std::string::npos) << "the link did not open the history";
+  EXPECT_NE(dom.find("data-role=\"change\"", chart), std::string::npos) << "the step is not marked";
+  EXPECT_EQ(Occurrences(dom.substr(chart), "data-bucket="), 8u) << "a point a day";
+  EXPECT_NE(dom.find("step +2"), std::string::npos);
+  // Hidden by the filter, there all the same.
+  EXPECT_NE(dom.find("<tr data-entry=\"PosEx_Steady_a\" data-class=\"Yonah\" hidden=\"\">"), std::string::npos);
+  EXPECT_NE(dom.find("<tr data-entry=\"PosEx_Slowed_a\" data-class=\"Yonah\"><td"), std::string::npos);
+  EXPECT_NE(dom.find(">+2"), std::string::npos) << "the leaderboard has no change";
 }
 
 // Two sweeps of one machine: the chart draws the later one, first_absent

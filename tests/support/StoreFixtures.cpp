@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <system_error>
 
 #include "store/PostgresConnection.h"
+#include "store/StoreBackEnds.h"
 
 namespace quarvel::testing {
 namespace {
@@ -79,6 +85,65 @@ TTestDatabase::~TTestDatabase() {
   } catch (const std::exception&) {
     // The server is gone; it takes its databases along.
   }
+}
+
+namespace {
+
+// A store file in a folder of its own, without changing the working folder.
+class TTestStoreFile final : public TTestStore {
+ public:
+  TTestStoreFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-store-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    folder_ = pattern;
+  }
+  ~TTestStoreFile() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Location() const override { return folder_ + "/stores/results.db"; }
+
+ private:
+  std::string folder_;
+};
+
+class TTestStoreDatabase final : public TTestStore {
+ public:
+  explicit TTestStoreDatabase(const std::string& server) : database_(server) {}
+  std::string Location() const override { return database_.Url(); }
+
+ private:
+  TTestDatabase database_;
+};
+
+std::unique_ptr<TTestStore> NewServerStore(std::string& whyNot) {
+  const std::optional<std::string> server = TestServerUrl();
+  if (server) return std::make_unique<TTestStoreDatabase>(*server);
+  whyNot = RequireTestServer() ? "" : "no PostgreSQL test server: set QUARVEL_TEST_POSTGRES to a postgresql:// URL, "
+                                      "or install Debian's postgresql package so that the suite's fixture starts one";
+  if (whyNot.empty()) throw std::runtime_error("no PostgreSQL test server, and QUARVEL_REQUIRE_TEST_POSTGRES is set");
+  return nullptr;
+}
+
+// One row a back end.
+const std::map<std::string, std::function<std::unique_ptr<TTestStore>(std::string&)>> TEST_STORES = {
+    {"sqlite", [](std::string&) -> std::unique_ptr<TTestStore> { return std::make_unique<TTestStoreFile>(); }},
+    {"postgresql", NewServerStore},
+};
+
+}  // namespace
+
+std::vector<std::string> StoreBackEndNames() {
+  std::vector<std::string> names;
+  for (const store::TStoreBackEnd& backEnd : store::StoreBackEnds()) names.emplace_back(backEnd.name);
+  return names;
+}
+
+std::unique_ptr<TTestStore> NewTestStore(const std::string& backEnd, std::string& whyNot) {
+  const auto found = TEST_STORES.find(backEnd);
+  if (found == TEST_STORES.end())
+    throw std::runtime_error("the back end " + backEnd + " has no row in the tests' TEST_STORES");
+  return found->second(whyNot);
 }
 
 }  // namespace quarvel::testing

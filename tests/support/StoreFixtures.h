@@ -53,4 +53,20 @@ class TTestDatabase {
   std::string url_;
 };
 
+// A fresh store on one back end, for one test; removed when the object goes.
+class TTestStore {
+ public:
+  virtual ~TTestStore() = default;
+  virtual std::string Location() const = 0;
+};
+
+// The back ends the store knows (store/StoreBackEnds.h), by name: the list
+// every back-end test runs on.
+std::vector<std::string> StoreBackEndNames();
+
+// A new store on that back end; nothing, with WhyNot, where the back end
+// cannot run here (no test server). Raises for a back end that has no row
+// in the tests' table of test stores yet.
+std::unique_ptr<TTestStore> NewTestStore(const std::string& backEnd, std::string& whyNot);
+
 }  // namespace quarvel::testing

@@ -3,6 +3,7 @@
 // changes, and saved as PNG and SVG.
 #include <gtest/gtest.h>
 
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QAbstractBarSeries>
 #include <QComboBox>
@@ -11,7 +12,9 @@
 #include <QValueAxis>
 #include <QBarSet>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMouseEvent>
+#include <QWindow>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <functional>
 #include <set>
@@ -49,6 +53,10 @@ class ChartWindowTest : public WindowTest {
     QTest::mouseClick(&Find<QToolButton>("ChartSpeedButton"), Qt::LeftButton);
     auto* chart = dynamic_cast<ui::ChartWindow*>(&Find<QWidget>("ChartWindow"));
     if (!chart) throw std::runtime_error("The chart window is no ChartWindow");
+    // Activation and focus reach a new window a little later, and they put
+    // Qt's tooltip timer to sleep: wait for them before pointing.
+    if (!QTest::qWaitForWindowActive(chart)) throw std::runtime_error("The chart window never became active");
+    QTest::qWait(100);
     return *chart;
   }
 
@@ -56,11 +64,25 @@ class ChartWindowTest : public WindowTest {
     return *dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0));
   }
 
-  // The pointer moved onto the view's viewport at At, as a person moves it.
+  // The pointer moved onto the view's viewport at At, as a person moves it:
+  // through the window system, so that Qt's tooltip timer starts.
   static void PointAt(QChartView& view, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &move);
+    QWidget& window = *view.window();
+    // A pointer comes from somewhere, and rests where it points: the move
+    // that enters a widget starts no tooltip, the next one does.
+    QTest::mouseMove(window.windowHandle(), view.viewport()->mapTo(&window, at + QPoint(2, 0)));
+    QTest::mouseMove(window.windowHandle(), view.viewport()->mapTo(&window, at + QPoint(1, 0)));
+    QTest::mouseMove(window.windowHandle(), view.viewport()->mapTo(&window, at));
+  }
+
+  // The chart's title as one line of plain text: its lines are broken to
+  // the chart's width.
+  static QString PlainTitle(const ui::ChartWindow& chart) {
+    QString title = chart.Chart().title();
+    title.replace("<br>", " ");
+    static const QRegularExpression TAG("<[^>]*>");
+    title.remove(TAG);
+    return title.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'");
   }
 
   // The bar of Slot in the Rank-th group (0: the fastest, drawn on top and
@@ -120,8 +142,8 @@ TEST_F(ChartWindowTest, SubScoresAreTwoPanelsWhoseGroupsLineUp) {
       bool names;
       bool legend;
     } expected[] = {
-        {"SubBench1 score (lower is faster)", 150, true, true},
-        {"SubBench2 score (lower is faster)", 160, false, false},
+        {"SubBench1 score<br>lower is faster<br>units of 1/880 s", 150, true, true},
+        {"SubBench2 score<br>lower is faster<br>units of 1/760 s", 160, false, false},
     };
     for (std::size_t p = 0; p < panels.size(); ++p) {
       SCOPED_TRACE(expected[p].axisTitle);
@@ -151,7 +173,7 @@ TEST_F(ChartWindowTest, SubScoresAreTwoPanelsWhoseGroupsLineUp) {
   chart.resize(chart.size() + QSize(200, 100));
   QCoreApplication::processEvents();
   expectPanels();
-  EXPECT_TRUE(chart.Chart().title().contains("SubBench1 (left) and SubBench2 (right)"));
+  EXPECT_TRUE(PlainTitle(chart).contains("SubBench1 (left) and SubBench2 (right)"));
 
   // Pointing at a bar of either panel tells its own sub-score: the second
   // panel, lying on the first, leaves the first's bars to the pointer.
@@ -195,49 +217,36 @@ TEST_F(ChartWindowTest, ShowsWholeNamesTooltipsTheSpreadAndTheReference) {
   EXPECT_FALSE(names->truncateLabels()) << "whole names";
   EXPECT_EQ(names->categories(), (QStringList{"RTLFixed", "Tarq_IA32_1", "Vell_IA32_6"}))
       << "the fastest on top: horizontal bars grow upwards from the first category";
-  EXPECT_EQ(scores->titleText(), "score (lower is faster)");
+  EXPECT_EQ(scores->titleText(), "total score (lower is faster)<br>SubBench1 + SubBench2");
 
+  // Three runs: each is named, and the ratio to the reference's median
+  // (600, 300, 300) is given.
   const struct {
     TChartScore score;
     const char* median;
-    const char* range;
+    const char* runs;
+    const char* ratio;
   } tips[] = {
-      {TChartScore::Total, "median total 400", "range 390 to 430"},
-      {TChartScore::SubBench1, "median SubBench1 200", "range 190 to 230"},
-      {TChartScore::SubBench2, "median SubBench2 200", "range 200 to 200"},
+      {TChartScore::Total, "median total 400", "runs: 400, 390, 430", "0.67\u00d7 the reference's median"},
+      {TChartScore::SubBench1, "median SubBench1 200", "runs: 200, 190, 230", "0.67\u00d7"},
+      {TChartScore::SubBench2, "median SubBench2 200", "runs: 200, 200, 200", "0.67\u00d7"},
   };
   for (const auto& expected : tips) {
     const QString tip = ui::BarToolTip(chart.Data(), 1, 0, expected.score);
-    EXPECT_TRUE(tip.contains("PosEx_Tarq_IA32_1_a")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(expected.median)) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(expected.range)) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("3 runs")) << tip.toStdString();
+    for (const char* part : {"PosEx_Tarq_IA32_1_a", expected.median, expected.runs, expected.ratio, "3 runs"})
+      EXPECT_TRUE(tip.contains(QString::fromUtf8(part))) << tip.toStdString() << " lacks " << part;
   }
   EXPECT_TRUE(ui::BarToolTip(chart.Data(), 0, 0, TChartScore::Total).isEmpty()) << "no copy a of Vell ran";
 
   // The subtitle names where the runs come from as a file's chart does:
   // the report, the date and time (the form's clock) and the processor.
-  const QString title = chart.Chart().title();
-  EXPECT_TRUE(title.contains("the window's report, 24.12.2007 18:30:05, CPU Blended_SSE2_Intel_F6_M15"))
-      << title.toStdString();
-  EXPECT_TRUE(title.contains("interquartile range")) << title.toStdString();
-  EXPECT_TRUE(title.contains("dashed line: the reference")) << title.toStdString();
-}
-
-// The label sits above the plot, where no bar can run through it, and turns
-// to the line's left where it would pass the plot's right edge.
-TEST(ReferenceLabel, LiesAboveThePlotAndInsideItsWidth) {
-  const QRectF plot(100, 50, 400, 300);
-  const struct {
-    qreal lineX;
-    qreal expectedX;
-  } cases[] = {{200, 203}, {437, 440}, {440, 377}};
-  for (const auto& c : cases) {
-    const QPointF at = ui::ReferenceLabelPlace(plot, c.lineX, 60, 2);
-    EXPECT_DOUBLE_EQ(at.x(), c.expectedX) << "line at " << c.lineX;
-    EXPECT_DOUBLE_EQ(at.y(), 50 - 3 - 2) << "the baseline above the plot's top, the descent clear of it";
-    EXPECT_LE(at.x() + 60, plot.right());
-  }
+  const QString title = PlainTitle(chart);
+  for (const char* part : {"the window's report, 24.12.2007 18:30:05, CPU Blended_SSE2_Intel_F6_M15; 9 benchmark runs",
+                           "1 failed, not drawn: PosEx_Vell_IA32_6_c", "ratio to the reference (dashed line)",
+                           "Dots: each run (2 to 4 runs)", "SubBench1 counts 1/880 s"})
+    EXPECT_TRUE(title.contains(part)) << title.toStdString() << " lacks " << part;
+  EXPECT_EQ(chart.Chart().series().size(), 2) << "the bars and the reference's legend entry";
+  EXPECT_EQ(chart.Chart().series().at(1)->name(), "reference: RTLFixed");
 }
 
 TEST_F(ChartWindowTest, FollowsTheReport) {
@@ -279,12 +288,26 @@ TEST_F(ChartWindowTest, RedrawsOfRepeatedRunsSurviveLaterLayoutChanges) {
 }
 
 // A label is laid out in time that grows with the square of its length:
-// a name from a hostile file is cut.
-TEST(ChartLabelTest, LabelsDropThePrefixAndAreCut) {
-  EXPECT_EQ(ui::AlgorithmLabel("PosEx_Nolt_IA32_60"), "Nolt_IA32_60");
-  const QString cut = ui::AlgorithmLabel("PosEx_" + std::string(100000, 'x'));
-  EXPECT_EQ(cut.size(), 40);
-  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+// a name from a hostile file is cut, in the middle, so that names that
+// share a long beginning keep apart; every group has a label of its own.
+TEST(ChartLabelTest, LabelsDropThePrefixKeepBothEndsAndAreUnique) {
+  const std::string shared = "PosEx_" + std::string(39, 'x');
+  TChartData data;
+  for (const std::string& name : {std::string("PosEx_Nolt_IA32_60"), shared + "_one", shared + "_two",
+                                  "PosEx_" + std::string(100000, 'y'), shared + "_one" + std::string(30, 'z'),
+                                  shared + "_two" + std::string(30, 'z')})
+    data.Groups.push_back(TChartGroup{name, {}});
+  const QStringList labels = ui::AlgorithmLabels(data);
+  ASSERT_EQ(labels.size(), 6);
+  EXPECT_EQ(labels[0], "Nolt_IA32_60");
+  EXPECT_TRUE(labels[1].endsWith("x_one")) << labels[1].toStdString();
+  EXPECT_TRUE(labels[2].endsWith("x_two")) << labels[2].toStdString();
+  for (const QString& label : labels) {
+    EXPECT_LE(label.size(), ui::LONGEST_LABEL) << label.toStdString();
+    EXPECT_EQ(labels.count(label), 1) << label.toStdString() << " labels one group only";
+  }
+  EXPECT_TRUE(labels[3].contains(QChar(0x2026)));
+  EXPECT_TRUE(labels[1].startsWith("xxxxxxxxx"));
 }
 
 TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlone) {
@@ -305,12 +328,28 @@ TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlo
 
   EXPECT_THROW(chart.OpenSweep("not-a-sweep.json"), std::runtime_error);
   chart.OpenSweep("sweep.json");
-  ASSERT_EQ(chart.Chart().series().size(), 2);
-  const auto* ceiling = dynamic_cast<QLineSeries*>(chart.Chart().series().at(0));
-  ASSERT_NE(ceiling, nullptr);
+  // Each line lies on the band of its intervals (one below and one above
+  // the median here); the axis says which way is better.
+  ASSERT_EQ(chart.Chart().series().size(), 4);
+  const auto* band = dynamic_cast<QAreaSeries*>(chart.Chart().series().at(0));
+  auto* ceiling = dynamic_cast<QLineSeries*>(chart.Chart().series().at(1));
+  ASSERT_TRUE(band && ceiling);
   EXPECT_EQ(ceiling->name(), "read bandwidth (AVX2 loads)");
   EXPECT_EQ(ceiling->count(), 2);
   EXPECT_EQ(ceiling->pen().style(), Qt::DashLine);
+  EXPECT_EQ(band->lowerSeries()->at(1), QPointF(ceiling->at(1).x(), 19));
+  EXPECT_EQ(band->upperSeries()->at(1), QPointF(ceiling->at(1).x(), 21));
+  bool upwards = false;
+  for (QAbstractAxis* axis : chart.Chart().axes()) upwards |= axis->titleText().contains("higher is faster");
+  EXPECT_TRUE(upwards);
+
+  // Pointing at a point tells its figures.
+  auto& view = *chart.findChild<QChartView*>("ChartView");
+  const QPointF point = chart.Chart().mapToScene(chart.Chart().mapToPosition(ceiling->at(1), ceiling));
+  PointAt(view, view.mapFromScene(point));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text().contains("interval 19.00 to 21.00"); }))
+      << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains("read bandwidth (AVX2 loads)")) << QToolTip::text().toStdString();
 
   // A state the file holds no figures for says so; the report's new lines
   // leave the sweep on screen.
@@ -326,6 +365,25 @@ TEST_F(ChartWindowTest, TheSweepViewDrawsAnOpenedSweepAndLeavesTheReportsBarsAlo
   EXPECT_FALSE(chart.SweepShown());
   EXPECT_NE(dynamic_cast<QAbstractBarSeries*>(chart.Chart().series().at(0)), nullptr);
   EXPECT_FALSE(Find<QComboBox>("SweepKindBox").isVisible());
+}
+
+// What a person did to the chart window while a run held all input is
+// stale when the run ends: a close request, a click. It is dropped, and
+// the other events still happen.
+TEST_F(ChartWindowTest, InputQueuedDuringARunIsDroppedNotReplayed) {
+  Start();
+  window->ReportAppend(REPORT[0]);
+  ui::ChartWindow& chart = OpenChart();
+  window->ReportAppend(REPORT[1]);
+  QWindow& handle = *chart.windowHandle();
+  QCoreApplication::postEvent(&handle, new QCloseEvent);
+  QCoreApplication::postEvent(&handle, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  chart.DropQueuedInput();
+  EXPECT_TRUE(chart.isVisible()) << "the close request of minutes ago is gone";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chart.Data().BenchmarkRuns == 2; })) << "the report's change is drawn";
+  QCoreApplication::postEvent(&handle, new QCloseEvent);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !chart.isVisible(); })) << "a close request after the run closes it";
 }
 
 TEST_F(ChartWindowTest, SavesAPngImageAndAnSvgDocument) {

@@ -255,7 +255,8 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_NE(svg.find(">Vell_IA32_6</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">Vell_IA32_6_a"), std::string::npos) << "only the last block is drawn";
-  EXPECT_NE(svg.find("block 2 of 2, 12/21/26 10:35:03, CPU x / y"), std::string::npos) << "the subtitle";
+  EXPECT_NE(svg.find("block 2 of 2, 12/21/2026 10:35:03, CPU x / y"), std::string::npos)
+      << "the subtitle, its year in four digits";
 
   // Another block, another view and size.
   EXPECT_EQ(RunChartSwitch("cumulative.txt first.png --block 1 --view sub-scores --size 800x600").first, 0);
@@ -273,16 +274,23 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   // algorithms are named once, on the left.
   EXPECT_EQ(RunChartSwitch("cumulative.txt sub.svg --view sub-scores").first, 0);
   const std::string subScores = ReadBytes("sub.svg");
-  for (const char* title : {">SubBench1 score (lower is faster)</text>", ">SubBench2 score (lower is faster)</text>"})
+  for (const char* title : {">SubBench1 score</text>", ">SubBench2 score</text>", ">units of 1/880 s</text>"})
     EXPECT_NE(subScores.find(title), std::string::npos) << title;
-  EXPECT_EQ(subScores.find(">score (lower is faster)</text>"), std::string::npos) << "no totals axis";
+  EXPECT_EQ(subScores.find(">total score"), std::string::npos) << "no totals axis";
   const std::size_t name = subScores.find(">Vell_IA32_6</text>");
   ASSERT_NE(name, std::string::npos);
   EXPECT_EQ(subScores.find(">Vell_IA32_6</text>", name + 1), std::string::npos);
   EXPECT_EQ(RunChartSwitch("cumulative.txt all.svg --block all").first, 0);
+  // The last block against the one before, entry by entry.
+  EXPECT_EQ(RunChartSwitch("cumulative.txt compare.svg --view compare").first, 0);
+  const std::string compared = ReadBytes("compare.svg");
+  for (const char* part : {"No entry ran in both blocks", "Only in the later block, not drawn: PosEx_Vell_IA32_6_b",
+                           "Only in the earlier block, not drawn: PosEx_Vell_IA32_6_a"})
+    EXPECT_NE(compared.find(part), std::string::npos) << part;
   EXPECT_NE(ReadBytes("all.svg").find("all 2 blocks"), std::string::npos);
 
-  WriteBytes("bench.json", "{\"kind\": \"benchmark\", \"entries\": []}\n");
+  WriteBytes("bench.json", "{\"format_version\": 1, \"kind\": \"benchmark\", \"entries\": []}\n");
+  WriteBytes("list.json", "[1, 2]\n");
   const struct {
     const char* arguments;
     const char* message;
@@ -290,15 +298,20 @@ TEST_F(ProgramEndToEndTest, ChartSwitchWritesTheChartOfAResultFile) {
   } refused[] = {
       {"missing.txt chart.png", "Cannot open file \"missing.txt\"", 3},
       {".. chart.png", "Cannot open file \"..\"", 3},
-      {"bench.json chart.png", "\"bench.json\" is a JSON result of kind \"benchmark\", which draws no chart"},
+      {"bench.json chart.png", "bench.json holds a bench result; quarvel --chart takes a benchmark report or a size sweep's results"},
+      {"list.json chart.png", "\"list.json\" is a JSON document, which draws no chart"},
       {"validation.txt chart.png", "holds no benchmark results"},
       {"broken.txt chart.png", "Line 2 is no report line"},
       {"cumulative.txt chart.bmp", "must end in .png or .svg"},
       {"cumulative.txt", "Usage: quarvel --chart RESULTS_FILE OUTPUT.png|svg"},
       {"cumulative.txt chart.png --block 3", "The file holds 2 blocks: --block 3 names none"},
       {"cumulative.txt chart.png --block 0", "--block counts from 1"},
-      {"cumulative.txt chart.png --view pie", "--view is totals or sub-scores"},
-      {"cumulative.txt chart.png --size 10x10", "--size takes sides of 200 to 10000 pixels"},
+      {"cumulative.txt chart.png --view pie", "--view is totals, sub-scores or compare"},
+      {"cumulative.txt chart.png --view compare --block 1", "--view compare needs two blocks"},
+      {"cumulative.txt chart.png --against 1", "--against belongs to --view compare"},
+      {"cumulative.txt chart.png --size 10x10", "--size 10x10 is too small for a chart whose every label is whole: at least 600x400"},
+      {"cumulative.txt chart.png --size 599x400", "at least 600x400"},
+      {"cumulative.txt chart.png --size 600x10001", "--size takes sides of at most 10000 pixels"},
       {"cumulative.txt chart.png --colour red", "unknown option \"--colour\""},
   };
   for (const auto& row : refused) {

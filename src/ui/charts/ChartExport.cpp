@@ -58,6 +58,9 @@ QByteArray RenderChart(QChart& chart, TImageFormat format) {
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle("PosEx Benchmark Results");
+    // Text is as large as in the PNG image: both devices count as many
+    // dots per inch (the generator's own default is fewer).
+    generator.setResolution(QImage(1, 1, QImage::Format_ARGB32_Premultiplied).logicalDpiX());
     Paint(chart, generator);
     return ForBrowsers(svg, size);
   }

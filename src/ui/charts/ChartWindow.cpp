@@ -1,18 +1,24 @@
 #include "ui/charts/ChartWindow.h"
 
 #include <QChart>
+#include <QCoreApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
 
 #include "platform/FileContents.h"
 #include "platform/UserLocale.h"
+#include "results/SweepChart.h"
 #include "ui/charts/ChartExport.h"
 #include "ui/charts/SweepChart.h"
 
@@ -26,6 +32,25 @@ constexpr char SWEEP_FILTER[] = "Sweep results (*.json);;All files (*)";
 // The view box's entries: the two bar views, then the size sweep.
 constexpr int SWEEP_VIEW_INDEX = 2;
 
+// What a person does to a window; the window system delivers it to the
+// window before its widgets.
+bool IsUserInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Close:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, std::function<std::string()> source,
@@ -35,6 +60,9 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
   setWindowTitle("Benchmark Chart");
   // Closing the main window ends the program even while this one is open.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Qt shows tooltips in the active window only, and the main window stays
+  // the active one while the chart beside it is pointed at.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(INITIAL_SIZE);
 
   viewBox_ = new QComboBox(this);
@@ -53,9 +81,16 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
   saveButton->setObjectName("SaveChartButton");
   auto* chart = new QChart;
   chart->legend()->setAlignment(Qt::AlignTop);
-  chartView_ = new QChartView(chart, this);
+  chartView_ = new QChartView(chart);
   chartView_->setObjectName("ChartView");
   chartView_->setRenderHint(QPainter::Antialiasing);
+  chartView_->viewport()->installEventFilter(this);
+  // Many groups make the chart higher than the window: it scrolls.
+  scrollArea_ = new QScrollArea(this);
+  scrollArea_->setObjectName("ChartScrollArea");
+  scrollArea_->setWidgetResizable(true);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  scrollArea_->setWidget(chartView_);
 
   auto* tools = new QHBoxLayout;
   tools->addWidget(new QLabel("View:", this));
@@ -67,7 +102,7 @@ ChartWindow::ChartWindow(std::function<std::vector<std::string>()> reportLines, 
   tools->addWidget(saveButton);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
-  layout->addWidget(chartView_, 1);
+  layout->addWidget(scrollArea_, 1);
 
   redrawTimer_.setSingleShot(true);
   redrawTimer_.setInterval(REDRAW_DELAY_MS);
@@ -94,6 +129,7 @@ void ChartWindow::Redraw() {
   redrawTimer_.stop();
   data_ = BuildChartData(reportLines_(), platform::UserDecimalSeparator());
   data_.Source = source_();
+  if (RunningCheckedBuild()) data_.Notes.push_back(CheckedBuildNote(QCoreApplication::applicationName().toStdString()));
   // The sweep does not come from the report: its view stays as it is.
   if (!sweepShown_) Draw();
 }
@@ -106,9 +142,11 @@ void ChartWindow::SetView(TChartView view) {
 }
 
 void ChartWindow::OpenSweep(const QString& fileName) {
-  std::string contents = platform::ReadFileContents(fileName.toStdString());
+  std::string file = fileName.toStdString();
+  std::string contents = platform::ReadFileContents(file);
   // Checked before anything shown is replaced.
-  sweep::ReadSweepChart(contents, sweepKind_, sweepState_);
+  results::ReadSweepChart(file, contents, sweepKind_, sweepState_);
+  sweepFile_ = std::move(file);
   sweepContents_ = std::move(contents);
   ShowSweep(sweepKind_, sweepState_);
 }
@@ -126,22 +164,30 @@ void ChartWindow::ShowSweep(sweep::TPatternKind kind, sweep::TTextState state) {
 void ChartWindow::Draw() {
   for (QWidget* sweepTool : std::initializer_list<QWidget*>{kindBox_, stateBox_, openSweepButton_})
     sweepTool->setVisible(sweepShown_);
+  chartView_->setMinimumHeight(0);
   if (!sweepShown_) {
-    ShowChartData(Chart(), data_, view_);
+    const TChartLook look = LookOfFont(font());
+    ShowChartData(Chart(), data_, view_, look);
+    if (!data_.Empty()) {
+      const int frame = chartView_->height() - chartView_->viewport()->height();
+      chartView_->setMinimumHeight(static_cast<int>(FittingChartHeight(Chart(), data_, look)) + frame);
+    }
     return;
   }
   if (sweepContents_.empty()) {
     ClearChart(Chart());
-    Chart().setTitle("No size sweep opened: <b>Open Sweep...</b> reads the JSON results of "
-                     "<tt>quarvel-cli bench --sweep</tt>");
+    SetChartTitle(Chart(),
+                  {"No size sweep opened", {"Open Sweep... reads the JSON results of quarvel-cli bench --sweep."}, {}},
+                  LookOfFont(font()));
     return;
   }
   try {
-    ShowSweepChart(Chart(), sweep::ReadSweepChart(sweepContents_, sweepKind_, sweepState_));
+    ShowSweepChart(Chart(), results::ReadSweepChart(sweepFile_, sweepContents_, sweepKind_, sweepState_),
+                   LookOfFont(font()));
   } catch (const sweep::SweepChartInputError& error) {
     // A kind or state the file holds no figures for.
     ClearChart(Chart());
-    Chart().setTitle(QString::fromStdString(error.what()).toHtmlEscaped());
+    SetChartTitle(Chart(), {QString::fromStdString(error.what()), {}, {}}, LookOfFont(font()));
   }
 }
 
@@ -149,9 +195,41 @@ void ChartWindow::SaveTo(const QString& fileName) { SaveChart(Chart(), fileName)
 
 QChart& ChartWindow::Chart() const { return *chartView_->chart(); }
 
+void ChartWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The title's lines are broken to the chart's width.
+  if (isVisible() && !redrawTimer_.isActive()) redrawTimer_.start();
+}
+
 void ChartWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Redraw();
+}
+
+void ChartWindow::DropQueuedInput() {
+  droppingInput_ = true;
+  QCoreApplication::instance()->installEventFilter(this);
+  QCoreApplication::processEvents();
+  QCoreApplication::instance()->removeEventFilter(this);
+  droppingInput_ = false;
+}
+
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (droppingInput_ && IsUserInput(*event) && watched == windowHandle()) return true;
+  if (watched != chartView_->viewport() || event->type() != QEvent::ToolTip) return QWidget::eventFilter(watched, event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QString tip = ToolTipAt(chartView_->mapToScene(help->pos()));
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, chartView_->viewport());
+  return true;
+}
+
+QString ChartWindow::ToolTipAt(QPointF scenePoint) const {
+  if (sweepShown_) return sweepContents_.empty() ? QString() : SweepToolTip(Chart(), scenePoint);
+  const std::optional<TBarPlace> bar = BarAt(Chart(), scenePoint);
+  return bar ? BarToolTip(data_, bar->group, bar->slot, bar->score) : QString();
 }
 
 void ChartWindow::OpenSweepClicked() {

@@ -1,0 +1,66 @@
+// What a candidate's child costs to start, with and without the
+// system-call filter: a child that reports nothing and ends, and one that
+// installs the filter first (as every loaded candidate's child does once its
+// library is loaded). The difference is the filter's share of each child.
+// A second pair times calls of a built-in entry in a child with and without
+// the filter, so that the filter's cost on the timed calls shows as a ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "candidates/PosExRTLUnit.h"
+#include "external/ChildProcess.h"
+#include "external/Sandbox.h"
+#include "harness/PrecisionBenchmark.h"
+
+namespace {
+
+using quarvel::external::RunInChild;
+using quarvel::external::TMessage;
+using quarvel::external::TReportChannel;
+
+constexpr std::chrono::milliseconds TIMEOUT{10000};
+
+void StartChild(benchmark::State& state, bool filtered) {
+  for (auto _ : state) {
+    const auto end = RunInChild(
+        [&](TReportChannel& channel) {
+          if (filtered) quarvel::external::EnterSandbox(channel.Fd());
+        },
+        TIMEOUT, [](const TMessage&) {});
+    benchmark::DoNotOptimize(end.kind);
+  }
+}
+
+void BM_ChildStart(benchmark::State& state) { StartChild(state, false); }
+void BM_ChildStartFiltered(benchmark::State& state) { StartChild(state, true); }
+BENCHMARK(BM_ChildStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChildStartFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One slice of the timed workloads in a child, filtered or not; the
+// child's own reading of the wall clock, reported back, is the figure.
+void TimedCalls(benchmark::State& state, bool filtered) {
+  const quarvel::TPrecisionPasses slice{2000, 200};
+  for (auto _ : state) {
+    double perCall = 0;
+    RunInChild(
+        [&](TReportChannel& channel) {
+          if (filtered) quarvel::external::EnterSandbox(channel.Fd());
+          const quarvel::TPrecisionTiming timing = quarvel::TimeWorkloadsOnce(PosEx_RTLFixed, slice);
+          channel.Send(quarvel::external::TMessageType::Result,
+                       quarvel::external::TPayloadWriter().Double(timing.wall.total).Payload());
+        },
+        TIMEOUT, [&](const TMessage& message) {
+          quarvel::external::TPayloadReader reader(message.payload);
+          perCall = reader.Double();
+        });
+    state.SetIterationTime(perCall * 1e-9);
+  }
+}
+
+void BM_TimedCalls(benchmark::State& state) { TimedCalls(state, false); }
+void BM_TimedCallsFiltered(benchmark::State& state) { TimedCalls(state, true); }
+BENCHMARK(BM_TimedCalls)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_TimedCallsFiltered)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(20)->Repetitions(3);
+
+}  // namespace
