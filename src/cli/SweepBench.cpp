@@ -192,7 +192,8 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
   TResultTable& table = builder.Table();
   const auto addEntry = [&](const sweep::TSweepContestantTimes& contestant, std::optional<std::size_t> index) {
     results::TSweepEntry entry{contestant.contestant.name, contestant.contestant.role, index,
-                               contestant.failure.has_value(), contestant.failure, {}};
+                               contestant.failure.has_value(), contestant.failure, {}, {}};
+    if (!contestant.contestant.library.empty()) entry.library = contestant.contestant.library;
     const std::vector<sweep::TSweepRow> cells = sweep::SweepRows(contestant, times.readLoop);
     for (const sweep::TSweepRow& row : cells) {
       entry.rows.push_back(CellFields(row));

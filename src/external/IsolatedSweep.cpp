@@ -1,5 +1,6 @@
 #include "external/IsolatedSweep.h"
 
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -69,7 +70,8 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
                                 const sweep::TSweepProgress& progress) {
   const std::size_t totalCells = options.sizes.size() * std::size(sweep::PATTERN_KINDS) * std::size(sweep::TEXT_STATES);
   std::vector<sweep::TSweepContestant> all = contestants;
-  for (const TExternalCandidate& candidate : candidates) all.push_back({candidate.name, nullptr, "candidate"});
+  for (const TExternalCandidate& candidate : candidates)
+    all.push_back({candidate.name, nullptr, "candidate", std::filesystem::path(candidate.source.path).filename().string()});
 
   std::optional<sweep::TSweepTimes> result;
   std::optional<TLoadError> loadError;
@@ -87,7 +89,8 @@ sweep::TSweepTimes SweepInChild(const std::vector<sweep::TSweepContestant>& cont
                          TPayloadWriter().U32(static_cast<uint32_t>(error.Kind())).Bytes(error.what()).Payload());
             return;
           }
-          loaded.push_back({candidate.name, library.function, "candidate"});
+          loaded.push_back({candidate.name, library.function, "candidate",
+                            std::filesystem::path(candidate.source.path).filename().string()});
         }
         EnterSandbox(channel.Fd());
         const sweep::TSweepTimes times =

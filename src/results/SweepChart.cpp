@@ -27,7 +27,11 @@ sweep::TSweepChartData ReadSweepChart(const std::string& file, std::string_view 
   const TSweepDocument document = ReadSweepDocument(ReadDocument(file, contents, CHART));
   sweep::TSweepChartData data{kind, state, {}};
   for (const TSweepEntry& entry : document.entries) {
-    sweep::TSweepLine line{entry.name, entry.role == "read_bandwidth", {}};
+    // A loaded candidate is named with its library's file, unless its name
+    // already carries it (two candidates that share a symbol).
+    const bool namesLibrary = entry.library && entry.name.find(*entry.library) == std::string::npos;
+    sweep::TSweepLine line{namesLibrary ? entry.name + " (" + *entry.library + ")" : entry.name,
+                           entry.role == "read_bandwidth", {}};
     for (const TSweepCell& cell : entry.rows) {
       if (cell.kind != sweep::KindName(kind) || cell.state != sweep::StateName(state)) continue;
       line.points.push_back({static_cast<std::size_t>(cell.sizeBytes), cell.gigabytesPerSecond.median,

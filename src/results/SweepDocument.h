@@ -42,6 +42,7 @@ struct TSweepEntry {
   bool failed = false;
   std::optional<std::string> failure;
   std::vector<TSweepCell> rows;
+  TLeftOut<std::string> library = {};  // a loaded candidate's library file name
 };
 
 // The context member "sweep".
@@ -107,6 +108,7 @@ struct TFieldsOf<TSweepEntry> {
   static constexpr auto fields = std::tuple{
       Required("name", &T::name),     Field("role", &T::role),       Field("index", &T::index),
       Field("failed", &T::failed),    Field("failure", &T::failure),    Required("rows", &T::rows),
+      Field("library", &T::library),
   };
 };
 

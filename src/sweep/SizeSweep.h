@@ -19,6 +19,7 @@ struct TSweepContestant {
   std::string name;
   TPosExFunction function = nullptr;
   std::string role;  // "entry", "peer", "candidate", "read_bandwidth"
+  std::string library = {};  // a loaded candidate's library file name; empty for the others
 };
 
 struct TSweepOptions {

@@ -3,6 +3,7 @@
 #include "results/SweepChart.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "results/DocumentError.h"
 #include "support/SweepResults.h"
@@ -35,6 +36,20 @@ TEST(SweepChart, PicksOneKindAndStateWithTheCeilingFirstAndSizesInOrder) {
   const TSweepChartData cold = ReadSweepChart("s.json", SWEEP, TPatternKind::FirstAbsent, TTextState::Cold);
   ASSERT_EQ(cold.lines.size(), 1u);
   EXPECT_TRUE(cold.lines[0].ceiling);
+}
+
+TEST(SweepChart, NamesALoadedCandidateWithItsLibrarysFile) {
+  nlohmann::json document = nlohmann::json::parse(SWEEP);
+  document["entries"][0]["role"] = "candidate";
+  document["entries"][0]["name"] = "PosEx";
+  document["entries"][0]["library"] = "mine.so";
+  const TSweepChartData data = ReadSweepChart("s.json", document.dump(), TPatternKind::FirstAbsent, TTextState::Warm);
+  ASSERT_EQ(data.lines.size(), 2u);
+  EXPECT_EQ(data.lines[1].name, "PosEx (mine.so)");
+  document["entries"][0]["name"] = "PosEx (mine.so)";
+  EXPECT_EQ(ReadSweepChart("s.json", document.dump(), TPatternKind::FirstAbsent, TTextState::Warm).lines[1].name,
+            "PosEx (mine.so)")
+      << "a name that already carries the file keeps it once";
 }
 
 TEST(SweepChart, InputWithoutASweepGetsAMessage) {
