@@ -24,10 +24,10 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
   echo "usage: $0 SOURCE[:SYMBOL] [OUTPUT]" >&2
   exit 2
 fi
-spec=$1
-source=${spec%%:*}
+candidate=$1
+source=${candidate%%:*}
 symbol=PosEx
-[[ "$spec" == *:* ]] && symbol=${spec#*:}
+[[ "$candidate" == *:* ]] && symbol=${candidate#*:}
 name=$(basename "$source")
 output=${2:-${name%.*}-fuzzer}
 if [[ ! -f "$source" ]]; then

@@ -3,6 +3,7 @@
 // so that any byte survives in a JSON string.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ enum class THexLetters { Lower, Upper };
 
 // Two hexadecimal digits a byte, first byte first ("0a1f").
 std::string HexBytes(std::string_view bytes, THexLetters letters = THexLetters::Lower);
+
+// The bytes that hexadecimal digits, two a byte, stand for ("0a1f"; either
+// case); nullopt when Digits is not such a text.
+std::optional<std::string> BytesOfHex(std::string_view digits);
 
 // Each byte as the character of that code (Latin-1), in UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "fuzz/CaseArena.h"
+#include "platform/ByteText.h"
 #include "results/ResultDocument.h"
 
 namespace quarvel::results {
@@ -17,23 +18,11 @@ int64_t InRange(int64_t value, int64_t low, int64_t high, const TPlace& place) {
 }
 
 std::string BytesFromHex(const std::string& digits, const TPlace& place) {
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string bytes;
-  bool good = digits.size() % 2 == 0;
-  for (std::size_t i = 0; good && i < digits.size(); i += 2) {
-    const int high = nibble(digits[i]), low = nibble(digits[i + 1]);
-    good = high >= 0 && low >= 0;
-    bytes += static_cast<char>(high * 16 + low);
-  }
-  if (!good) place.Wrong("is not hexadecimal, two digits a byte");
-  if (bytes.size() > fuzz::LONGEST_STRING)
+  const std::optional<std::string> bytes = platform::BytesOfHex(digits);
+  if (!bytes) place.Wrong("is not hexadecimal, two digits a byte");
+  if (bytes->size() > fuzz::LONGEST_STRING)
     place.Wrong("is longer than " + std::to_string(fuzz::LONGEST_STRING) + " bytes");
-  return bytes;
+  return *bytes;
 }
 
 fuzz::TStringPlacement PlacementOf(const TPlacementFields& fields, const TPlace& place) {

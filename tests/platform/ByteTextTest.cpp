@@ -2,6 +2,7 @@
 // terminal, and the SHA-256 hash that names a library or an imported block.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/ByteText.h"
@@ -17,6 +18,22 @@ TEST(ByteText, HexDigitsTwoAByteInEitherCase) {
   EXPECT_EQ(HexBytes(""), "");
   EXPECT_EQ(HexBytes("\x00\x0a\x7f\xff"s), "000a7fff");
   EXPECT_EQ(HexBytes("\x0c\xab"s, THexLetters::Upper), "0CAB");
+}
+
+TEST(ByteText, HexDigitsReadBackAsTheirBytesAndNothingElseDoes) {
+  const struct {
+    const char* digits;
+    std::optional<std::string> bytes;
+    const char* why;
+  } cases[] = {
+      {"", ""s, "no digits, no bytes"},
+      {"000a7fFF", "\x00\x0a\x7f\xff"s, "either case"},
+      {"abc", std::nullopt, "an odd number of digits"},
+      {"0g", std::nullopt, "a letter beyond f"},
+      {"0 ", std::nullopt, "a space"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BytesOfHex(c.digits), c.bytes) << c.why;
+  EXPECT_EQ(BytesOfHex(HexBytes("\x01\xfe"s)), "\x01\xfe"s) << "the written form reads back";
 }
 
 TEST(ByteText, Latin1BytesBecomeTheirCharactersInUtf8) {

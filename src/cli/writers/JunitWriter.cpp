@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/ResultWriters.h"
+#include "platform/ByteText.h"
 #include "harness/ValidationTestTable.h"
 #include "cli/OutputFormat.h"
 #include "results/FuzzDocument.h"
@@ -52,10 +53,7 @@ std::string Xml(std::string_view text) {
 // A string's bytes from the hexadecimal form the results keep them in,
 // shown as the text form shows them.
 std::string ShownBytes(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return PrintableBytes(bytes, BYTES_SHOWN);
+  return PrintableBytes(platform::BytesOfHex(hex).value_or(std::string()), BYTES_SHOWN);
 }
 
 std::string AnswerText(const std::optional<int32_t>& answer) {
