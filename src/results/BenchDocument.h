@@ -107,6 +107,15 @@ struct TRunConditionFigures {
   std::size_t otherProcessors = 0;
 };
 
+// How the intervals of a repeated run's paired figures were made.
+struct TIntervalMethodFigures {
+  // "blocks in fresh processes", "blocks in this process", or "rounds" (the
+  // order statistics of one stretch of rounds)
+  std::string kind;
+  std::size_t blocks = 0;
+  unsigned roundsPerBlock = 0;
+};
+
 // The context members of a repeated run, before those of every bench run.
 struct TRepeatedContext {
   unsigned repetitions = 0;
@@ -124,6 +133,7 @@ struct TRepeatedContext {
   double elapsedS = 0;
   std::optional<double> coreShared;
   TRunConditionFigures conditions;
+  TLeftOut<TIntervalMethodFigures> interval;
 };
 
 // A bench document as read: the machine, and one kind of entries.
@@ -224,6 +234,13 @@ struct TFieldsOf<TRunConditionFigures> {
 };
 
 template <>
+struct TFieldsOf<TIntervalMethodFigures> {
+  using T = TIntervalMethodFigures;
+  static constexpr auto fields = std::tuple{Required("kind", &T::kind), Field("blocks", &T::blocks),
+                                            Field("rounds_per_block", &T::roundsPerBlock)};
+};
+
+template <>
 struct TFieldsOf<TRoundedFigures> {
   using T = TRoundedFigures;
   static constexpr auto fields = std::tuple{
@@ -283,6 +300,7 @@ struct TFieldsOf<TRepeatedContext> {
       Field("elapsed_s", &T::elapsedS),
       Field("core_shared", &T::coreShared),
       Field("conditions", &T::conditions),
+      Field("interval", &T::interval),
   };
 };
 
