@@ -125,6 +125,7 @@ TEST(RoundTrip, AFuzzRunAndTheCaseItSaved) {
                              {false, counted, {"null", "inside", 0, 0, -1}},
                              18446744073709551615u, 12, 40, 900, 31, TGeneratedFields{"planted", "last", "none", "1"}};
   TFuzzEntry entry{1, "PosEx_Vell_IA32_6_a", "0", "Failed", 200, 0.02, 9911.0, {{{"0", 3}, {"1", 6}, {"2", 6}}},
+                   {{{"planted", 9}, {"near_miss", 6}}},
                    failure, "quarvel-cli fuzz PosEx_Vell_IA32_6_a --seed 5 --cases 13"};
   ExpectEntriesRoundTrip(TDocumentKind::Fuzz, ContextWith(TFuzzContext{5, 1}), std::vector{entry});
   const std::vector<TSavedCase> saved = ReadSavedCases(
