@@ -179,7 +179,7 @@ class TTurnTaking {
     else if (!ownRoundDone_)
       OwnStep([&] { side_.TimeRound(); });
     if (step_ == 1 + options_.repetitions) {
-      side_.EndCell();
+      if (!childGone_) side_.EndCell();
       ++cell_;
       step_ = 0;
       turns_.Give();
@@ -193,11 +193,12 @@ class TTurnTaking {
   }
 
  private:
-  // Runs step with the child stopped; none when the child has ended, whose
+  // Runs step with the child stopped; none once the child has ended, whose
   // end the caller is about to read.
   template <typename F>
   void OwnStep(F step) {
-    if (!hold_.Stop()) return;
+    childGone_ = childGone_ || !hold_.Stop();
+    if (childGone_) return;
     step();
     hold_.Resume();
   }
@@ -212,6 +213,7 @@ class TTurnTaking {
   std::size_t cell_ = 0;
   unsigned step_ = 0;
   bool ownRoundDone_ = false;
+  bool childGone_ = false;
   std::string cellName_;
 };
 
