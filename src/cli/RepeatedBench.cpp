@@ -66,7 +66,7 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock, const engi
 // round) only where the ratios are relative to it.
 results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock,
                                     const engine::TRoundFigures& figures) {
-  results::TRoundFigures rounds{summary.samples, {}, {}, {}, summary.ratios};
+  results::TRoundFigures rounds{summary.samples, {}, {}, {}, summary.ratios, {}};
   std::vector<double> reference;
   for (std::size_t round = 0; round < result.timings.size(); ++round) {
     rounds.baselineBeforeNs.push_back(TimeByClock(result.baselineBefore[round], clock));
@@ -74,6 +74,7 @@ results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummari
     if (round < figures.referencePerRound.size()) reference.push_back(figures.referencePerRound[round]);
   }
   if (!figures.referencePerRound.empty()) rounds.referenceNs = std::move(reference);
+  if (!result.blocks.empty()) rounds.blocks = result.blocks;
   return rounds;
 }
 

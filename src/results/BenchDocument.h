@@ -61,6 +61,7 @@ struct TRoundFigures {
   std::vector<double> entryNs, baselineBeforeNs, baselineAfterNs;
   TLeftOut<std::vector<double>> referenceNs;  // the reference of all entries, by round; not with one baseline
   std::vector<double> ratio;
+  TLeftOut<std::vector<std::size_t>> blocks;  // the rounds of each block, in order; absent without blocks
 };
 
 // An entry that ran at two speeds within a run.
@@ -209,6 +210,7 @@ struct TFieldsOf<TRoundFigures> {
       Field("baseline_after_ns", &T::baselineAfterNs),
       Field("reference_ns", &T::referenceNs),
       Field("ratio", &T::ratio),
+      Field("blocks", &T::blocks),
   };
 };
 
