@@ -263,7 +263,7 @@ class TBatchStream {
   // the same case.
   std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
     for (std::size_t i = 0; i < posted.expected.size(); ++i) {
-      fuzz::CountClass(ledger_.textClasses, posted.labels[i]);
+      ledger_.counts.Count(posted.labels[i]);
       fuzz::TCallObservation observed;
       std::memcpy(&observed, answers.data() + i * ANSWER_BYTES, ANSWER_BYTES);
       TLowestFailure::TFound found;
