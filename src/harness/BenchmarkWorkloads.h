@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "harness/AnswerDigest.h"
-#include "harness/BenchmarkData.h"
 #include "harness/HarnessGlobals.h"
+#include "harness/TableCopies.h"
 
 namespace quarvel::workloads {
 
@@ -37,19 +37,27 @@ template <int32_t... Offsets, std::size_t... Slot>
 }
 
 // The timed part of one run: nothing but the candidate calls. The entries
-// are read by index and passed as they are; every call goes through the
-// current-candidate pointer, stores its result in its slot and folds it
-// into digest, which the run goes on from and returns: a run that skipped a
-// call or gave one wrong answer ends on another digest.
+// are read by index, each pass from the next copy of its half of the table
+// (copies, prepared before the run; entries first .. end-1 lie in one
+// half); every call goes through the current-candidate
+// pointer, stores its result in its slot and folds it into digest, which the
+// run goes on from and returns: a run that skipped a call or gave one wrong
+// answer ends on another digest.
 template <int32_t... Offsets>
-[[gnu::noinline]] uint64_t RunPasses(TWorkload<Offsets...>, uint32_t passes, std::size_t first, std::size_t end,
-                                     volatile uint32_t* slots, uint64_t digest) {
-  const SharedString* subStrs = SubStrArray.data();
-  const SharedString* strings = StringArray.data();
-  for (uint32_t pass = 0; pass < passes; ++pass)
+[[gnu::noinline]] uint64_t RunPasses(TWorkload<Offsets...>, const TTableCopies& copies, uint32_t passes,
+                                     std::size_t first, std::size_t end, volatile uint32_t* slots, uint64_t digest) {
+  const std::size_t half = copies.HalfOf(first);
+  const TCopiedHalf& copied = copies.halves[half];
+  const uintptr_t* subStrs = copies.subStrs.data();
+  const uintptr_t* strings = copies.strings.data();
+  const uintptr_t lastShift = copied.copyBytes * (copied.copies - 1);
+  uintptr_t shift = copied.copyBytes * TakeCopies(copies, half, passes);
+  for (uint32_t pass = 0; pass < passes; ++pass) {
     for (std::size_t k = first; k < end; ++k)
-      CallAtOffsets<Offsets...>(subStrs[k].Handle(), strings[k].Handle(), slots, digest,
+      CallAtOffsets<Offsets...>(InCopy(subStrs[k], shift), InCopy(strings[k], shift), slots, digest,
                                 std::make_index_sequence<sizeof...(Offsets)>());
+    shift = shift == lastShift ? 0 : shift + copied.copyBytes;
+  }
   return digest;
 }
 

@@ -315,6 +315,26 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   ::unlink(record.c_str());
 }
 
+// A candidate that remembers its answers by the addresses of its arguments
+// and a few of their bytes gains nothing: every pass reads a copy of the
+// table of its own. In each sub-benchmark it scores no more than 30% below
+// the same search without the table (a bound loose enough for a loaded
+// machine; with the same addresses at every pass it scored 8 against 233 in
+// the second).
+TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
+  const std::string remembers = Fixture("caches_by_address");
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--timeout", "300",
+                                                   "--candidate", remembers, "--candidate",
+                                                   remembers + ":PosEx_Uncached"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::map<std::string, nlohmann::json> bySymbol;
+  for (const nlohmann::json& entry : Entries(run)) bySymbol[entry["symbol"].get<std::string>()] = entry;
+  ASSERT_EQ(bySymbol.size(), 2u) << run.out;
+  for (const char* score : {"score1", "score2"})
+    EXPECT_GE(bySymbol["PosEx"][score].get<double>(), 0.7 * bySymbol["PosEx_Uncached"][score].get<double>())
+        << score << ": " << run.out;
+}
+
 // A loaded candidate that breaks the calling convention fails with what it
 // changed, in validation and before it is timed; one whose answer changes
 // when asked again is shown with the answer it gave first.
