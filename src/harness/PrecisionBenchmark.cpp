@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/BenchmarkData.h"
@@ -56,6 +57,13 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
 
 }  // namespace
 
+TPrecisionTiming FailedTiming(std::string failure) {
+  TPrecisionTiming timing;
+  timing.failed = true;
+  timing.failure = std::move(failure);
+  return timing;
+}
+
 TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
   EnsureBenchmarkTable();
   const std::size_t half = SubStrArray.size() / 2;
@@ -81,10 +89,12 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
     timing.wall = PerCall(static_cast<double>(run1.wall) * tickNs, static_cast<double>(run2.wall) * tickNs, calls1,
                           calls2);
     timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
+    timing.wallSeconds = static_cast<double>(run1.wall + run2.wall) * tickNs * 1e-9;
+    timing.threadSeconds = static_cast<double>(run1.thread + run2.thread) * 1e-9;
   } catch (const platform::CandidateFault& fault) {
-    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}, {}};
+    timing = FailedTiming("fault: signal " + std::to_string(fault.Signal()));
   } catch (const std::exception& error) {
-    timing = {true, error.what(), {}, {}, {}};
+    timing = FailedTiming(error.what());
   }
   return timing;
 }
@@ -126,6 +136,10 @@ TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecis
   if (timings.back().failed) return timings.back();
   TPrecisionTiming quantile = QuantileTiming(timings, SLICE_QUANTILE);
   quantile.answers = timings.back().answers;
+  for (const TPrecisionTiming& slice : timings) {
+    quantile.wallSeconds += slice.wallSeconds;
+    quantile.threadSeconds += slice.threadSeconds;
+  }
   return quantile;
 }
 

@@ -335,6 +335,26 @@ TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
         << score << ": " << run.out;
 }
 
+// A candidate whose start-up code slows the program's clocks to 0.85 of
+// their pace claims 15% less time than its runs took: the processor time
+// the kernel accounted to its process refuses the claim, in a benchmark and
+// in repeated timings.
+TEST(CandidateProgram, ACandidateThatSlowsTheClocksIsRefusedByItsProcessorTime) {
+  for (const std::vector<std::string>& bench :
+       {std::vector<std::string>{"bench"}, {"bench", "--repetitions", "2"}}) {
+    std::vector<std::string> arguments = bench;
+    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", Fixture("slows_the_clocks")});
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const nlohmann::json entries = Entries(run);
+    ASSERT_EQ(entries.size(), 1u) << run.out;
+    EXPECT_TRUE(entries[0]["failed"].get<bool>()) << entries[0].dump();
+    EXPECT_TRUE(std::regex_search(entries[0]["note"].get<std::string>(),
+                                  std::regex("reported .* s of timed runs but used .* s of processor time in them")))
+        << entries[0].dump();
+  }
+}
+
 // A loaded candidate that breaks the calling convention fails with what it
 // changed, in validation and before it is timed; one whose answer changes
 // when asked again is shown with the answer it gave first.
