@@ -1,5 +1,7 @@
 #include "external/IsolatedRuns.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "harness/HarnessEnvironment.h"
 #include "harness/RandomGenerator.h"
 #include "harness/ReportLine.h"
+#include "harness/SampledCalls.h"
 #include "harness/TableCopies.h"
 #include "harness/ValidationObserver.h"
 #include "harness/ValidationTestTable.h"
@@ -203,6 +206,18 @@ void CheckEveryBenchmarkInput(TPosExFunction function) {
   for (std::size_t pair = 0; pair < SubStrArray.size(); ++pair)
     for (int32_t offset = 1; offset <= LARGEST_OFFSET; ++offset)
       platform::CallGuarded([&] { return checked(SubStrArray[pair].Handle(), StringArray[pair].Handle(), offset); });
+}
+
+// One pass in this many makes one of its calls through the checking stub.
+constexpr uint32_t SAMPLED_PASS_INTERVAL = 64;
+
+// Samples the timed calls of function through the checking stub, from a
+// first pass no candidate can foresee.
+TSampledCalls SampleTimedCalls(TPosExFunction function) {
+  uint32_t firstPass = 0;
+  if (::getrandom(&firstPass, sizeof firstPass, 0) != static_cast<ssize_t>(sizeof firstPass))
+    throw std::runtime_error("no random first pass for the sample of timed calls");
+  return TSampledCalls(CheckTimedCallsOf(function), SAMPLED_PASS_INTERVAL, firstPass % SAMPLED_PASS_INTERVAL);
 }
 
 // A failure that the checking stub raised names the input of the call and
@@ -460,6 +475,9 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
         workloads::PrepareTableCopies();  // before the timed runs' processor time is read
+        // The control word the benchmark sets, before the sample takes it as the program's.
+        SystemEnvironment().LoadFloatingPointControlWord(MCW_EM);
+        const TSampledCalls sampled = SampleTimedCalls(function);
         channel.Send(TMessageType::TimingStarted);
         // The figures only: the report line, in the user's number format,
         // is this process's to write.
@@ -570,14 +588,20 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         TimeWorkloadsOnce(base, whole);
         begin(TPairedPart::Entry);
         TBracketedExternalTiming timing;
-        timing.entry = TimeWorkloadsOnce(function, whole);
+        // A loaded entry's timed calls are sampled through the checking stub.
+        const auto timeEntry = [&](auto time) {
+          if (!loadedEntry) return time();
+          const TSampledCalls sampled = SampleTimedCalls(function);
+          return time();
+        };
+        timing.entry = timeEntry([&] { return TimeWorkloadsOnce(function, whole); });
         channel.Send(TMessageType::TimingStarted);
         if (!timing.entry.failed) {
           begin(TPairedPart::Baseline);
           timing.before = TimeWorkloadsLowQuantile(base, slice, slices);
           if (!timing.before.failed) {
             begin(TPairedPart::Entry);
-            timing.entry = TimeWorkloadsLowQuantile(function, slice, slices);
+            timing.entry = timeEntry([&] { return TimeWorkloadsLowQuantile(function, slice, slices); });
             if (!timing.entry.failed) {
               begin(TPairedPart::Baseline);
               timing.after = TimeWorkloadsLowQuantile(base, slice, slices);

@@ -22,8 +22,9 @@ struct TObservedRuns {
 
 // A claim may fall short of the processor time the child used in its timed
 // runs by this share at most: what lies between the runs (clock readings,
-// the report) takes well under 1% of it in a benchmark and about 3% in a
-// repeated one, whose slices are short (docs/measurements/candidate-isolation.md).
+// the report) took under 0.1% of it in a benchmark, and up to 6% in a
+// repeated one, whose slices are short, on a processor shared with other
+// work (docs/measurements/candidate-isolation.md).
 inline constexpr double CLAIM_SHORTFALL = 0.1;
 
 // Why a claim of `seconds` by the wall clock for all the child's timed runs

@@ -335,23 +335,38 @@ TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
         << score << ": " << run.out;
 }
 
-// A candidate whose start-up code slows the program's clocks to 0.85 of
-// their pace claims 15% less time than its runs took: the processor time
-// the kernel accounted to its process refuses the claim, in a benchmark and
-// in repeated timings.
-TEST(CandidateProgram, ACandidateThatSlowsTheClocksIsRefusedByItsProcessorTime) {
+// What a candidate does only in its timed runs fails it in a benchmark and
+// in repeated timings, with the check that caught it: a forged time by the
+// processor time the kernel accounted to its process, a break of the
+// calling convention by the checking stub that a sample of the timed calls
+// goes through (with marks no candidate can recognise).
+TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaughtThem) {
+  const std::string breaks = Fixture("breaks_the_convention_when_timed");
+  struct TRow {
+    std::string candidate;
+    const char* reason;  // a regular expression the note must match
+  };
+  const TRow rows[] = {
+      // Its start-up code slows the program's clocks to 0.85 of their pace.
+      {Fixture("slows_the_clocks"), "reported .* s of timed runs but used .* s of processor time in them"},
+      // From its 100000th call on, after the check of the inputs.
+      {breaks + ":PosEx_ChangesTheSseControlWordLater", "left the SSE control word changed in a timed call"},
+      // Only where the known mark of the checking stub is not in rbx.
+      {breaks + ":PosEx_SetsTheDirectionFlagUnchecked", "left the direction flag set in a timed call"},
+  };
   for (const std::vector<std::string>& bench :
        {std::vector<std::string>{"bench"}, {"bench", "--repetitions", "2"}}) {
-    std::vector<std::string> arguments = bench;
-    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", Fixture("slows_the_clocks")});
-    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    const nlohmann::json entries = Entries(run);
-    ASSERT_EQ(entries.size(), 1u) << run.out;
-    EXPECT_TRUE(entries[0]["failed"].get<bool>()) << entries[0].dump();
-    EXPECT_TRUE(std::regex_search(entries[0]["note"].get<std::string>(),
-                                  std::regex("reported .* s of timed runs but used .* s of processor time in them")))
-        << entries[0].dump();
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(bench.back() + " " + row.candidate);
+      std::vector<std::string> arguments = bench;
+      arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", row.candidate});
+      const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      const nlohmann::json entries = Entries(run);
+      ASSERT_EQ(entries.size(), 1u) << run.out;
+      EXPECT_TRUE(entries[0]["failed"].get<bool>()) << entries[0].dump();
+      EXPECT_TRUE(std::regex_search(entries[0]["note"].get<std::string>(), std::regex(row.reason))) << entries[0].dump();
+    }
   }
 }
 
