@@ -24,8 +24,8 @@ struct TFuzzOptions {
   uint64_t seed = 1;
   TSweepLimits limits;
   unsigned jobs = 1;
-  // Called on the calling thread a few times a second with the cases
-  // checked so far.
+  // Called a few times a second with the cases checked so far, on one
+  // thread that is no worker's (the calling thread for a built-in entry).
   std::function<void(uint64_t checked)> progress;
 };
 
