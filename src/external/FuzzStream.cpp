@@ -1,14 +1,10 @@
 #include "external/FuzzStream.h"
 
-#include <linux/futex.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <system_error>
 #include <type_traits>
@@ -18,6 +14,7 @@
 #include "fuzz/CaseArena.h"
 #include "fuzz/CaseGenerator.h"
 #include "platform/ProtectedPages.h"
+#include "platform/SharedFutex.h"
 
 namespace quarvel::external {
 
@@ -45,14 +42,14 @@ bool TFuzzLedger::NeedsMore(bool heedDeadline) const {
   return false;
 }
 
-void TFuzzLedger::CountClasses(const fuzz::TClassCounts& judged) {
+void TFuzzLedger::Count(const fuzz::TCaseCounts& judged) {
   const std::lock_guard<std::mutex> hold(countsLock_);
-  fuzz::AddCounts(textClasses_, judged);
+  counts_.Add(judged);
 }
 
-fuzz::TClassCounts TFuzzLedger::TextClasses() const {
+fuzz::TCaseCounts TFuzzLedger::Counts() const {
   const std::lock_guard<std::mutex> hold(countsLock_);
-  return textClasses_;
+  return counts_;
 }
 
 namespace {
@@ -95,19 +92,7 @@ struct alignas(64) TWorkerRing {
 struct alignas(64) TWorkerAnswers {
   std::atomic<uint32_t> answered;
 };
-static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
-
-uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
-
-// Sleeps while word still holds seen, for at most a tenth of a second.
-void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
-  const timespec tenth{0, 100'000'000};
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT, seen, &tenth, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>& word) {
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 // Memory mapped shared and anonymous before the fork, so the child has it
 // at the same address; unmapped when it goes.
@@ -182,7 +167,7 @@ void AnswerBatches(TPosExFunction candidate, const TSharedBatches& shared, unsig
   for (uint32_t batch = 0;; ++batch) {
     for (uint32_t posted; ((posted = ring.posted.load(std::memory_order_acquire)) & ~CLOSED) == batch;) {
       if (posted & CLOSED) return;
-      FutexWait(ring.posted, posted);
+      platform::FutexWait(ring.posted, posted);
     }
     const TSlotLabel label = ring.labels[batch % SLOTS];
     if (label.count > fuzz::CASES_PER_CHUNK || label.bytes > SLOT_BYTES)
@@ -195,7 +180,7 @@ void AnswerBatches(TPosExFunction candidate, const TSharedBatches& shared, unsig
       std::memcpy(answers + i * ANSWER_BYTES, &observed, ANSWER_BYTES);
     }
     answered.store(batch + 1, std::memory_order_release);
-    FutexWake(answered);
+    platform::FutexWake(answered);
   }
 }
 
@@ -238,7 +223,7 @@ class TBatchStream {
  private:
   static void Close(TWorkerRing& ring) {
     ring.posted.fetch_or(CLOSED, std::memory_order_release);
-    FutexWake(ring.posted);
+    platform::FutexWake(ring.posted);
   }
 
   // One worker's batches in flight and where it stands in its chunks.
@@ -271,7 +256,7 @@ class TBatchStream {
         if (batch.endsChunk) ++ledger_.next[worker_];
         ++judged_;
       }
-      ledger_.CountClasses(counts_);
+      ledger_.Count(counts_);
     }
 
    private:
@@ -305,7 +290,7 @@ class TBatchStream {
                                        static_cast<uint32_t>(writer.Bytes())};
       ++posted_;
       ring_.posted.store(posted_, std::memory_order_release);
-      FutexWake(ring_.posted);
+      platform::FutexWake(ring_.posted);
       return true;
     }
 
@@ -318,7 +303,7 @@ class TBatchStream {
           throw TProtocolError("the candidate's process sent answers the run did not ask for");
         if (answered > judged_) return true;
         if (!needed || stream_.stopped_) return false;
-        FutexWait(answered_, answered);
+        platform::FutexWait(answered_, answered);
       }
     }
 
@@ -329,7 +314,7 @@ class TBatchStream {
     // of the same case.
     std::size_t Judge(const TPostedBatch& batch, const char* answers) {
       for (std::size_t i = 0; i < batch.expected.size(); ++i) {
-        fuzz::CountClass(counts_, batch.labels[i]);
+        counts_.Count(batch.labels[i]);
         fuzz::TCallObservation observed;
         std::memcpy(&observed, answers + i * ANSWER_BYTES, ANSWER_BYTES);
         TLowestFailure::TFound found;
@@ -365,7 +350,7 @@ class TBatchStream {
     bool inChunk_ = false;
     uint64_t chunkFirst_ = 0, chunkCount_ = 0, done_ = 0;
     TFuzzCase case_;
-    fuzz::TClassCounts counts_{};
+    fuzz::TCaseCounts counts_;
     std::optional<fuzz::TCaseArena> judgingArena_;
   };
 
@@ -406,7 +391,7 @@ TChildEnd StreamInChild(const TExternalCandidate& candidate, TPosExFunction refe
       },
       // Once every worker's thread is through, whatever the child still
       // does is not needed: a case past the first failure may hang it.
-      TAlongsideEnd::EndsChild);
+      nullptr, TAlongsideEnd::EndsChild);
 }
 
 }  // namespace quarvel::external

@@ -63,9 +63,10 @@ struct TFuzzLedger {
   // A worker still has a chunk the run needs.
   bool NeedsMore(bool heedDeadline) const;
 
-  // Adds the text classes of cases judged on one thread to the run's.
-  void CountClasses(const fuzz::TClassCounts& judged);
-  fuzz::TClassCounts TextClasses() const;
+  // Adds the counts (text classes and kinds) of cases judged on one
+  // thread to the run's.
+  void Count(const fuzz::TCaseCounts& judged);
+  fuzz::TCaseCounts Counts() const;
 
   fuzz::TCaseSweep sweep;
   const fuzz::TCaseSweep planned;
@@ -76,7 +77,7 @@ struct TFuzzLedger {
 
  private:
   mutable std::mutex countsLock_;
-  fuzz::TClassCounts textClasses_{};
+  fuzz::TCaseCounts counts_;
 };
 
 // One child answering each worker's chunks from ledger.next on. It ends
