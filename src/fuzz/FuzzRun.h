@@ -55,11 +55,6 @@ struct TFuzzOutcome {
   std::optional<TFuzzFailure> failure;
 };
 
-// Case number `number` of the seed checked in a fresh arena: how a failure
-// is found again, and what --replay does for a built-in entry.
-std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunction reference,
-                                         const TFuzzCase& fuzzCase);
-
 // Shrinks a failing case: each step must fail with the same kind of check.
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
                            const TCaseFailure& failure, uint64_t caseNumber);
