@@ -18,7 +18,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -575,13 +574,6 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
 // The text report ends with the command that finds the failure again, and
 // that command, run as printed by a shell, reports the very same case.
 TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
-  const auto notes = [](const std::string& out) {
-    std::string kept;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (line.starts_with("    ") && line[4] != ' ') kept += line + "\n";
-    return kept;
-  };
   const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--candidate", Fixture("misses_last_start_of_five"),
                                                    "--timeout", "30", "--time", "5", "--jobs", "3", "--seed", "21"});
   ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
@@ -594,8 +586,8 @@ TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
   const std::string folder = std::string(QUARVEL_CLI).substr(0, std::string(QUARVEL_CLI).rfind('/'));
   const TProgramRun again = RunProgram("/bin/sh", {"-c", "PATH='" + folder + "':\"$PATH\" " + command + " --quiet"});
   ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
-  EXPECT_EQ(notes(again.out), notes(run.out));
-  EXPECT_NE(notes(run.out).find("wrong result"), std::string::npos) << run.out;
+  EXPECT_EQ(FailureNoteLines(again.out), FailureNoteLines(run.out));
+  EXPECT_NE(FailureNoteLines(run.out).find("wrong result"), std::string::npos) << run.out;
 }
 
 // Failures spread over the cases (wrong results and crashes): the case
