@@ -515,6 +515,23 @@ TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidt
 
 // Progress goes to standard error only when it is a terminal, and not with
 // --quiet; the results on standard output are the same either way.
+// The command a failing run ends with finds and shrinks the same case: the
+// run it names checks the cases up to the failing one of the seed.
+TEST_F(TerminalProgramTest, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
+  const TProgramRun run = RunProgram(PLANTED, {"fuzz", "--quiet", "--seed", "5", "--jobs", "3", "NegativeOffsetAsOne"});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string out = run.out.substr(0, run.out.find_last_not_of('\n') + 1);
+  const std::string last = out.substr(out.rfind('\n') + 1);
+  const std::string program = "replay: quarvel-cli ";
+  ASSERT_TRUE(last.starts_with(program)) << out;
+  // The planted entries are this build's own: the same words, given to it.
+  const TProgramRun again =
+      RunProgram("/bin/sh", {"-c", std::string("'") + PLANTED + "' " + last.substr(program.size()) + " --quiet"});
+  ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
+  EXPECT_EQ(FailureNoteLines(again.out), FailureNoteLines(run.out));
+  EXPECT_NE(FailureNoteLines(run.out).find("wrong result"), std::string::npos) << run.out;
+}
+
 TEST_F(TerminalProgramTest, FuzzShrinksAPlantedFaultAndReplaysTheSavedCase) {
   const TProgramRun found = RunProgram(PLANTED, {"fuzz", "--cases", "20000", "--seed", "3", "--jobs", "2", "--format",
                                           "json", "--output", "found.json", "NegativeOffsetAsOne", "PosEx_RTLFixed"});
