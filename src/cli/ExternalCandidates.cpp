@@ -7,6 +7,9 @@
 #include "cli/CliErrors.h"
 #include "cli/OptionValues.h"
 #include "external/LibraryImage.h"
+#include "external/Namespaces.h"
+#include "results/IsolationContext.h"
+#include "results/MachineContext.h"
 #include "external/LoadError.h"
 
 namespace quarvel::cli {
@@ -87,6 +90,17 @@ std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun&
     benchmarks.push_back(std::move(benchmark));
   }
   return benchmarks;
+}
+
+void AddIsolation(TResultTable& table, const TExternalRun& run) {
+  if (run.candidates.empty()) return;
+  const std::vector<std::string> missing = external::MissingNamespaces();
+  results::AddToContext(table.context, results::TIsolationContext{{missing}});
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  table.summary.push_back("note: this system gave the candidates' processes no namespace of their own for: " + names +
+                          " (see the guide to candidate isolation)");
 }
 
 TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate) {

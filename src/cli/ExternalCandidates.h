@@ -10,6 +10,7 @@
 #include "cli/Progress.h"
 #include "cli/Selection.h"
 #include "cli/CodeIdentity.h"
+#include "cli/ResultTable.h"
 #include "external/IsolatedRuns.h"
 
 namespace CLI {
@@ -53,6 +54,11 @@ std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun&
 // scores and report line.
 std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun& run,
                                                              const TProgressOptions& progress);
+
+// For a run that loaded candidates: the namespaces their processes ran
+// without, in the context ("isolation") and, where there are any, as a line
+// of the text form's summary.
+void AddIsolation(TResultTable& table, const TExternalRun& run);
 
 // The library and symbol of candidate number Candidate of the run.
 TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate);

@@ -303,7 +303,8 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
     }
   }
   const uint64_t seed = saved.front().seed;
-  const TResultTable table = ResultTable(results, seed, 1);
+  TResultTable table = ResultTable(results, seed, 1);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
@@ -368,7 +369,8 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
     }
   }
   progress.Finish();
-  const TResultTable table = ResultTable(results, seed, jobs);
+  TResultTable table = ResultTable(results, seed, jobs);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;

@@ -309,6 +309,7 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
   TResultTable table = SweepResultTable(times, indices, cache);
   for (const std::string& line : skipped) table.summary.push_back(line);
   AddNoiseWarnings(table, run, output);
+  AddIsolation(table, externals);
   DeliverResults(table, output);
   for (const sweep::TSweepContestantTimes& contestant : times.contestants)
     if (contestant.failure) return EXIT_VALIDATION_FAILED;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "external/Descendants.h"
+#include "external/Namespaces.h"
+#include "external/PidNamespace.h"
 #include "external/Sandbox.h"
 
 namespace quarvel::external {
@@ -60,18 +62,29 @@ int CloseInheritedFiles(int reportFd, const std::vector<int>& kept) {
   return REPORT_FD;
 }
 
-// A user namespace of the child's own, where the system allows one: the
-// work keeps the user's access to files, but loses every right over the
-// caller's process (tracing it, reading or writing its memory through
-// process_vm_writev or /proc/<pid>/mem), which it would otherwise have as a
-// process of the same user. Where the system refuses, the child runs on
-// without it.
-void LeaveTheCallersReach() {
-  (void)::unshare(CLONE_NEWUSER);
-  // No network, no System V objects shared with other processes, mounts of
-  // its own; each where the system allows it (NamespacesRefused says which
-  // it does not).
-  for (const int kind : {CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWNS}) (void)::unshare(kind);
+// The child's first report, before any of the work's: the process that runs
+// the work (the child itself, or its worker in a pid namespace of its own)
+// and the namespaces it runs without.
+void Announce(int reportFd, pid_t worker, TNamespaceSet missing) {
+  TReportChannel(reportFd).Send(TMessageType::Started,
+                                TPayloadWriter().U32(static_cast<uint32_t>(worker)).U32(missing).Payload());
+}
+
+// The namespaces of the child's own (Namespaces.h), each where the system
+// gives it: in a user namespace the work keeps the user's access to files
+// but loses every right over the caller's process (tracing it, reading or
+// writing its memory), which it would otherwise have as a process of the
+// same user; in a pid namespace the caller is out of its reach, and every
+// process it starts ends with it. Returns in the process that runs the work.
+void LeaveTheCallersReach(int reportFd, TNamespaceSet granted) {
+  TNamespaceSet missing = (EVERY_NAMESPACE & ~granted) | EnterNamespaces(granted);
+  const bool ownPids = Holds(granted, TNamespace::Pid) && !Holds(missing, TNamespace::Mount) &&
+                       !Holds(missing, TNamespace::User);
+  if (ownPids && ::unshare(CLONE_NEWPID) == 0)
+    ContinueInPidNamespace([&](pid_t worker) { Announce(reportFd, worker, missing); });
+  else
+    Announce(reportFd, ::getpid(), missing | static_cast<uint32_t>(TNamespace::Pid));
+  GiveUpNamespaceRights();
 }
 
 // What the child does with its standard streams before the work starts.
@@ -95,15 +108,15 @@ void IsolateStreams() {
   ::_exit(0);
 }
 
-[[noreturn]] void RunChild(int reportFd, const std::vector<int>& kept, pid_t parent, const TRunToken& token,
-                           const std::function<void(TReportChannel&)>& work) {
+[[noreturn]] void RunChild(int reportFd, const std::vector<int>& kept, pid_t parent, TNamespaceSet granted,
+                           const TRunToken& token, const std::function<void(TReportChannel&)>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(126);  // the parent died before the line above
+  LeaveTheCallersReach(reportFd, granted);
   // What the work forks stays below this process, even after a double fork
   // and setsid, until EndChild ends it.
   AdoptOrphans();
-  LeaveTheCallersReach();
   LimitResources();
   const int channelFd = CloseInheritedFiles(reportFd, kept);
   IsolateStreams();
@@ -185,13 +198,6 @@ class TAlongside {
   std::exception_ptr error_;
 };
 
-int WaitFor(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
 // Waits for the child to end by itself until the deadline; kills it after.
 std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
   for (;;) {
@@ -238,6 +244,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   const std::vector<pid_t> earlierChildren = OwnChildren();
   const TRunToken token = TRunToken::Fresh();
   const std::vector<int> kept = KeptFds();
+  const TNamespaceSet granted = GrantedNamespaces();
   PrepareSandbox();
   TPipe pipe;
   std::fflush(nullptr);
@@ -249,11 +256,14 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
     ::close(pipe.Read());
-    RunChild(pipe.Write(), kept, parent, token, work);
+    RunChild(pipe.Write(), kept, parent, granted, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
+  // The process that runs the work, whose processor time counts: named by
+  // the child's first report.
+  pid_t worker = 0;
   clockid_t childClock = 0;
-  const bool childClockKnown = ::clock_getcpuclockid(child, &childClock) == 0;
+  bool childClockKnown = false;
   const auto stamp = [&](TMessage& message) {
     message.sinceStart = TClock::now() - started;
     timespec used{};
@@ -265,7 +275,8 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
 
   const auto endEverything = [&] {
     KillGroup(child);
-    WaitFor(child);
+    if (worker > 0) ::kill(worker, SIGKILL);
+    WaitForEnd(child);
     EndChildren(earlierChildren);
   };
   const TClock::time_point deadline = TClock::now() + timeout;
@@ -292,6 +303,19 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       while (!finished && !failed) {
         std::optional<TMessage> message = assembler.Next();
         if (!message) break;
+        if ((worker == 0) != (message->type == TMessageType::Started))
+          throw TProtocolError(worker == 0 ? "the candidate's process reported before it started"
+                                           : "the candidate's process reported its start twice");
+        if (message->type == TMessageType::Started) {
+          TPayloadReader reader(message->payload);
+          worker = static_cast<pid_t>(reader.U32());
+          const TNamespaceSet missing = reader.U32();
+          reader.End();
+          if (worker <= 0) throw TProtocolError("the candidate's process named no process as its own");
+          NoteMissingNamespaces(missing);
+          childClockKnown = ::clock_getcpuclockid(worker, &childClock) == 0;
+          continue;
+        }
         stamp(*message);
         if (message->type == TMessageType::Finished) {
           if (message->payload != token.Bytes())
