@@ -96,15 +96,15 @@ std::string ReplayCommand(const std::vector<std::string>& what, uint64_t seed, c
   return command + " --seed " + std::to_string(seed) + " --cases " + std::to_string(failure.caseNumber + 1);
 }
 
-// "a near-miss of the last start, its first byte changed, text of 1025-2048 bytes"
+// "a near-miss of the last start, its first byte changed, text of 1025-2048 bytes";
+// a case whose pattern was not copied from its text says its kind.
 std::string LabelText(const fuzz::TCaseLabel& label) {
   const std::string place = fuzz::PlantPlaceName(label.place);
-  std::string text = label.kind == fuzz::TCaseKind::Planted    ? "a match planted at the " + place + " start"
-                     : label.kind == fuzz::TCaseKind::NearMiss ? "a near-miss of the " + place + " start, its " +
-                                                                     fuzz::PlantPlaceName(label.changed) +
-                                                                     " byte changed"
-                                                               : std::string("a ") + fuzz::CaseKindName(label.kind) +
-                                                                     " case";
+  std::string text = label.place == fuzz::TPlantPlace::None ? std::string("a ") + fuzz::CaseKindName(label.kind) + " case"
+                     : label.changed == fuzz::TPlantPlace::None
+                         ? "a match planted at the " + place + " start"
+                         : "a near-miss of the " + place + " start, its " + fuzz::PlantPlaceName(label.changed) +
+                               " byte changed";
   return text + ", text of " + fuzz::ClassName(fuzz::TextClasses()[label.textClass]) + " bytes";
 }
 
