@@ -25,6 +25,10 @@ void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
   AddValueOption(command, "--timeout", TimeoutValue(), options.timeoutSeconds,
                  "Seconds each --candidate may take before it is stopped and counted as Failed")
       ->default_str("60");
+  AddValueOption(command, "--candidate-memory", CandidateMemoryValue(), options.candidateMemory,
+                 "Memory each --candidate's process may allocate, what it inherits from this program included; "
+                 "one that runs out fails, its reason saying so")
+      ->default_str("16G");
 }
 
 TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& selection,
@@ -36,6 +40,7 @@ TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const T
 TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const std::vector<TCandidateUnderTest>& table) {
   TExternalRun run;
   run.timeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(options.timeoutSeconds * 1000)));
+  external::SetMemoryLimit(options.candidateMemory);
   std::vector<external::TCandidateLibrary> sources;
   for (const std::string& argument : options.candidates) sources.push_back(external::ParseCandidateArgument(argument));
   std::vector<std::string> builtInNames;

@@ -1,4 +1,5 @@
-// --candidate FILE.so[:SYMBOL] and --timeout SECONDS for validate and bench:
+// --candidate FILE.so[:SYMBOL], --timeout SECONDS and --candidate-memory
+// SIZE for validate, bench and fuzz:
 // a user's candidates, loaded from shared libraries, each run in a process
 // of its own after the selected built-in entries.
 #pragma once
@@ -12,6 +13,7 @@
 #include "cli/CodeIdentity.h"
 #include "cli/ResultTable.h"
 #include "external/IsolatedRuns.h"
+#include "external/Sandbox.h"
 
 namespace CLI {
 class App;
@@ -22,6 +24,7 @@ namespace quarvel::cli {
 struct TExternalOptions {
   std::vector<std::string> candidates;  // FILE.so[:SYMBOL], in the order given
   double timeoutSeconds = 60;
+  uint64_t candidateMemory = external::DEFAULT_MEMORY_LIMIT;  // bytes
 };
 
 void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options);

@@ -365,6 +365,8 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
       std::vector<std::string> what{"--candidate", options.external.candidates[i]};
       if (options.external.timeoutSeconds != TExternalOptions{}.timeoutSeconds)
         what.insert(what.end(), {"--timeout", ShortestNumber(options.external.timeoutSeconds)});
+      if (options.external.candidateMemory != TExternalOptions{}.candidateMemory)
+        what.insert(what.end(), {"--candidate-memory", std::to_string(options.external.candidateMemory)});
       results.back().replayCommand = ReplayCommand(what, seed, *failure);
     }
   }

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "external/Namespaces.h"
 #include "external/PidNamespace.h"
 #include "external/Sandbox.h"
+#include "platform/MemoryLimit.h"
 
 namespace quarvel::external {
 namespace {
@@ -75,16 +77,18 @@ void Announce(int reportFd, pid_t worker, TNamespaceSet missing) {
 // but loses every right over the caller's process (tracing it, reading or
 // writing its memory), which it would otherwise have as a process of the
 // same user; in a pid namespace the caller is out of its reach, and every
-// process it starts ends with it. Returns in the process that runs the work.
-void LeaveTheCallersReach(int reportFd, TNamespaceSet granted) {
+// process it starts ends with it. Returns in the process that runs the work,
+// with the namespaces it runs without.
+TNamespaceSet LeaveTheCallersReach(int reportFd, int releaseFd, TNamespaceSet granted) {
   TNamespaceSet missing = (EVERY_NAMESPACE & ~granted) | EnterNamespaces(granted);
   const bool ownPids = Holds(granted, TNamespace::Pid) && !Holds(missing, TNamespace::Mount) &&
                        !Holds(missing, TNamespace::User);
   if (ownPids && ::unshare(CLONE_NEWPID) == 0)
-    ContinueInPidNamespace([&](pid_t worker) { Announce(reportFd, worker, missing); });
+    ContinueInPidNamespace([&](pid_t worker) { Announce(reportFd, worker, missing); }, releaseFd);
   else
-    Announce(reportFd, ::getpid(), missing | static_cast<uint32_t>(TNamespace::Pid));
+    Announce(reportFd, ::getpid(), missing |= static_cast<uint32_t>(TNamespace::Pid));
   GiveUpNamespaceRights();
+  return missing;
 }
 
 // What the child does with its standard streams before the work starts.
@@ -108,16 +112,17 @@ void IsolateStreams() {
   ::_exit(0);
 }
 
-[[noreturn]] void RunChild(int reportFd, const std::vector<int>& kept, pid_t parent, TNamespaceSet granted,
-                           const TRunToken& token, const std::function<void(TReportChannel&)>& work) {
+[[noreturn]] void RunChild(int reportFd, int releaseFd, const std::vector<int>& kept, pid_t parent,
+                           TNamespaceSet granted, const TRunToken& token,
+                           const std::function<void(TReportChannel&)>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(126);  // the parent died before the line above
-  LeaveTheCallersReach(reportFd, granted);
+  const TNamespaceSet missing = LeaveTheCallersReach(reportFd, releaseFd, granted);
   // What the work forks stays below this process, even after a double fork
   // and setsid, until EndChild ends it.
   AdoptOrphans();
-  LimitResources();
+  LimitResources(!Holds(missing, TNamespace::User));
   const int channelFd = CloseInheritedFiles(reportFd, kept);
   IsolateStreams();
   TReportChannel channel(channelFd);
@@ -198,13 +203,22 @@ class TAlongside {
   std::exception_ptr error_;
 };
 
+struct TEnded {
+  int status = 0;
+  uint64_t peakMemory = 0;  // bytes: the largest resident size of the child or any process below it
+};
+
 // Waits for the child to end by itself until the deadline; kills it after.
-std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
+std::optional<TEnded> WaitUntil(pid_t child, TClock::time_point deadline) {
   for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return 0;
+    TEnded ended;
+    rusage usage{};
+    const pid_t done = ::wait4(child, &ended.status, WNOHANG, &usage);
+    if (done == child) {
+      ended.peakMemory = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+      return ended;
+    }
+    if (done < 0 && errno != EINTR) return TEnded{};
     if (TClock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -224,11 +238,12 @@ void StopKeepingInChildren(int fd) {
 
 std::string DescribeEnd(const TChildEnd& end) {
   using TKind = TChildEnd::TKind;
+  const std::string outOfMemory = MemoryLimited() ? platform::OutOfMemoryNote(end.peakMemory, MemoryLimit()) : "";
   switch (end.kind) {
     case TKind::Finished: return {};
-    case TKind::Failed: return "raised \"" + end.detail + "\"";
-    case TKind::Signalled: return "killed by signal " + std::to_string(end.signal);
-    case TKind::Exited: return "exited with code " + std::to_string(end.exitCode);
+    case TKind::Failed: return "raised \"" + end.detail + "\"" + outOfMemory;
+    case TKind::Signalled: return "killed by signal " + std::to_string(end.signal) + outOfMemory;
+    case TKind::Exited: return "exited with code " + std::to_string(end.exitCode) + outOfMemory;
     case TKind::TimedOut: return "timed out";
     case TKind::BrokeProtocol: return end.detail;
   }
@@ -247,6 +262,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   const TNamespaceSet granted = GrantedNamespaces();
   PrepareSandbox();
   TPipe pipe;
+  // Closed once every report is read: a child in a pid namespace keeps its
+  // ended worker, whose processor time stamps the reports, until then.
+  TPipe release;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
   // Stamped before the fork: the child may run (and report) before this
@@ -256,7 +274,8 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
     ::close(pipe.Read());
-    RunChild(pipe.Write(), kept, parent, granted, token, work);
+    ::close(release.Write());
+    RunChild(pipe.Write(), release.Read(), kept, parent, granted, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
   // The process that runs the work, whose processor time counts: named by
@@ -271,6 +290,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       message.childProcessorTime = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
   };
   pipe.CloseWrite();
+  release.CloseRead();
   TAlongside beside(alongside);
 
   const auto endEverything = [&] {
@@ -350,8 +370,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     endEverything();
     return end;
   }
-  const std::optional<int> status = WaitUntil(child, deadline);
-  if (!status) {
+  release.CloseWrite();
+  const std::optional<TEnded> ended = WaitUntil(child, deadline);
+  if (!ended) {
     endEverything();
     end.kind = TChildEnd::TKind::TimedOut;
     return end;
@@ -360,17 +381,19 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   // over to this process.
   ::kill(-child, SIGKILL);
   EndChildren(earlierChildren);
-  if (WIFSIGNALED(*status)) {
+  const int status = ended->status;
+  if (WIFSIGNALED(status)) {
     end.kind = TChildEnd::TKind::Signalled;
-    end.signal = WTERMSIG(*status);
-  } else if (finished && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+    end.signal = WTERMSIG(status);
+  } else if (finished && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     end.kind = TChildEnd::TKind::Finished;
-  } else if (failed && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+  } else if (failed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     end.kind = TChildEnd::TKind::Failed;
   } else {
     end.kind = TChildEnd::TKind::Exited;
-    end.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 0;
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   }
+  end.peakMemory = ended->peakMemory;
   return end;
 }
 

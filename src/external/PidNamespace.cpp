@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <cstring>
 
 #include "external/Descendants.h"
@@ -20,9 +21,28 @@ namespace {
 // The exit code of a process of the chain that could not do its part.
 constexpr int BROKEN_CHAIN = 125;
 
-void CloseAllBut(int keep) {
-  if (keep > 0) ::close_range(0, static_cast<unsigned>(keep) - 1, 0);
-  ::close_range(static_cast<unsigned>(keep) + 1, ~0u, 0);
+// Closes every descriptor but keep (ascending, each 0 or more).
+void CloseAllBut(std::initializer_list<int> keep) {
+  unsigned next = 0;
+  for (const int fd : keep) {
+    if (static_cast<unsigned>(fd) > next) ::close_range(next, static_cast<unsigned>(fd) - 1, 0);
+    next = static_cast<unsigned>(fd) + 1;
+  }
+  ::close_range(next, ~0u, 0);
+}
+
+// The wait status waitpid would give for a child's end as waitid tells it.
+int WaitStatusOf(const siginfo_t& ended) {
+  if (ended.si_code == CLD_EXITED) return (ended.si_status & 0xff) << 8;
+  return (ended.si_status & 0x7f) | (ended.si_code == CLD_DUMPED ? 0x80 : 0);
+}
+
+// Reads until the writer closes its end.
+void WaitForEndOf(int fd) {
+  char byte = 0;
+  ssize_t got = 0;
+  while ((got = ::read(fd, &byte, 1)) > 0 || (got < 0 && errno == EINTR)) {
+  }
 }
 
 bool SendByte(int link) {
@@ -98,27 +118,27 @@ void RunInit(int link) {
     ::close(link);
     return;
   }
-  CloseAllBut(link);
-  // Orphans of the namespace come here too; each is reaped. Once the worker
-  // has ended, so does every other process of the namespace.
-  int workerStatus = 0;
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(-1, &status, 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) break;
-    if (done == worker) {
-      workerStatus = status;
-      ::kill(-1, SIGKILL);
-    }
+  CloseAllBut({link});
+  // The worker's end, left in the process table (its processor time stays
+  // readable) until this process ends; then every other process of the
+  // namespace ends too. Orphans that come here meanwhile are left as they
+  // end: the namespace's end takes them all.
+  ::signal(SIGCHLD, SIG_DFL);
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(worker), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  ::kill(-1, SIGKILL);
+  const int workerStatus = WaitStatusOf(ended);
   (void)!::send(link, &workerStatus, sizeof workerStatus, MSG_NOSIGNAL);
+  // The calling process closes the link once its parent no longer needs
+  // the worker.
+  WaitForEndOf(link);
   ::_exit(0);
 }
 
 }  // namespace
 
-void ContinueInPidNamespace(const std::function<void(pid_t worker)>& announce) {
+void ContinueInPidNamespace(const std::function<void(pid_t worker)>& announce, int release) {
   int link[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0) ::_exit(BROKEN_CHAIN);
   const int on = 1;
@@ -141,11 +161,17 @@ void ContinueInPidNamespace(const std::function<void(pid_t worker)>& announce) {
     ::_exit(BROKEN_CHAIN);
   }
   announce(worker);
-  CloseAllBut(link[0]);
+  if (link[0] < release)
+    CloseAllBut({link[0], release});
+  else
+    CloseAllBut({release, link[0]});
   if (!SendByte(link[0])) ::_exit(BROKEN_CHAIN);
-  const int initStatus = WaitForEnd(init);
   int workerStatus = 0;
-  EndAs(ReceiveBytes(link[0], &workerStatus, sizeof workerStatus) ? workerStatus : initStatus);
+  const bool told = ReceiveBytes(link[0], &workerStatus, sizeof workerStatus);
+  WaitForEndOf(release);
+  ::close(link[0]);
+  const int initStatus = WaitForEnd(init);
+  EndAs(told ? workerStatus : initStatus);
 }
 
 }  // namespace quarvel::external

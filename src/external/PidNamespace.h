@@ -17,8 +17,11 @@ namespace quarvel::external {
 // worker only; announce(worker) runs first, in the calling process, with the
 // worker's process id as the calling process (and so its parent) sees it,
 // and the worker waits for it. The calling process itself never returns: it
-// holds nothing open but its link to the namespace, waits for the init, and
-// ends as the worker ended (the same exit code, or the same signal).
-void ContinueInPidNamespace(const std::function<void(pid_t worker)>& announce);
+// holds nothing open but its link to the namespace and release, and ends as
+// the worker ended (the same exit code, or the same signal) once release,
+// the read end of a pipe, reads its end: until then the ended worker stays
+// in the process table, so that its parent can still read its processor
+// time as it reads the worker's last reports.
+void ContinueInPidNamespace(const std::function<void(pid_t worker)>& announce, int release);
 
 }  // namespace quarvel::external

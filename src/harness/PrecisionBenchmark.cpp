@@ -8,6 +8,7 @@
 #include "harness/BenchmarkWorkloads.h"
 #include "harness/HarnessGlobals.h"
 #include "platform/FaultGuard.h"
+#include "platform/MemoryLimit.h"
 #include "platform/PerformanceCounter.h"
 #include "stats/SampleStatistics.h"
 
@@ -81,7 +82,7 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
                           calls2);
     timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
   } catch (const platform::CandidateFault& fault) {
-    timing = {true, "fault: signal " + std::to_string(fault.Signal()), {}, {}, {}};
+    timing = {true, "fault: signal " + std::to_string(fault.Signal()) + platform::OwnOutOfMemoryNote(), {}, {}, {}};
   } catch (const std::exception& error) {
     timing = {true, error.what(), {}, {}, {}};
   }

@@ -860,5 +860,32 @@ TEST(CandidateProgram, EndingTheProgramEndsEveryProcessOfItsCandidates) {
   }
 }
 
+// A candidate that fills memory until the allocator gives it none, under a
+// small --candidate-memory: it fails with a reason that says it ran out,
+// in every subcommand, and the program goes on to its results (exit 1).
+// The program built with sanitizers sets no limit.
+TEST(CandidateProgram, ACandidateThatRunsOutOfMemoryFailsSayingSo) {
+  const std::regex outOfMemory(".*\\(out of memory: its limit is 256 MiB\\).*");
+  for (const std::vector<std::string>& subcommand : CandidateRuns()) {
+    SCOPED_TRACE(subcommand.front() + " " + subcommand.back());
+    std::vector<std::string> arguments = subcommand;
+    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate-memory", "256M", "--candidate",
+                                       Fixture("runs_out_of_memory")});
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    // The sweep stops at the candidate's failure with a message.
+    if (subcommand[1] == "--sweep") {
+      EXPECT_TRUE(std::regex_match(run.err, std::regex("[^\\n]*\\(out of memory: its limit is 256 MiB\\)[^\\n]*\\n")))
+          << run.err;
+      continue;
+    }
+    const nlohmann::json entry = Entries(run).at(0);
+    const std::string reason = entry.contains("verdict") ? entry["failure"]["reason"].get<std::string>()
+                               : entry.contains("failure")  ? entry["failure"].get<std::string>()
+                                                            : entry["note"].get<std::string>();
+    EXPECT_TRUE(std::regex_match(reason, outOfMemory)) << reason;
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::testing
