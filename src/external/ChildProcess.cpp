@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -226,6 +227,30 @@ std::optional<TEnded> WaitUntil(pid_t child, TClock::time_point deadline) {
 
 }  // namespace
 
+bool TChildHold::Stop() const {
+  if (child_ <= 0) return false;
+  ::kill(-child_, SIGSTOP);
+  if (worker_ > 0) ::kill(worker_, SIGSTOP);  // also out of the group, where its start-up code took it
+  siginfo_t info{};
+  // WNOWAIT: an end stays for RunInChild to reap.
+  while (::waitid(P_PID, static_cast<id_t>(child_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+    if (errno != EINTR) return false;
+  if (info.si_code != CLD_STOPPED) return false;
+  // A worker below the child, in a pid namespace of its own, is no child of
+  // this process to wait for: its threads are watched until each has stopped.
+  if (worker_ > 0 && worker_ != child_)
+    while (const std::optional<bool> stopped = AllThreadsStopped(worker_)) {
+      if (*stopped) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  return true;
+}
+
+void TChildHold::Resume() const {
+  if (child_ > 0) ::kill(-child_, SIGCONT);
+  if (worker_ > 0) ::kill(worker_, SIGCONT);
+}
+
 void KeepInChildren(int fd) {
   const std::lock_guard lock(keptGuard);
   keptFds.insert(std::upper_bound(keptFds.begin(), keptFds.end(), fd), fd);
@@ -252,7 +277,7 @@ std::string DescribeEnd(const TChildEnd& end) {
 
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
-                     const std::function<void(const std::atomic<bool>&)>& alongside) {
+                     const std::function<void(const std::atomic<bool>&)>& alongside, TChildHold* hold) {
   // Processes the work leaves behind when its process dies come to this one,
   // which ends every child that was not there before.
   AdoptOrphans();
@@ -281,6 +306,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   // The process that runs the work, whose processor time counts: named by
   // the child's first report.
   pid_t worker = 0;
+  // Detached before this returns, when the child is reaped.
+  const std::unique_ptr<TChildHold, void (*)(TChildHold*)> attached(hold, [](TChildHold* h) { h->Attach(-1); });
+  if (hold) hold->Attach(child);
   clockid_t childClock = 0;
   bool childClockKnown = false;
   const auto stamp = [&](TMessage& message) {
@@ -334,6 +362,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
           if (worker <= 0) throw TProtocolError("the candidate's process named no process as its own");
           NoteMissingNamespaces(missing);
           childClockKnown = ::clock_getcpuclockid(worker, &childClock) == 0;
+          if (hold) hold->AttachWorker(worker);
           continue;
         }
         stamp(*message);
