@@ -19,14 +19,12 @@
 #include "platform/FileContents.h"
 #include "platform/PrintableText.h"
 #include "results/ComparedFile.h"
+#include "results/ComparisonDocument.h"
 #include "stats/Regressions.h"
 #include "stats/ResultComparison.h"
 
 namespace quarvel::cli {
 namespace {
-
-using nlohmann::ordered_json;
-
 
 // The file name that stands for standard input.
 constexpr char STANDARD_INPUT[] = "-";
@@ -78,9 +76,9 @@ std::string VerdictText(const stats::TComparedCell& cell) {
          "%)";
 }
 
-// The JSON name of a verdict: "slower", "faster", "same", or null.
-ordered_json VerdictJson(const stats::TComparedCell& cell) {
-  if (!cell.ratio || !cell.ratioInterval) return nullptr;
+// The name of a verdict: "slower", "faster", "same", or none.
+std::optional<std::string> VerdictName(const stats::TComparedCell& cell) {
+  if (!cell.ratio || !cell.ratioInterval) return std::nullopt;
   if (cell.ratioInterval->low > 1) return "slower";
   if (cell.ratioInterval->high < 1) return "faster";
   return "same";
@@ -114,43 +112,57 @@ std::string RatioIntervalText(const std::optional<stats::TInterval>& interval) {
   return interval ? Fixed(interval->low, 3) + " - " + Fixed(interval->high, 3) : "";
 }
 
-ordered_json OptionalJson(const std::optional<double>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
+std::optional<double> IntervalEnd(const std::optional<stats::TInterval>& interval, double stats::TInterval::*end) {
+  return interval ? std::optional((*interval).*end) : std::nullopt;
 }
 
-ordered_json ComparedCellJson(const std::optional<stats::TComparedCell>& cell) {
-  if (!cell) return nullptr;
-  ordered_json json;
-  json["figure"] = cell->figure;
-  json["interval_low"] = cell->interval ? ordered_json(cell->interval->low) : ordered_json(nullptr);
-  json["interval_high"] = cell->interval ? ordered_json(cell->interval->high) : ordered_json(nullptr);
-  json["ratio"] = OptionalJson(cell->ratio);
-  json["ratio_low"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->low) : ordered_json(nullptr);
-  json["ratio_high"] = cell->ratioInterval ? ordered_json(cell->ratioInterval->high) : ordered_json(nullptr);
-  json["verdict"] = VerdictJson(*cell);
-  json["text"] = {{"figure", FigureText(*cell)},
-                  {"ratio", RatioText(cell->ratio)},
-                  {"ratio_interval", RatioIntervalText(cell->ratioInterval)},
-                  {"verdict", VerdictText(*cell)}};
-  return json;
+results::TComparedCellFields CellFields(const stats::TComparedCell& cell) {
+  using stats::TInterval;
+  return {cell.figure,
+          IntervalEnd(cell.interval, &TInterval::low),
+          IntervalEnd(cell.interval, &TInterval::high),
+          cell.ratio,
+          IntervalEnd(cell.ratioInterval, &TInterval::low),
+          IntervalEnd(cell.ratioInterval, &TInterval::high),
+          VerdictName(cell),
+          {FigureText(cell), RatioText(cell.ratio), RatioIntervalText(cell.ratioInterval), VerdictText(cell)}};
 }
 
-ordered_json MeanCellJson(const stats::TSummaryCell& cell) {
-  ordered_json json;
-  json["entries"] = cell.entries;
-  json["ratio"] = OptionalJson(cell.ratio);
-  json["ratio_low"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->low) : ordered_json(nullptr);
-  json["ratio_high"] = cell.ratioInterval ? ordered_json(cell.ratioInterval->high) : ordered_json(nullptr);
-  json["text"] = {{"figure", EntriesText(cell)},
-                  {"ratio", RatioText(cell.ratio)},
-                  {"ratio_interval", RatioIntervalText(cell.ratioInterval)}};
-  return json;
+results::TMeanCellFields MeanFields(const stats::TSummaryCell& cell) {
+  using stats::TInterval;
+  return {cell.entries,
+          cell.ratio,
+          IntervalEnd(cell.ratioInterval, &TInterval::low),
+          IntervalEnd(cell.ratioInterval, &TInterval::high),
+          {EntriesText(cell), RatioText(cell.ratio), RatioIntervalText(cell.ratioInterval)}};
+}
+
+constexpr char MEAN_NAME[] = "geometric mean";
+
+// The rows of every form: an entry's, then the geometric means.
+struct TCompareRows {
+  std::vector<results::TComparedRowFields> entries;
+  results::TMeanRowFields mean;
+};
+
+TCompareRows CompareRows(const stats::TComparison& comparison) {
+  TCompareRows rows;
+  for (const stats::TComparedRow& row : comparison.rows) {
+    results::TComparedRowFields& fields = rows.entries.emplace_back();
+    fields.name = row.name;
+    fields.text.name = platform::PrintableText(row.name, NAME_SHOWN);
+    for (const std::optional<stats::TComparedCell>& cell : row.cells)
+      fields.files.push_back(cell ? std::optional(CellFields(*cell)) : std::nullopt);
+  }
+  rows.mean.name = rows.mean.text.name = MEAN_NAME;
+  for (const stats::TSummaryCell& cell : comparison.summary) rows.mean.files.push_back(MeanFields(cell));
+  return rows;
 }
 
 // A line of the table: an entry's row, or the geometric means (entry null).
 struct TCompareLine {
-  const stats::TComparedRow* entry;
-  const stats::TComparison* comparison;
+  const results::TComparedRowFields* entry;
+  const results::TMeanRowFields* mean;
 };
 
 using TCompareColumn = TColumn<TCompareLine>;
@@ -158,70 +170,60 @@ using TCompareColumn = TColumn<TCompareLine>;
 // A column of file f: on an entry's line the cell's value (none where the
 // entry is missing from the file), on the last line the mean's.
 TCompareColumn FileColumn(std::string csvName, std::string heading, std::size_t f,
-                          std::function<TCell(const stats::TComparedCell&)> ofCell,
-                          std::function<TCell(const stats::TSummaryCell&)> ofMean, bool alignRight = false) {
+                          std::function<TCell(const results::TComparedCellFields&)> ofCell,
+                          std::function<TCell(const results::TMeanCellFields&)> ofMean, bool alignRight = false) {
   return {std::move(csvName), std::move(heading),
           [f, ofCell, ofMean](const TCompareLine& line) {
-            if (!line.entry) return ofMean(line.comparison->summary[f]);
-            const std::optional<stats::TComparedCell>& cell = line.entry->cells[f];
+            if (!line.entry) return ofMean(line.mean->files[f]);
+            const std::optional<results::TComparedCellFields>& cell = line.entry->files[f];
             return cell ? ofCell(*cell) : TCell();
           },
           alignRight};
 }
 
-TCell IntervalEnd(const std::optional<stats::TInterval>& interval, double stats::TInterval::*end) {
-  return interval ? TCell((*interval).*end) : TCell();
-}
-
 std::vector<TCompareColumn> CompareColumns(const stats::TComparison& comparison) {
-  using stats::TComparedCell;
-  using stats::TInterval;
-  using stats::TSummaryCell;
-  const auto none = [](const TSummaryCell&) { return TCell(); };
+  using TCellFields = results::TComparedCellFields;
+  using TMean = results::TMeanCellFields;
+  const auto none = [](const TMean&) { return TCell(); };
   std::vector<TCompareColumn> columns;
   columns.push_back({"name", "", [](const TCompareLine& line) -> TCell {
-                       return line.entry ? line.entry->name : "geometric mean";
+                       return line.entry ? line.entry->name : line.mean->name;
                      }});
   columns.push_back({"", "name", [](const TCompareLine& line) -> TCell {
-                       return line.entry ? platform::PrintableText(line.entry->name, NAME_SHOWN) : "geometric mean";
+                       return line.entry ? line.entry->text.name : line.mean->text.name;
                      }});
   for (std::size_t f = 0; f < comparison.files.size(); ++f) {
     const std::string csv = "file" + std::to_string(f + 1) + "_";
     columns.push_back(FileColumn(
-        "", comparison.files[f].label, f, [](const TComparedCell& c) -> TCell { return FigureText(c); },
-        [](const TSummaryCell& m) -> TCell { return EntriesText(m); }, true));
+        "", comparison.files[f].label, f, [](const TCellFields& c) -> TCell { return c.text.figure; },
+        [](const TMean& m) -> TCell { return m.text.figure; }, true));
     if (f > 0) {
       columns.push_back(FileColumn(
-          "", "ratio", f, [](const TComparedCell& c) -> TCell { return RatioText(c.ratio); },
-          [](const TSummaryCell& m) -> TCell { return RatioText(m.ratio); }, true));
+          "", "ratio", f, [](const TCellFields& c) -> TCell { return c.text.ratio; },
+          [](const TMean& m) -> TCell { return m.text.ratio; }, true));
       columns.push_back(FileColumn(
-          "", "interval", f, [](const TComparedCell& c) -> TCell { return RatioIntervalText(c.ratioInterval); },
-          [](const TSummaryCell& m) -> TCell { return RatioIntervalText(m.ratioInterval); }, true));
+          "", "interval", f, [](const TCellFields& c) -> TCell { return c.text.ratioInterval; },
+          [](const TMean& m) -> TCell { return m.text.ratioInterval; }, true));
       columns.push_back(FileColumn(
-          "", "verdict", f, [](const TComparedCell& c) -> TCell { return VerdictText(c); }, none));
+          "", "verdict", f, [](const TCellFields& c) -> TCell { return c.text.verdict; }, none));
     }
-    columns.push_back(FileColumn(csv + "figure", "", f, [](const TComparedCell& c) -> TCell { return c.figure; }, none));
+    columns.push_back(FileColumn(csv + "figure", "", f, [](const TCellFields& c) -> TCell { return c.figure; }, none));
     columns.push_back(FileColumn(
-        csv + "interval_low", "", f, [](const TComparedCell& c) { return IntervalEnd(c.interval, &TInterval::low); },
-        none));
+        csv + "interval_low", "", f, [](const TCellFields& c) { return OptionalCell(c.intervalLow); }, none));
     columns.push_back(FileColumn(
-        csv + "interval_high", "", f, [](const TComparedCell& c) { return IntervalEnd(c.interval, &TInterval::high); },
-        none));
+        csv + "interval_high", "", f, [](const TCellFields& c) { return OptionalCell(c.intervalHigh); }, none));
     if (f > 0) {
       columns.push_back(FileColumn(
-          csv + "ratio", "", f, [](const TComparedCell& c) { return OptionalCell(c.ratio); },
-          [](const TSummaryCell& m) { return OptionalCell(m.ratio); }));
+          csv + "ratio", "", f, [](const TCellFields& c) { return OptionalCell(c.ratio); },
+          [](const TMean& m) { return OptionalCell(m.ratio); }));
       columns.push_back(FileColumn(
-          csv + "ratio_low", "", f, [](const TComparedCell& c) { return IntervalEnd(c.ratioInterval, &TInterval::low); },
-          [](const TSummaryCell& m) { return IntervalEnd(m.ratioInterval, &TInterval::low); }));
+          csv + "ratio_low", "", f, [](const TCellFields& c) { return OptionalCell(c.ratioLow); },
+          [](const TMean& m) { return OptionalCell(m.ratioLow); }));
       columns.push_back(FileColumn(
-          csv + "ratio_high", "", f,
-          [](const TComparedCell& c) { return IntervalEnd(c.ratioInterval, &TInterval::high); },
-          [](const TSummaryCell& m) { return IntervalEnd(m.ratioInterval, &TInterval::high); }));
+          csv + "ratio_high", "", f, [](const TCellFields& c) { return OptionalCell(c.ratioHigh); },
+          [](const TMean& m) { return OptionalCell(m.ratioHigh); }));
       columns.push_back(FileColumn(
-          csv + "verdict", "", f,
-          [](const TComparedCell& c) { return c.ratioInterval ? TCell(VerdictJson(c).get<std::string>()) : TCell(); },
-          none));
+          csv + "verdict", "", f, [](const TCellFields& c) { return OptionalCell(c.verdict); }, none));
     }
   }
   return columns;
@@ -238,7 +240,7 @@ void Tell(TResultTable& table, const std::string& line) {
 // line, on standard error and in the context. True when there is one.
 bool NoteRegressions(const stats::TComparison& comparison, double limit, TResultTable& table) {
   const std::vector<stats::TRegression> regressions = stats::RegressionsAbove(comparison, limit);
-  ordered_json list = ordered_json::array();
+  results::TGateContext gate{limit, {}, {}};
   for (const stats::TRegression& regression : regressions) {
     const std::string& file = comparison.files[regression.file].label;
     stats::TComparedCell cell;
@@ -246,40 +248,35 @@ bool NoteRegressions(const stats::TComparison& comparison, double limit, TResult
     cell.ratioInterval = regression.ratioInterval;
     Tell(table, "slower: " + regression.name + " in " + file + ", " + VerdictText(cell) + ", ratio " +
                     Fixed(regression.ratio, 3) + " above " + Fixed(limit, 3));
-    list.push_back({{"name", regression.name},
-                    {"file", file},
-                    {"ratio", regression.ratio},
-                    {"ratio_low", regression.ratioInterval.low},
-                    {"ratio_high", regression.ratioInterval.high}});
+    gate.regressions.push_back(
+        {regression.name, file, regression.ratio, regression.ratioInterval.low, regression.ratioInterval.high});
   }
   // A later file that lost entries or timed none says nothing about them:
   // the gate fails rather than pass on what was not measured.
-  ordered_json unmeasured = ordered_json::array();
   for (std::size_t f = 1; f < comparison.files.size(); ++f) {
     const std::string& file = comparison.files[f].label;
     if (comparison.files[f].entries.empty()) {
       Tell(table, "failed: " + file + " holds no entries");
-      unmeasured.push_back({{"name", nullptr}, {"file", file}, {"why", "no entries"}});
+      gate.unmeasured.push_back({std::nullopt, file, "no entries"});
     }
     for (const auto& [names, why] : {std::pair{&comparison.failed[f], "failed"}, std::pair{&comparison.missing[f], "missing"}})
       for (const std::string& name : *names) {
         Tell(table, "failed: " + name + " " + why + " in " + file);
-        unmeasured.push_back({{"name", name}, {"file", file}, {"why", why}});
+        gate.unmeasured.push_back({name, file, why});
       }
   }
   if (const std::size_t unjudged = stats::RatiosWithoutInterval(comparison); unjudged > 0)
     Tell(table, "note: --fail-above judges no single-run score (" + std::to_string(unjudged) +
                     " ratios without an interval)");
-  std::string verdict = regressions.empty() && unmeasured.empty()
-                            ? "no entry is slower than " + Fixed(limit, 3) + " beyond doubt"
-                            : std::to_string(regressions.size()) + " slower than " + Fixed(limit, 3) + " beyond doubt";
-  if (!unmeasured.empty()) verdict += ", " + std::to_string(unmeasured.size()) + " failed, missing or empty";
-  if (!regressions.empty() || !unmeasured.empty()) verdict += ": exit code 1";
+  const bool failed = !gate.regressions.empty() || !gate.unmeasured.empty();
+  std::string verdict = !failed ? "no entry is slower than " + Fixed(limit, 3) + " beyond doubt"
+                                : std::to_string(regressions.size()) + " slower than " + Fixed(limit, 3) +
+                                      " beyond doubt";
+  if (!gate.unmeasured.empty()) verdict += ", " + std::to_string(gate.unmeasured.size()) + " failed, missing or empty";
+  if (failed) verdict += ": exit code 1";
   table.summary.push_back(verdict);
-  table.context["fail_above"] = limit;
-  table.context["regressions"] = std::move(list);
-  table.context["unmeasured"] = unmeasured;
-  return !regressions.empty() || !unmeasured.empty();
+  results::AddToContext(table.context, gate);
+  return failed;
 }
 
 int RunCompare(const TCompareOptions& options) {
@@ -299,36 +296,21 @@ int RunCompare(const TCompareOptions& options) {
   }
   const stats::TComparison comparison = stats::CompareResults(std::move(files));
 
+  const TCompareRows rows = CompareRows(comparison);
   TTableBuilder<TCompareLine> builder(results::TDocumentKind::Comparison, CompareColumns(comparison));
-  for (const stats::TComparedRow& row : comparison.rows) {
-    ordered_json json;
-    json["name"] = row.name;
-    json["text"] = {{"name", platform::PrintableText(row.name, NAME_SHOWN)}};
-    json["summary"] = false;
-    json["files"] = ordered_json::array();
-    for (const auto& cell : row.cells) json["files"].push_back(ComparedCellJson(cell));
-    builder.AddRow({&row, &comparison}, std::move(json));
-  }
-  ordered_json summary;
-  summary["name"] = "geometric mean";
-  summary["text"] = {{"name", "geometric mean"}};
-  summary["summary"] = true;
-  summary["files"] = ordered_json::array();
-  for (const stats::TSummaryCell& cell : comparison.summary) summary["files"].push_back(MeanCellJson(cell));
-  builder.AddRow({nullptr, &comparison}, std::move(summary));
+  for (const results::TComparedRowFields& row : rows.entries) builder.AddRow({&row, nullptr}, results::ObjectJson(row));
+  builder.AddRow({nullptr, &rows.mean}, results::ObjectJson(rows.mean));
   TResultTable& table = builder.Table();
 
-  ordered_json described = ordered_json::array();
-  for (const stats::TResultFile& file : comparison.files)
-    described.push_back({{"file", file.label},
-                         {"version", file.version},
-                         {"cpu", file.machine},
-                         {"figure", KindName(file.kind)},
-                         {"compared_on", ComparedFigureName(comparison.figures[described.size()])},
-                         {"reference", file.reference.empty() ? ordered_json(nullptr) : ordered_json(file.reference)},
-                         {"entries", file.entries.size()}});
-  table.context["compared_files"] = std::move(described);
-  table.context["notes"] = comparison.notes;
+  results::TComparisonContext context{{}, comparison.notes};
+  for (std::size_t f = 0; f < comparison.files.size(); ++f) {
+    const stats::TResultFile& file = comparison.files[f];
+    context.comparedFiles.push_back({file.label, file.version, file.machine, KindName(file.kind),
+                                     ComparedFigureName(comparison.figures[f]),
+                                     file.reference.empty() ? std::nullopt : std::optional(file.reference),
+                                     file.entries.size()});
+  }
+  results::AddToContext(table.context, context);
   table.summary.push_back("figures: median nanoseconds per call (repeated runs) or the total score (single runs), "
                           "lower is faster; ratio: the figure over the first file's, below 1 is faster");
   for (std::size_t f = 1; f < comparison.files.size(); ++f) table.summary.push_back(ComparedFigureText(comparison, f));

@@ -45,4 +45,10 @@ results::TKeyed<uint64_t> TextClassCounts(const fuzz::TClassCounts& counts) {
   return keyed;
 }
 
+results::TKeyed<uint64_t> CaseKindCounts(const fuzz::TKindCounts& counts) {
+  results::TKeyed<uint64_t> keyed;
+  for (std::size_t i = 0; i < counts.size(); ++i) keyed.items.emplace_back(fuzz::CaseKinds()[i].name, counts[i]);
+  return keyed;
+}
+
 }  // namespace quarvel::cli

@@ -16,5 +16,7 @@ results::TFuzzFailureFields FuzzFailureFields(const fuzz::TFuzzFailure& failure,
 
 // The cases of each text length class, by the class's name ("1025-2048").
 results::TKeyed<uint64_t> TextClassCounts(const fuzz::TClassCounts& counts);
+// The cases of each kind, by the kind's name ("near_miss").
+results::TKeyed<uint64_t> CaseKindCounts(const fuzz::TKindCounts& counts);
 
 }  // namespace quarvel::cli

@@ -96,15 +96,15 @@ std::string ReplayCommand(const std::vector<std::string>& what, uint64_t seed, c
   return command + " --seed " + std::to_string(seed) + " --cases " + std::to_string(failure.caseNumber + 1);
 }
 
-// "a near-miss of the last start, its first byte changed, text of 1025-2048 bytes"
+// "a near-miss of the last start, its first byte changed, text of 1025-2048 bytes";
+// a case whose pattern was not copied from its text says its kind.
 std::string LabelText(const fuzz::TCaseLabel& label) {
   const std::string place = fuzz::PlantPlaceName(label.place);
-  std::string text = label.kind == fuzz::TCaseKind::Planted    ? "a match planted at the " + place + " start"
-                     : label.kind == fuzz::TCaseKind::NearMiss ? "a near-miss of the " + place + " start, its " +
-                                                                     fuzz::PlantPlaceName(label.changed) +
-                                                                     " byte changed"
-                                                               : std::string("a ") + fuzz::CaseKindName(label.kind) +
-                                                                     " case";
+  std::string text = label.place == fuzz::TPlantPlace::None ? std::string("a ") + fuzz::CaseKindName(label.kind) + " case"
+                     : label.changed == fuzz::TPlantPlace::None
+                         ? "a match planted at the " + place + " start"
+                         : "a near-miss of the " + place + " start, its " + fuzz::PlantPlaceName(label.changed) +
+                               " byte changed";
   return text + ", text of " + fuzz::ClassName(fuzz::TextClasses()[label.textClass]) + " bytes";
 }
 
@@ -135,6 +135,13 @@ std::vector<std::string> FailureNotes(const fuzz::TFuzzFailure& failure, uint64_
                     std::to_string(failure.generatedTextLength) + ") in " + std::to_string(failure.shrinkAttempts) +
                     " tries");
   return notes;
+}
+
+// "cases by kind: planted: 3, near_miss: 2, ..."
+std::string CountsLine(std::string line, const results::TKeyed<uint64_t>& counts) {
+  for (std::size_t i = 0; i < counts.items.size(); ++i)
+    line += (i == 0 ? " " : ", ") + counts.items[i].first + ": " + std::to_string(counts.items[i].second);
+  return line;
 }
 
 double CasesPerSecond(const fuzz::TFuzzOutcome& outcome) {
@@ -172,7 +179,7 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
   TResultTable& table = builder.Table();
   results::AddToContext(table.context, results::TFuzzContext{seed, jobs});
   TVerdictCount count;
-  fuzz::TClassCounts classes{};
+  fuzz::TCaseCounts counts;
   uint64_t cases = 0;
   double seconds = 0;
   for (const TFuzzResult& result : results) {
@@ -185,14 +192,15 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                               result.outcome.cases,
                               result.outcome.seconds,
                               CasesPerSecond(result.outcome),
-                              TextClassCounts(result.outcome.textClasses),
+                              TextClassCounts(result.outcome.counts.textClasses),
+                              CaseKindCounts(result.outcome.counts.kinds),
                               std::nullopt,
                               std::nullopt};
     if (failure) entry.failure = FuzzFailureFields(*failure, seed);
     if (!result.replayCommand.empty()) entry.replayCommand = result.replayCommand;
     builder.AddRow(row, results::ObjectJson(entry), failure ? FailureNotes(*failure, seed) : std::vector<std::string>{});
     count.Add(row);
-    fuzz::AddCounts(classes, result.outcome.textClasses);
+    counts.Add(result.outcome.counts);
     cases += result.outcome.cases;
     seconds += result.outcome.seconds;
   }
@@ -202,11 +210,8 @@ TResultTable ResultTable(const std::vector<TFuzzResult>& results, uint64_t seed,
                 static_cast<unsigned long long>(cases), seconds, seconds > 0 ? static_cast<double>(cases) / seconds : 0.0,
                 jobs, static_cast<unsigned long long>(seed));
   table.summary.push_back(throughput);
-  std::string byClass = "cases by text length:";
-  for (std::size_t i = 0; i < classes.size(); ++i)
-    byClass += std::string(i == 0 ? " " : ", ") + fuzz::ClassName(fuzz::TextClasses()[i]) + ": " +
-               std::to_string(classes[i]);
-  table.summary.push_back(byClass);
+  table.summary.push_back(CountsLine("cases by text length:", TextClassCounts(counts.textClasses)));
+  table.summary.push_back(CountsLine("cases by kind:", CaseKindCounts(counts.kinds)));
   // Last, so that the command to copy is at the end of what was printed.
   for (const TFuzzResult& result : results)
     if (!result.replayCommand.empty()) table.summary.push_back("replay: " + result.replayCommand);

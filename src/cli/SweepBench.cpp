@@ -14,8 +14,7 @@
 #include "cli/OptionValues.h"
 #include "cli/ProgramText.h"
 #include "cli/RepeatedBench.h"
-#include "external/IsolatedSweep.h"
-#include "external/LoadError.h"
+#include "engine/SweepRun.h"
 #include "results/SweepDocument.h"
 #include "sweep/PeerSearches.h"
 #include "sweep/SweepRows.h"
@@ -230,9 +229,9 @@ TResultTable SweepResultTable(const sweep::TSweepTimes& times, const std::vector
 int RunSweepBench(const TSelection& selection, const TExternalRun& externals, const TSweepCommandOptions& options,
                   unsigned repetitions, uint64_t seed, const TOutputOptions& output,
                   const TProgressOptions& progressOptions) {
-  sweep::TSweepOptions sweepOptions;
+  engine::TSweepPlan plan;
   try {
-    sweepOptions.sizes = sweep::SweepSizes(options.smallest, options.largest);
+    plan.options.sizes = sweep::SweepSizes(options.smallest, options.largest);
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
@@ -241,76 +240,54 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
   if (options.coldMemory && *options.coldMemory <= cache)
     throw UsageError("--cold-memory " + sweep::SizeText(*options.coldMemory) + " is no more than the last-level cache (" +
                      sweep::SizeText(cache) + "): cold copies must be spread over more");
-  sweepOptions.repetitions = repetitions;
-  sweepOptions.seed = seed;
-  sweepOptions.batchSeconds = options.batchSeconds;
-  sweepOptions.coldBytes = options.coldMemory.value_or(2 * cache);
+  plan.options.repetitions = repetitions;
+  plan.options.seed = seed;
+  plan.options.batchSeconds = options.batchSeconds;
+  plan.options.coldBytes = options.coldMemory.value_or(2 * cache);
+  // --timeout bounds each cell in the loaded candidates' child.
+  plan.cellTimeout = externals.timeout;
 
-  std::vector<sweep::TSweepContestant> contestants;
   std::vector<std::optional<std::size_t>> indices;
   for (std::size_t i = 0; i < selection.entries.size(); ++i) {
-    contestants.push_back({selection.entries[i].name, selection.entries[i].function, "entry"});
+    plan.contestants.push_back({selection.entries[i].name, selection.entries[i].function, "entry"});
     indices.push_back(selection.indices[i]);
   }
   for (sweep::TSweepContestant& peer : ChosenPeers(options.peers)) {
-    contestants.push_back(std::move(peer));
+    plan.contestants.push_back(std::move(peer));
     indices.push_back(std::nullopt);
   }
-
   // A loaded candidate that declined to run here is named, never timed.
-  std::vector<external::TExternalCandidate> loaded;
   std::vector<std::string> skipped;
   for (std::size_t i = 0; i < externals.candidates.size(); ++i) {
     if (!externals.probes[i].skipReason.empty()) {
       skipped.push_back(externals.candidates[i].name + " skipped: " + externals.probes[i].skipReason);
       continue;
     }
-    loaded.push_back(externals.candidates[i]);
+    plan.candidates.push_back(externals.candidates[i]);
     indices.push_back(std::nullopt);
   }
 
-  // A loaded candidate is timed only once its answers are the reference's;
-  // a wrong one, or one whose check ends without a verdict, fails the run.
-  bool candidateFailed = false;
-  for (const external::TExternalCandidate& candidate : loaded)
-    if (const std::optional<std::string> wrong = external::WrongAnswerInChild(candidate, externals.timeout)) {
-      std::fprintf(stderr, "quarvel-cli: %s: %s\n", candidate.name.c_str(), wrong->c_str());
-      candidateFailed = true;
-    }
-  if (candidateFailed) return EXIT_VALIDATION_FAILED;
-
-  sweep::TSweepTimes times;
-  bool sweepFailed = false;
-  const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
+  engine::TSweepRun swept;
+  {
     TProgress progress(progressOptions, "sweeping");
-    const sweep::TSweepProgress showCell = [&](std::size_t done, std::size_t total, const std::string& cell) {
-      progress.Show(done, total, cell);
-    };
-    if (loaded.empty()) {
-      times = sweep::RunSizeSweep(contestants, sweepOptions, showCell);
-    } else {
-      // The loaded candidates' code runs only in the child; --timeout
-      // bounds each cell there.
-      const std::size_t cells = sweepOptions.sizes.size() * std::size(sweep::PATTERN_KINDS) * std::size(sweep::TEXT_STATES);
-      try {
-        times = external::SweepInChild(contestants, loaded, sweepOptions, externals.timeout * cells, showCell);
-      } catch (const external::TLoadError& error) {
-        throw SystemError(error.what());
-      } catch (const external::TSweepChildFailed& error) {
-        std::fprintf(stderr, "quarvel-cli: %s\n", error.what());
-        sweepFailed = true;
-      } catch (const std::runtime_error& error) {
-        throw SystemError(error.what());
-      }
+    try {
+      swept = engine::RunSweep(plan, [&](std::size_t done, std::size_t total, const std::string& cell) {
+        progress.Show(done, total, cell);
+      });
+    } catch (const engine::TCandidatesFailed& failed) {
+      progress.Finish();
+      for (const std::string& reason : failed.Reasons()) std::fprintf(stderr, "quarvel-cli: %s\n", reason.c_str());
+      return EXIT_VALIDATION_FAILED;
+    } catch (const engine::TSystemFailure& error) {
+      throw SystemError(error.what());
     }
     progress.Finish();
-  });
-  if (sweepFailed) return EXIT_VALIDATION_FAILED;
-  TResultTable table = SweepResultTable(times, indices, cache);
+  }
+  TResultTable table = SweepResultTable(swept.times, indices, cache);
   for (const std::string& line : skipped) table.summary.push_back(line);
-  AddNoiseWarnings(table, run, output);
+  AddNoiseWarnings(table, swept.run, output);
   DeliverResults(table, output);
-  for (const sweep::TSweepContestantTimes& contestant : times.contestants)
+  for (const sweep::TSweepContestantTimes& contestant : swept.times.contestants)
     if (contestant.failure) return EXIT_VALIDATION_FAILED;
   return EXIT_ALL_PASSED;
 }

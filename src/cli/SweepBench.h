@@ -1,8 +1,9 @@
 // quarvel-cli bench --sweep: the selected entries, the chosen library
 // searches and the loaded candidates timed over the size sweep beside the
 // read loop, as one line per contestant and cell (text, CSV) or one entry
-// per contestant holding its rows (JSON). Loaded candidates are swept with
-// the others in a child process of their own.
+// per contestant holding its rows (JSON). The options become the engine's
+// plan (engine/SweepRun.h), which times loaded candidates in a child
+// process of their own, taking turns with the program's contestants.
 #pragma once
 
 #include <optional>

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -206,6 +207,20 @@ std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
 
 }  // namespace
 
+bool TChildHold::Stop() const {
+  if (child_ <= 0) return false;
+  ::kill(-child_, SIGSTOP);
+  siginfo_t info{};
+  // WNOWAIT: an end stays for RunInChild to reap.
+  while (::waitid(P_PID, static_cast<id_t>(child_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+    if (errno != EINTR) return false;
+  return info.si_code == CLD_STOPPED;
+}
+
+void TChildHold::Resume() const {
+  if (child_ > 0) ::kill(-child_, SIGCONT);
+}
+
 void KeepInChildren(int fd) {
   const std::lock_guard lock(keptGuard);
   keptFds.insert(std::upper_bound(keptFds.begin(), keptFds.end(), fd), fd);
@@ -231,7 +246,7 @@ std::string DescribeEnd(const TChildEnd& end) {
 
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
-                     const std::function<void(const std::atomic<bool>&)>& alongside) {
+                     const std::function<void(const std::atomic<bool>&)>& alongside, TChildHold* hold) {
   // Processes the work leaves behind when its process dies come to this one,
   // which ends every child that was not there before.
   AdoptOrphans();
@@ -252,6 +267,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     RunChild(pipe.Write(), kept, parent, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
+  // Detached before this returns, when the child is reaped.
+  const std::unique_ptr<TChildHold, void (*)(TChildHold*)> attached(hold, [](TChildHold* h) { h->Attach(-1); });
+  if (hold) hold->Attach(child);
   clockid_t childClock = 0;
   const bool childClockKnown = ::clock_getcpuclockid(child, &childClock) == 0;
   const auto stamp = [&](TMessage& message) {

@@ -5,6 +5,8 @@
 // child's whole process group when the time is up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -40,6 +42,23 @@ std::string DescribeEnd(const TChildEnd& end);
 void KeepInChildren(int fd);
 void StopKeepingInChildren(int fd);
 
+// Holds a running child still while the caller times work of its own on the
+// same processor: every thread of every process in the child's group stopped
+// (SIGSTOP, which no process can catch or ignore), then let go (SIGCONT).
+// RunInChild attaches the child it runs; use it from onMessage, where the
+// child is not yet reaped.
+class TChildHold {
+ public:
+  // Returns once the child has stopped: true, or false when it has ended.
+  bool Stop() const;
+  void Resume() const;
+
+  void Attach(pid_t child) { child_ = child; }  // RunInChild's
+
+ private:
+  pid_t child_ = -1;
+};
+
 // Runs work(channel) in a forked child: its own process group, standard
 // input from /dev/null, standard output sent to standard error (so nothing
 // the work prints mixes with the caller's results), killed when the caller's
@@ -57,11 +76,14 @@ void StopKeepingInChildren(int fd);
 // turns false once the child ended without finishing its work, so work
 // that only a finished child needs may stop early.
 //
+// hold (optional) is attached to the child while this runs.
+//
 // Call it while the caller runs no other threads that hold locks or fork: the
 // child is a copy of the caller that carries on without them, and a child
 // this process did not have before the call counts as the work's.
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
-                     const std::function<void(const std::atomic<bool>& needed)>& alongside = {});
+                     const std::function<void(const std::atomic<bool>& needed)>& alongside = {},
+                     TChildHold* hold = nullptr);
 
 }  // namespace quarvel::external

@@ -1,8 +1,6 @@
 #include "external/FuzzStream.h"
 
-#include <linux/futex.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +16,7 @@
 #include "fuzz/CaseArena.h"
 #include "fuzz/CaseGenerator.h"
 #include "platform/ProtectedPages.h"
+#include "platform/SharedFutex.h"
 
 namespace quarvel::external {
 
@@ -84,18 +83,6 @@ struct alignas(64) TWorkerRing {
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
-uint32_t* FutexWord(std::atomic<uint32_t>& word) { return reinterpret_cast<uint32_t*>(&word); }
-
-// Sleeps while word still holds seen, for at most a tenth of a second.
-void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
-  const timespec tenth{0, 100'000'000};
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAIT, seen, &tenth, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>& word) {
-  ::syscall(SYS_futex, FutexWord(word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
-
 // The memory both processes see: mapped shared and anonymous before the
 // fork, so the child has it at the same address. The child makes its view
 // read-only before it loads the candidate, so a stray write faults rather
@@ -156,7 +143,7 @@ void AnswerBatches(TReportChannel& channel, std::mutex& sending, TPosExFunction 
   for (uint32_t batch = 0;; ++batch) {
     for (uint32_t posted; ((posted = ring.posted.load(std::memory_order_acquire)) & ~CLOSED) == batch;) {
       if (posted & CLOSED) return;
-      FutexWait(ring.posted, posted);
+      platform::FutexWait(ring.posted, posted);
     }
     const TSlotLabel label = ring.labels[batch % SLOTS];
     if (label.count > fuzz::CASES_PER_CHUNK || label.bytes > SLOT_BYTES)
@@ -230,11 +217,11 @@ class TBatchStream {
           book.posted = batch + 1;
         }
         ring.posted.store(batch + 1, std::memory_order_release);
-        FutexWake(ring.posted);
+        platform::FutexWake(ring.posted);
       }
     }
     ring.posted.fetch_or(CLOSED, std::memory_order_release);
-    FutexWake(ring.posted);
+    platform::FutexWake(ring.posted);
   }
 
   // A batch of answers from the child: it must be the next one of a worker,
@@ -276,7 +263,7 @@ class TBatchStream {
   // the same case.
   std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
     for (std::size_t i = 0; i < posted.expected.size(); ++i) {
-      fuzz::CountClass(ledger_.textClasses, posted.labels[i]);
+      ledger_.counts.Count(posted.labels[i]);
       fuzz::TCallObservation observed;
       std::memcpy(&observed, answers.data() + i * ANSWER_BYTES, ANSWER_BYTES);
       TLowestFailure::TFound found;

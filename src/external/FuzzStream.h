@@ -66,9 +66,9 @@ struct TFuzzLedger {
   const fuzz::TCaseSweep planned;
   std::vector<uint64_t> next;
   TLowestFailure lowest;
-  // The text classes of the cases judged, counted where they are judged
-  // (one thread at a time).
-  fuzz::TClassCounts textClasses{};
+  // The text classes and kinds of the cases judged, counted where they are
+  // judged (one thread at a time).
+  fuzz::TCaseCounts counts;
 };
 
 // One child answering each worker's chunks from ledger.next on. It ends

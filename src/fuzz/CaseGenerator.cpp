@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
-#include <span>
 #include <string>
+#include <string_view>
 
-#include "fuzz/CaseArena.h"
+#include "fuzz/CaseDraft.h"
+#include "fuzz/CaseKinds.h"
 
 namespace quarvel::fuzz {
+
+// The kinds' functions, each in its file in kinds/.
+#define QUARVEL_CASE_KIND(name, weight, pattern, make) void make(TCaseDraft& draft);
+#include "fuzz/CaseKinds.def"
+#undef QUARVEL_CASE_KIND
+
 namespace {
 
 // The finaliser of SplitMix64: every bit of the input reaches every bit of
@@ -26,14 +32,58 @@ uint64_t Mix(uint64_t value) {
 // a short block repeated.
 constexpr std::size_t LONG_TEXT = 1024;
 
-struct TAlphabet {
-  unsigned char letters[4];
-  uint32_t count = 0;  // 0: every byte value
+constexpr std::array<TCaseKind, CASE_KIND_COUNT> CASE_KINDS{{
+#define QUARVEL_CASE_KIND(name, weight, pattern, make) {#name, weight, TPatternSource::pattern, make},
+#include "fuzz/CaseKinds.def"
+#undef QUARVEL_CASE_KIND
+}};
 
-  unsigned char Pick(TFuzzRandom& random) const {
-    return count == 0 ? static_cast<unsigned char>(random.Next() >> 56) : letters[random.Below(count)];
-  }
-};
+constexpr std::size_t KindNamed(std::string_view name) {
+  std::size_t kind = 0;
+  while (kind < CASE_KIND_COUNT && CASE_KINDS[kind].name != name) ++kind;
+  return kind;
+}
+// The kinds the draw of a long or an empty text names.
+constexpr std::size_t PLANTED = KindNamed("planted");
+constexpr std::size_t NEAR_MISS = KindNamed("near_miss");
+constexpr std::size_t RANDOM_PATTERN = KindNamed("random_pattern");
+static_assert(PLANTED < CASE_KIND_COUNT && NEAR_MISS < CASE_KIND_COUNT && RANDOM_PATTERN < CASE_KIND_COUNT);
+static_assert(CASE_KINDS[RANDOM_PATTERN].pattern == TPatternSource::Own);
+
+// A roll of 0 to the sum of the weights less 1 falls in one kind: the
+// first kind's rolls come first, then the second's, and so on. Kind k's
+// first roll, and last the number of rolls.
+constexpr auto FIRST_ROLLS = [] {
+  std::array<uint32_t, CASE_KIND_COUNT + 1> first{};
+  for (std::size_t kind = 0; kind < CASE_KIND_COUNT; ++kind) first[kind + 1] = first[kind] + CASE_KINDS[kind].weight;
+  return first;
+}();
+constexpr uint32_t ROLLS = FIRST_ROLLS[CASE_KIND_COUNT];
+
+std::size_t KindOfRoll(uint32_t roll) {
+  std::size_t kind = 0;
+  while (roll >= FIRST_ROLLS[kind + 1]) ++kind;
+  return kind;
+}
+
+bool CopiesFromText(std::size_t kind) { return CASE_KINDS[kind].pattern == TPatternSource::FromText; }
+
+// A long text, which costs what hundreds of short ones do, mostly gets a
+// pattern copied from it: a kind that makes its own is drawn again among
+// the planted matches 1 time in 3, and the upper half of the planted
+// matches' rolls become near-misses 1 time in 4 (5 in 10 a match and 2 in
+// 10 a near-miss). An empty text gets a random pattern instead of one
+// copied from it.
+std::size_t PickKind(TFuzzRandom& random, std::size_t textLength, bool longText) {
+  uint32_t roll = random.Below(ROLLS);
+  if (longText && !CopiesFromText(KindOfRoll(roll)) && random.OneIn(3))
+    roll = FIRST_ROLLS[PLANTED] + random.Below(CASE_KINDS[PLANTED].weight);
+  if (longText && KindOfRoll(roll) == PLANTED && roll - FIRST_ROLLS[PLANTED] >= CASE_KINDS[PLANTED].weight / 2 &&
+      random.OneIn(4))
+    roll = FIRST_ROLLS[NEAR_MISS] + random.Below(CASE_KINDS[NEAR_MISS].weight);
+  const std::size_t kind = KindOfRoll(roll);
+  return textLength == 0 && CopiesFromText(kind) ? RANDOM_PATTERN : kind;
+}
 
 TAlphabet PickAlphabet(TFuzzRandom& random) {
   TAlphabet alphabet;
@@ -52,112 +102,6 @@ TAlphabet PickAlphabet(TFuzzRandom& random) {
     alphabet.letters[i] = letter;
   }
   return alphabet;
-}
-
-// One of the first count classes, by their weights.
-std::size_t PickClass(TFuzzRandom& random, std::span<const TLengthClass> classes, std::size_t count) {
-  uint32_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += classes[i].weight;
-  uint32_t roll = random.Below(total);
-  for (std::size_t i = 0;; ++i) {
-    if (roll < classes[i].weight || i + 1 == count) return i;
-    roll -= classes[i].weight;
-  }
-}
-
-// A length of the class: uniform most of the time, else one of its ends or
-// one next to them (a power of two, one below it, one above the last).
-std::size_t LengthIn(TFuzzRandom& random, const TLengthClass& lengthClass) {
-  const auto span = static_cast<uint32_t>(lengthClass.high - lengthClass.low + 1);
-  if (span <= 4 || !random.OneIn(3)) return lengthClass.low + random.Below(span);
-  const std::size_t ends[] = {lengthClass.low, lengthClass.low + 1, lengthClass.high - 1, lengthClass.high};
-  return ends[random.Below(4)];
-}
-
-std::size_t TextLength(TFuzzRandom& random) {
-  return LengthIn(random, TextClasses()[PickClass(random, TextClasses(), TEXT_CLASS_COUNT)]);
-}
-
-// A pattern length from the classes that fit in most (at least 1).
-std::size_t PatternLength(TFuzzRandom& random, std::size_t most) {
-  const auto& classes = PatternClasses();
-  std::size_t fitting = 1;
-  while (fitting < PATTERN_CLASS_COUNT && classes[fitting].low <= most) ++fitting;
-  TLengthClass picked = classes[PickClass(random, classes, fitting)];
-  picked.high = std::max(picked.low, std::min(picked.high, most));
-  return LengthIn(random, picked);
-}
-
-// Eight bytes from each draw: every byte value, or a letter picked by the
-// draw's byte scaled to the alphabet.
-void FillRandom(TFuzzRandom& random, const TAlphabet& alphabet, std::string& out, std::size_t length) {
-  out.resize(length);
-  if (alphabet.count == 0) {
-    for (std::size_t at = 0; at < length; at += 8) {
-      const uint64_t bits = random.Next();
-      std::memcpy(out.data() + at, &bits, std::min<std::size_t>(8, length - at));
-    }
-    return;
-  }
-  for (std::size_t at = 0; at < length; at += 8) {
-    uint64_t bits = random.Next();
-    const std::size_t end = std::min(length, at + 8);
-    for (std::size_t i = at; i < end; ++i, bits >>= 8) {
-      const auto byte = static_cast<uint32_t>(bits & 0xFF);
-      out[i] = static_cast<char>(alphabet.letters[byte * alphabet.count >> 8]);
-    }
-  }
-}
-
-// out made length bytes long by repeating its first block bytes.
-void RepeatBlock(std::string& out, std::size_t block, std::size_t length) {
-  out.resize(length);
-  for (std::size_t done = block; done < length && block > 0;) {
-    const std::size_t copy = std::min(done, length - done);
-    std::memcpy(out.data() + done, out.data(), copy);
-    done += copy;
-  }
-}
-
-// A long text: a short random block repeated, every start almost a match of
-// any pattern of its letters.
-void FillRepeating(TFuzzRandom& random, const TAlphabet& alphabet, std::string& out, std::size_t length) {
-  const std::size_t block = std::min<std::size_t>(length, 1 + random.Below(64));
-  FillRandom(random, alphabet, out, block);
-  RepeatBlock(out, block, length);
-}
-
-// Changes one byte of the pattern, the first, the last or any: a single
-// bit half the time, another letter of the alphabet otherwise.
-TPlantPlace MakeNearMiss(TFuzzRandom& random, const TAlphabet& alphabet, std::string& pattern) {
-  const auto last = static_cast<uint32_t>(pattern.size() - 1);
-  const uint32_t where = random.Below(4);
-  const uint32_t at = where == 0 ? 0 : where == 1 ? last : random.Below(last + 1);
-  char& victim = pattern[at];
-  if (random.OneIn(2) || alphabet.count == 1) {
-    victim = static_cast<char>(victim ^ (1u << random.Below(8)));
-  } else {
-    const char before = victim;
-    while (victim == before) victim = static_cast<char>(alphabet.Pick(random));
-  }
-  return at == 0 ? TPlantPlace::First : at == last ? TPlantPlace::Last : TPlantPlace::Anywhere;
-}
-
-// A text made of one short prefix repeated, and a pattern of that prefix
-// repeated and ended by another letter: every start looks like a match
-// until late. Half the time the pattern is planted at the end.
-void MakeRepeatedPrefix(TFuzzRandom& random, const TAlphabet& alphabet, std::string& pattern, std::string& text,
-                        std::size_t length) {
-  std::string prefix;
-  FillRandom(random, alphabet, prefix, 1 + random.Below(4));
-  text = prefix;
-  RepeatBlock(text, prefix.size(), length);
-  pattern.clear();
-  const uint32_t repeats = 1 + random.Below(8);
-  for (uint32_t i = 0; i < repeats; ++i) pattern += prefix;
-  pattern += static_cast<char>(alphabet.Pick(random));
-  if (random.OneIn(2) && pattern.size() <= text.size())
-    text.replace(text.size() - pattern.size(), pattern.size(), pattern);
 }
 
 // A long text gets an Offset that lets the search run through it 4 times
@@ -217,71 +161,27 @@ uint64_t TFuzzRandom::Next() {
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
 }
 
+const std::array<TCaseKind, CASE_KIND_COUNT>& CaseKinds() { return CASE_KINDS; }
+
+const char* CaseKindName(uint8_t kind) { return kind < CASE_KIND_COUNT ? CASE_KINDS[kind].name : ""; }
+
 TCaseLabel TCaseGenerator::Generate(uint64_t index, TFuzzCase& fuzzCase) const {
   TFuzzRandom random(Mix(seed_ ^ Mix(index + 1)));
-  std::size_t m = TextLength(random);
+  const std::size_t m = TextLength(random);
   const bool longText = m > LONG_TEXT;
   // Long texts mostly of every byte value, where a planted match is the
   // only one however deep it lies.
   const TAlphabet alphabet = longText && !random.OneIn(4) ? TAlphabet{} : PickAlphabet(random);
-  std::string& text = fuzzCase.text;
-  std::string& pattern = fuzzCase.pattern;
   TCaseLabel label;
-  // Kinds 0-5 plant a match, 6-9 a near-miss. A long text, which costs
-  // what hundreds of short ones do, mostly plants one: 5 in 10 a match
-  // and 2 in 10 a near-miss.
-  uint32_t kind = random.Below(20);
-  if (longText && kind >= 10 && random.OneIn(3)) kind = random.Below(6);
-  if (longText && kind < 6 && kind >= 3 && random.OneIn(4)) kind = 6 + random.Below(4);
-  if (m == 0 && kind < 10) kind = 12;
-  std::size_t n = 0;
-  if (kind < 10) {
-    n = PatternLength(random, m);
-    // Right around the starts from which a vector loop reads two streams.
-    if (m >= TWO_STREAM_STARTS / 2 && m < 2 * TWO_STREAM_STARTS && random.OneIn(4))
-      m = TWO_STREAM_STARTS + n - 2 + random.Below(3);
-  }
-  if (longText && random.OneIn(4))
-    FillRepeating(random, alphabet, text, m);
-  else
-    FillRandom(random, alphabet, text, m);
-
+  const std::size_t kind = PickKind(random, m, longText);
+  label.kind = static_cast<uint8_t>(kind);
   fuzzCase.samePointer = false;
-  std::size_t plantedAt = 1;
-  if (kind < 10) {
-    // A planted match at the first, the last or any start; often a near-miss.
-    // A long text's tail loop is worth a planted match at the last start
-    // more often.
-    const uint32_t where = longText && random.OneIn(3) ? 1 : random.Below(4);
-    const std::size_t start = where == 0 ? 0 : where == 1 ? m - n : random.Below(static_cast<uint32_t>(m - n + 1));
-    label.place = where == 0 ? TPlantPlace::First : where == 1 ? TPlantPlace::Last : TPlantPlace::Anywhere;
-    pattern.assign(text, start, n);
-    plantedAt = start + 1;
-    label.kind = TCaseKind::Planted;
-    if (kind >= 6) {
-      label.kind = TCaseKind::NearMiss;
-      label.changed = MakeNearMiss(random, alphabet, pattern);
-    }
-  } else if (kind < 12) {
-    label.kind = TCaseKind::RepeatedPrefix;
-    MakeRepeatedPrefix(random, alphabet, pattern, text, m);
-  } else if (kind < 17) {
-    label.kind = TCaseKind::RandomPattern;
-    const std::size_t length = PatternLength(random, std::max<std::size_t>(m, 16));
-    FillRandom(random, alphabet, pattern, random.OneIn(2) ? length % 5 : length);
-  } else if (kind == 17) {
-    label.kind = TCaseKind::LongerPattern;
-    FillRandom(random, alphabet, pattern, m + 1 + random.Below(4));
-  } else if (kind == 18) {
-    label.kind = TCaseKind::SamePointer;
-    pattern = text;
-    fuzzCase.samePointer = true;
-  } else {
-    label.kind = TCaseKind::EmptyPattern;
-    pattern.clear();
-  }
+  TCaseDraft draft{random, alphabet, m, longText, fuzzCase, label};
+  CASE_KINDS[kind].make(draft);
+  const std::string& text = fuzzCase.text;
+  const std::string& pattern = fuzzCase.pattern;
   label.textClass = static_cast<uint8_t>(TextClassOf(text.size()));
-  fuzzCase.Offset = PickOffset(random, text.size(), pattern.size(), plantedAt, longText);
+  fuzzCase.Offset = PickOffset(random, text.size(), pattern.size(), draft.plantedAt, longText);
   fuzzCase.patternPlacement = PickPlacement(random, pattern);
   fuzzCase.textPlacement = PickPlacement(random, pattern);
   if (fuzzCase.samePointer) fuzzCase.patternPlacement = fuzzCase.textPlacement;

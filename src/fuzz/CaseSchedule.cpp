@@ -1,6 +1,5 @@
 #include "fuzz/CaseSchedule.h"
 
-
 namespace quarvel::fuzz {
 namespace {
 
@@ -64,19 +63,6 @@ std::size_t TextClassOf(std::size_t length) {
   for (std::size_t i = 0; i < TEXT_CLASS_COUNT; ++i)
     if (length <= TEXT_CLASSES[i].high) return i;
   return TEXT_CLASS_COUNT - 1;
-}
-
-const char* CaseKindName(TCaseKind kind) {
-  switch (kind) {
-    case TCaseKind::Planted: return "planted";
-    case TCaseKind::NearMiss: return "near_miss";
-    case TCaseKind::RepeatedPrefix: return "repeated_prefix";
-    case TCaseKind::RandomPattern: return "random_pattern";
-    case TCaseKind::LongerPattern: return "longer_pattern";
-    case TCaseKind::SamePointer: return "same_pointer";
-    case TCaseKind::EmptyPattern: return "empty_pattern";
-  }
-  return "";
 }
 
 const char* PlantPlaceName(TPlantPlace place) {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/CaseKinds.h"
+
 namespace quarvel::fuzz {
 
 struct TLengthClass {
@@ -42,30 +44,19 @@ std::string ClassName(const TLengthClass& lengthClass);
 // The class of a text length (lengths past the last class count in it).
 std::size_t TextClassOf(std::size_t length);
 
-enum class TCaseKind : uint8_t {
-  Planted,         // the pattern copied from the text
-  NearMiss,        // a planted pattern with one byte changed
-  RepeatedPrefix,  // a prefix repeated in the text and, ended otherwise, in the pattern
-  RandomPattern,   // a pattern of the alphabet, unrelated to the text
-  LongerPattern,   // a pattern longer than the text
-  SamePointer,     // one pointer for both strings
-  EmptyPattern,
-};
-inline constexpr std::size_t CASE_KIND_COUNT = 7;
-
 // Where a planted pattern, or a near-miss's, was copied from, and which
 // byte a near-miss changed.
 enum class TPlantPlace : uint8_t { None, First, Last, Anywhere };
 
 struct TCaseLabel {
-  TCaseKind kind = TCaseKind::RandomPattern;
+  uint8_t kind = 0;  // its row of CaseKinds()
   TPlantPlace place = TPlantPlace::None;   // the start the pattern came from
   TPlantPlace changed = TPlantPlace::None;  // a near-miss's changed byte: the first, the last or another
   uint8_t textClass = 0;
 };
 
 // "near_miss", "first", ... as files and reports write them.
-const char* CaseKindName(TCaseKind kind);
+const char* CaseKindName(uint8_t kind);
 const char* PlantPlaceName(TPlantPlace place);
 
 // How many cases of a run fell in each text class.

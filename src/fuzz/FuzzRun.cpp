@@ -33,10 +33,14 @@ TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, c
   return result;
 }
 
-void CountClass(TClassCounts& counts, const TCaseLabel& label) { ++counts[label.textClass]; }
+void TCaseCounts::Count(const TCaseLabel& label) {
+  ++textClasses[label.textClass];
+  ++kinds[label.kind];
+}
 
-void AddCounts(TClassCounts& total, const TClassCounts& part) {
-  for (std::size_t i = 0; i < total.size(); ++i) total[i] += part[i];
+void TCaseCounts::Add(const TCaseCounts& part) {
+  for (std::size_t i = 0; i < textClasses.size(); ++i) textClasses[i] += part.textClasses[i];
+  for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] += part.kinds[i];
 }
 
 TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, const TFuzzOptions& options) {
@@ -45,20 +49,20 @@ TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, c
   std::mutex lock;
   std::optional<std::pair<TFuzzCase, TCaseFailure>> first;
   TCaseLabel firstLabel;
-  TClassCounts counts{};
+  TCaseCounts counts;
   const auto start = std::chrono::steady_clock::now();
   RunWorkers(
       sweep.Jobs(),
       [&](unsigned worker) {
         TCaseArena arena;
         TFuzzCase fuzzCase;
-        TClassCounts workerCounts{};
+        TCaseCounts workerCounts;
         uint64_t firstCase = 0, count = 0;
         for (uint64_t n = 0; sweep.Chunk(worker, n, firstCase, count); ++n) {
           uint64_t done = 0;
           for (; done < count; ++done) {
             const TCaseLabel label = generator.Generate(firstCase + done, fuzzCase);
-            CountClass(workerCounts, label);
+            workerCounts.Count(label);
             std::optional<TCaseFailure> failure = CheckCase(candidate, reference, arena, fuzzCase);
             if (!failure) continue;
             const std::lock_guard<std::mutex> guard(lock);
@@ -74,7 +78,7 @@ TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, c
           if (done < count) break;
         }
         const std::lock_guard<std::mutex> guard(lock);
-        AddCounts(counts, workerCounts);
+        counts.Add(workerCounts);
       },
       [&] {
         if (options.progress) options.progress(sweep.CheckedSoFar());
@@ -82,7 +86,7 @@ TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, c
   TFuzzOutcome outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.cases = sweep.CheckedSoFar();
-  outcome.textClasses = counts;
+  outcome.counts = counts;
   if (first) {
     outcome.failure = ShrinkFailure(candidate, reference, first->first, first->second, sweep.FirstFailure());
     outcome.failure->label = firstLabel;

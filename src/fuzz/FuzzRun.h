@@ -29,6 +29,16 @@ struct TFuzzOptions {
   std::function<void(uint64_t checked)> progress;
 };
 
+// How many cases fell in each text length class and were of each kind.
+struct TCaseCounts {
+  TClassCounts textClasses{};
+  TKindCounts kinds{};
+
+  void Count(const TCaseLabel& label);
+  // The counts of one worker added to a run's.
+  void Add(const TCaseCounts& part);
+};
+
 struct TFuzzFailure {
   TFuzzCase fuzzCase;    // the smallest case found that fails the same way
   TCaseFailure failure;  // how it fails
@@ -40,7 +50,7 @@ struct TFuzzFailure {
 
 struct TFuzzOutcome {
   uint64_t cases = 0;  // cases checked
-  TClassCounts textClasses{};  // of those, how many in each text length class
+  TCaseCounts counts;  // of those, how many in each text length class and of each kind
   double seconds = 0;  // the time they took, shrinking left out
   std::optional<TFuzzFailure> failure;
 };
@@ -53,11 +63,6 @@ std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunctio
 // Shrinks a failing case: each step must fail with the same kind of check.
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
                            const TCaseFailure& failure, uint64_t caseNumber);
-
-// Adds one to the class of each case's text; the counts of one worker
-// added to a run's.
-void CountClass(TClassCounts& counts, const TCaseLabel& label);
-void AddCounts(TClassCounts& total, const TClassCounts& part);
 
 TFuzzOutcome FuzzCandidate(TPosExFunction candidate, TPosExFunction reference, const TFuzzOptions& options);
 

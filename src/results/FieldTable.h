@@ -255,6 +255,11 @@ void ReadValue(const TReadJson& json, T& value, const TPlace& place) {
     if (!json.is_number()) WrongType<T>(json, place);
     value = json.get<T>();
   } else if constexpr (requires { value.has_value(); *value; }) {
+    // null in a list of optional values (a comparison's missing cell)
+    if (json.is_null()) {
+      value.reset();
+      return;
+    }
     value.emplace();
     ReadValue(json, *value, place);
   } else if constexpr (requires { value.first; value.second; }) {

@@ -53,6 +53,7 @@ struct TFuzzEntry {
   uint64_t cases = 0;
   double seconds = 0, casesPerSecond = 0;
   TKeyed<uint64_t> textClasses;  // the cases of each text length class, by its name
+  TKeyed<uint64_t> caseKinds;    // the cases of each kind, by its name
   std::optional<TFuzzFailureFields> failure;
   std::optional<std::string> replayCommand;  // the run that finds the failure again
 };
@@ -121,6 +122,7 @@ struct TFieldsOf<TFuzzEntry> {
       Field("seconds", &T::seconds),
       Field("cases_per_second", &T::casesPerSecond),
       Field("text_classes", &T::textClasses),
+      Field("case_kinds", &T::caseKinds),
       Field("failure", &T::failure),
       Field("replay_command", &T::replayCommand),
   };

@@ -12,6 +12,14 @@
 #include "stats/ShuffledOrder.h"
 
 namespace quarvel::sweep {
+
+// A contestant of a side as its rounds go.
+struct TSweepRunning {
+  TSweepContestantTimes* times;
+  bool checked;  // the read loop's result means nothing
+  uint64_t callsPerBatch = 0;
+};
+
 namespace {
 
 // A contestant's first batch brings its code and the cell into the state
@@ -51,9 +59,11 @@ double TimeCalls(TPosExFunction function, TSweepCell& cell, uint64_t count) {
   return static_cast<double>(end - start);
 }
 
-std::string CellText(const TSweepCell& cell) {
-  return SizeText(cell.size) + ", " + KindName(cell.kind) + ", " + StateName(cell.state);
+std::string CellText(std::size_t size, TPatternKind kind, TTextState state) {
+  return SizeText(size) + ", " + KindName(kind) + ", " + StateName(state);
 }
+
+std::string CellText(const TSweepCell& cell) { return CellText(cell.size, cell.kind, cell.state); }
 
 // Every checked call's result against the one the generator planted; the
 // first wrong one as a failure.
@@ -67,12 +77,6 @@ std::optional<std::string> WrongResult(TPosExFunction function, const TSweepCell
   return std::nullopt;
 }
 
-struct TRunning {
-  TSweepContestantTimes* times;
-  bool checked;  // the read loop's result means nothing
-  uint64_t callsPerBatch = 0;
-};
-
 // Doubles the calls until a batch lasts CALIBRATION_SHARE of the target,
 // then scales to the target.
 uint64_t Calibrate(TPosExFunction function, TSweepCell& cell, double batchNs) {
@@ -84,12 +88,13 @@ uint64_t Calibrate(TPosExFunction function, TSweepCell& cell, double batchNs) {
   }
 }
 
-void Fail(TRunning& running, const std::string& why) { running.times->failure = why; }
+void Fail(TSweepRunning& running, const std::string& why) { running.times->failure = why; }
 
-void MeasureCell(TSweepCell& cell, std::vector<TRunning>& running, const TSweepOptions& options,
-                 stats::TShuffledOrder& shuffle) {
+// Checks every contestant still running on the cell and finds its batch
+// length; a wrong result or a fault fails it.
+void CalibrateCell(TSweepCell& cell, std::vector<TSweepRunning>& running, const TSweepOptions& options) {
   const double batchNs = options.batchSeconds * 1e9;
-  for (TRunning& r : running) {
+  for (TSweepRunning& r : running) {
     if (r.times->failure) continue;
     try {
       if (r.checked) {
@@ -107,18 +112,21 @@ void MeasureCell(TSweepCell& cell, std::vector<TRunning>& running, const TSweepO
     const double bytesPerCall = r.checked ? cell.bytesPerCall : static_cast<double>(cell.size);
     r.times->cells.push_back({{cell.size, cell.kind, cell.state, bytesPerCall, cell.footprintBytes}, {}});
   }
-  for (unsigned repetition = 0; repetition < options.repetitions; ++repetition)
-    for (std::size_t position : shuffle.Next(running.size())) {
-      TRunning& r = running[position];
-      if (r.times->failure) continue;
-      try {
-        const double ns = TimeCalls(r.times->contestant.function, cell, r.callsPerBatch);
-        r.times->cells.back().nsPerCall.push_back(ns / static_cast<double>(r.callsPerBatch));
-      } catch (const platform::CandidateFault& fault) {
-        r.times->cells.pop_back();
-        Fail(r, std::string(fault.what()) + " (" + CellText(cell) + ")");
-      }
+}
+
+// One timed batch of every contestant still running, in the shuffle's order.
+void TimeOneRound(TSweepCell& cell, std::vector<TSweepRunning>& running, stats::TShuffledOrder& shuffle) {
+  for (std::size_t position : shuffle.Next(running.size())) {
+    TSweepRunning& r = running[position];
+    if (r.times->failure) continue;
+    try {
+      const double ns = TimeCalls(r.times->contestant.function, cell, r.callsPerBatch);
+      r.times->cells.back().nsPerCall.push_back(ns / static_cast<double>(r.callsPerBatch));
+    } catch (const platform::CandidateFault& fault) {
+      r.times->cells.pop_back();
+      Fail(r, std::string(fault.what()) + " (" + CellText(cell) + ")");
     }
+  }
 }
 
 // The cell just timed of the read loop with the lowest median time there,
@@ -139,45 +147,97 @@ std::optional<TSweepCellTimes> FastestReadLoop(const std::vector<TSweepContestan
 
 }  // namespace
 
-TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
-                         const TSweepProgress& progress) {
-  if (options.repetitions == 0) throw std::invalid_argument("a sweep needs at least one repetition");
-  const std::vector<TReadLoop> readLoops = RunnableReadLoops();
+std::size_t CellCount(const TSweepOptions& options) {
+  return options.sizes.size() * std::size(PATTERN_KINDS) * std::size(TEXT_STATES);
+}
+
+struct TSweepSide::TState {
+  TSweepOptions options;
   TSweepTimes times;
-  times.options = options;
-  times.readLoopLoads = readLoops.front().loads;
-  times.readLoop.contestant = {READ_BANDWIDTH_NAME, nullptr, "read_bandwidth"};
   std::vector<TSweepContestantTimes> loopTimes;
-  for (const TReadLoop& loop : readLoops) {
-    times.readLoopNames.push_back(loop.name);
-    loopTimes.push_back({{loop.name, loop.function, "read_bandwidth"}, {}, std::nullopt});
+  std::vector<TSweepRunning> running;
+  stats::TShuffledOrder shuffle;
+  std::optional<TSweepCell> cell;
+};
+
+TSweepSide::TSweepSide(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
+                       bool withReadLoops)
+    : state_(new TState{options, {}, {}, {}, stats::TShuffledOrder(options.seed), std::nullopt}) {
+  if (options.repetitions == 0) throw std::invalid_argument("a sweep needs at least one repetition");
+  TSweepTimes& times = state_->times;
+  times.options = options;
+  if (withReadLoops) {
+    const std::vector<TReadLoop> readLoops = RunnableReadLoops();
+    times.readLoopLoads = readLoops.front().loads;
+    times.readLoop.contestant = {READ_BANDWIDTH_NAME, nullptr, "read_bandwidth"};
+    for (const TReadLoop& loop : readLoops) {
+      times.readLoopNames.push_back(loop.name);
+      state_->loopTimes.push_back({{loop.name, loop.function, "read_bandwidth"}, {}, std::nullopt});
+    }
   }
   for (const TSweepContestant& contestant : contestants) times.contestants.push_back({contestant, {}, std::nullopt});
 
   // Every read loop takes part in the cell's shuffled rounds like a
   // contestant, so that the ceiling's round r and a contestant's ran
   // together.
-  std::vector<TRunning> running;
-  for (TSweepContestantTimes& loop : loopTimes) running.push_back({&loop, false});
-  for (TSweepContestantTimes& contestant : times.contestants) running.push_back({&contestant, true});
+  for (TSweepContestantTimes& loop : state_->loopTimes) state_->running.push_back({&loop, false});
+  for (TSweepContestantTimes& contestant : times.contestants) state_->running.push_back({&contestant, true});
+}
 
-  stats::TShuffledOrder shuffle(options.seed);
-  const std::size_t total = options.sizes.size() * std::size(PATTERN_KINDS) * std::size(TEXT_STATES);
-  std::size_t done = 0;
-  for (std::size_t size : options.sizes)
-    for (TPatternKind kind : PATTERN_KINDS)
-      for (TTextState state : TEXT_STATES) {
-        // The same texts in every state of a size and kind; the cells of
-        // other sizes and kinds differ.
-        const uint64_t seed = TEXT_SEED ^ (size * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(kind) << 56);
-        TSweepCell cell = BuildCell(size, kind, state, seed, options.coldBytes);
-        if (progress) progress(done, total, CellText(cell));
-        ++done;
-        MeasureCell(cell, running, options, shuffle);
-        if (std::optional<TSweepCellTimes> ceiling = FastestReadLoop(loopTimes))
-          times.readLoop.cells.push_back(std::move(*ceiling));
-      }
-  return times;
+TSweepSide::~TSweepSide() = default;
+
+namespace {
+
+// Cell `index` of the sweep order: sizes outermost, then kinds, then states.
+struct TCellPlace {
+  std::size_t size;
+  TPatternKind kind;
+  TTextState state;
+};
+
+TCellPlace CellAt(const TSweepOptions& options, std::size_t index) {
+  const std::size_t states = std::size(TEXT_STATES), kinds = std::size(PATTERN_KINDS);
+  return {options.sizes.at(index / (states * kinds)), PATTERN_KINDS[index / states % kinds], TEXT_STATES[index % states]};
+}
+
+}  // namespace
+
+std::string TSweepSide::CellName(std::size_t index) const {
+  const TCellPlace place = CellAt(state_->options, index);
+  return CellText(place.size, place.kind, place.state);
+}
+
+void TSweepSide::BeginCell(std::size_t index) {
+  const TCellPlace place = CellAt(state_->options, index);
+  // The same texts in every state of a size and kind; the cells of other
+  // sizes and kinds differ.
+  const uint64_t seed = TEXT_SEED ^ (place.size * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(place.kind) << 56);
+  state_->cell.reset();  // the last cell's memory goes before the next one's is taken
+  state_->cell.emplace(BuildCell(place.size, place.kind, place.state, seed, state_->options.coldBytes));
+  CalibrateCell(*state_->cell, state_->running, state_->options);
+}
+
+void TSweepSide::TimeRound() { TimeOneRound(state_->cell.value(), state_->running, state_->shuffle); }
+
+void TSweepSide::EndCell() {
+  if (std::optional<TSweepCellTimes> ceiling = FastestReadLoop(state_->loopTimes))
+    state_->times.readLoop.cells.push_back(std::move(*ceiling));
+  state_->cell.reset();
+}
+
+const TSweepTimes& TSweepSide::Times() const { return state_->times; }
+
+TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
+                         const TSweepProgress& progress) {
+  TSweepSide side(contestants, options, true);
+  const std::size_t total = CellCount(options);
+  for (std::size_t done = 0; done < total; ++done) {
+    if (progress) progress(done, total, side.CellName(done));
+    side.BeginCell(done);
+    for (unsigned repetition = 0; repetition < options.repetitions; ++repetition) side.TimeRound();
+    side.EndCell();
+  }
+  return side.Times();
 }
 
 }  // namespace quarvel::sweep

@@ -1,11 +1,14 @@
 // The size sweep: every contestant, and the read loop beside them, timed on
 // every cell (size, pattern kind, state) with the same calls, in a fresh
 // random order of contestants per repetition. The caller pins the thread.
+// The same sweep in steps (TSweepSide) lets two processes take turns on
+// the same cells, one round of each at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,5 +74,39 @@ using TSweepProgress = std::function<void(std::size_t done, std::size_t total, c
 
 TSweepTimes RunSizeSweep(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
                          const TSweepProgress& progress = {});
+
+// The cells of a sweep: every size, kind and state.
+std::size_t CellCount(const TSweepOptions& options);
+
+// One side of a sweep, cell by cell and round by round: what RunSizeSweep
+// does in one go, in steps. Two sides given the same options build the same
+// cells in the same order, so that round r of a cell on one side can run
+// right before or after round r of that cell on the other.
+class TSweepSide {
+ public:
+  // withReadLoops: the read loops take part in every round and each cell's
+  // fastest sets the ceiling (Times().readLoop); without them the side times
+  // its contestants only.
+  TSweepSide(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options, bool withReadLoops);
+  ~TSweepSide();
+  TSweepSide(const TSweepSide&) = delete;
+  TSweepSide& operator=(const TSweepSide&) = delete;
+
+  // "4 KiB, first_absent, warm": cell `index` of the sweep order.
+  std::string CellName(std::size_t index) const;
+  // Builds cell `index`, checks every contestant's results there (a wrong
+  // one or a fault fails it) and finds how many calls fill its batches.
+  void BeginCell(std::size_t index);
+  // One timed batch of every contestant still running, in a fresh random order.
+  void TimeRound();
+  // The end of the cell's rounds: its ceiling, with read loops.
+  void EndCell();
+
+  const TSweepTimes& Times() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 }  // namespace quarvel::sweep

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -779,6 +780,42 @@ TEST(CandidateProgram, HostileCandidatesFailEveryBenchmarkWithTheCheckThatCaught
     arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", Fixture("uses_the_c_library")});
     const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
     EXPECT_EQ(run.exitCode, 0) << bench.back() << ": " << run.err;
+  }
+}
+
+// A thread that a candidate's start-up code leaves spinning cannot slow the
+// program's own contestants in a sweep: they are timed in a process the
+// candidate does not run in, while the candidate's process is held still.
+// The built-in entry's and the read bandwidth's figures beside the spinning
+// candidate against those beside a plain one, over every cell (a generous
+// bound: the machine may be loaded; sharing the processor would halve them).
+TEST(CandidateProgram, ACandidatesSpinningThreadDoesNotSlowTheProgramsOwnContestantsInASweep) {
+  using TRates = std::map<std::string, std::map<std::string, double>>;  // contestant, cell: GB/s
+  const auto sweep = [](const std::string& candidate) {
+    // Batches long enough that a thread sharing the processor takes a
+    // part of each, as the scheduler's slices are a few milliseconds long.
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--sweep", "PosEx_RTLFixed", "--min-size", "4K",
+                                                     "--max-size", "4K", "--batch", "0.01", "--seed", "1", "--quiet",
+                                                     "--format", "json", "--candidate", candidate});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    TRates rates;
+    if (run.exitCode != 0) return rates;
+    for (const nlohmann::json& entry : Entries(run))
+      for (const nlohmann::json& row : entry["rows"])
+        rates[entry["role"] == "read_bandwidth" ? "read bandwidth" : entry["name"].get<std::string>()]
+             [row["size_bytes"].dump() + " " + row["kind"].get<std::string>() + " " + row["state"].get<std::string>()] =
+                 row["gigabytes_per_second"]["median"].get<double>();
+    return rates;
+  };
+  const TRates spinning = sweep(Fixture("spins_beside_its_calls"));
+  const TRates plain = sweep(Example("naive"));
+  for (const char* name : {"PosEx_RTLFixed", "read bandwidth"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(spinning.count(name) && plain.count(name));
+    ASSERT_EQ(spinning.at(name).size(), plain.at(name).size());
+    double logRatios = 0;
+    for (const auto& [cell, rate] : plain.at(name)) logRatios += std::log(spinning.at(name).at(cell) / rate);
+    EXPECT_GT(std::exp(logRatios / static_cast<double>(plain.at(name).size())), 0.7);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -11,11 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "external/ChildProcess.h"
@@ -260,6 +264,43 @@ TEST(ChildProcess, TheWorkCannotReachIntoTheCallersMemory) {
   if (run.numbers[0] == SAME_NAMESPACE) GTEST_SKIP() << "this system gives the child no user namespace of its own";
   EXPECT_EQ(run.numbers[0], 0u) << "1: memory written, 2: traced, 4: /proc/<pid>/mem opened";
   EXPECT_EQ(callerValue, 42);
+}
+
+// A held child does nothing, whatever threads it runs, until it is let go;
+// a child that has ended cannot be held.
+TEST(ChildProcess, AHeldChildStandsStillUntilItIsLetGo) {
+  void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  auto* counter = new (page) std::atomic<uint64_t>(0);
+  TChildHold hold;
+  bool stoodStill = false, wentOn = false;
+  const TChildEnd end = RunInChild(
+      [&](TReportChannel& channel) {
+        std::thread spinner([&] {
+          for (;;) counter->fetch_add(1, std::memory_order_relaxed);
+        });
+        spinner.detach();
+        Report(channel, 1);
+        // Ends once the caller has seen the counter move again after the hold.
+        while (counter->load() < (uint64_t{1} << 62)) std::this_thread::yield();
+      },
+      20s,
+      [&](const TMessage&) {
+        ASSERT_TRUE(hold.Stop());
+        const uint64_t held = counter->load();
+        std::this_thread::sleep_for(50ms);
+        stoodStill = counter->load() == held;
+        hold.Resume();
+        while (counter->load() == held) std::this_thread::yield();
+        wentOn = true;
+        counter->store(uint64_t{1} << 62);
+      },
+      {}, &hold);
+  EXPECT_EQ(end.kind, TKind::Finished) << DescribeEnd(end);
+  EXPECT_TRUE(stoodStill);
+  EXPECT_TRUE(wentOn);
+  EXPECT_FALSE(hold.Stop());  // detached once the child is gone
+  ::munmap(page, 4096);
 }
 
 TEST(ReportPayload, ReadsBackWhatWasWrittenAndRejectsShortOrLongPayloads) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "candidates/CandidateTable.h"
 #include "fuzz/CaseGenerator.h"
@@ -111,7 +112,7 @@ TEST(LengthClassFaults, TheDefaultRunReachesEveryClassOften) {
   for (uint64_t i = 0; i < DEFAULT_FUZZ_CASES; ++i) {
     const TCaseLabel label = generator.Generate(i, c);
     ++counts[label.textClass];
-    if (label.kind == TCaseKind::Planted && c.pattern.size() > 1024) ++longPatterns;
+    if (CaseKindName(label.kind) == std::string_view("planted") && c.pattern.size() > 1024) ++longPatterns;
   }
   for (std::size_t k = 0; k < TEXT_CLASS_COUNT; ++k)
     EXPECT_GE(counts[k], 8u) << "texts of " << ClassName(TextClasses()[k]);

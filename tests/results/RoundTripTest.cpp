@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "results/BenchDocument.h"
+#include "results/ComparisonDocument.h"
 #include "results/FuzzDocument.h"
 #include "results/ResultDocument.h"
 #include "results/StoreDocuments.h"
@@ -125,6 +126,7 @@ TEST(RoundTrip, AFuzzRunAndTheCaseItSaved) {
                              {false, counted, {"null", "inside", 0, 0, -1}},
                              18446744073709551615u, 12, 40, 900, 31, TGeneratedFields{"planted", "last", "none", "1"}};
   TFuzzEntry entry{1, "PosEx_Vell_IA32_6_a", "0", "Failed", 200, 0.02, 9911.0, {{{"0", 3}, {"1", 6}, {"2", 6}}},
+                   {{{"planted", 9}, {"near_miss", 6}}},
                    failure, "quarvel-cli fuzz PosEx_Vell_IA32_6_a --seed 5 --cases 13"};
   ExpectEntriesRoundTrip(TDocumentKind::Fuzz, ContextWith(TFuzzContext{5, 1}), std::vector{entry});
   const std::vector<TSavedCase> saved = ReadSavedCases(
@@ -141,6 +143,50 @@ TEST(RoundTrip, AFuzzRunAndTheCaseItSaved) {
   ASSERT_EQ(alone.size(), 1u);
   EXPECT_EQ(alone[0].fuzzCase.text, "a");
   EXPECT_EQ(alone[0].caseNumber, 12u);
+}
+
+TEST(RoundTrip, AComparisonWithItsGateMissingCellsAndTheRowOfMeans) {
+  const TComparedCellFields first{10.0, 9.9, 10.1, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  {"10.000", "-", "", ""}};
+  const TComparedCellFields slower{20.0, 19.8, 20.2, 1.05, 1.046, 1.053, "slower",
+                                   {"20.000", "1.050", "1.046 - 1.053", "slower beyond doubt by 5.0% (4.6 - 5.3%)"}};
+  const TComparedCellFields scored{38.0, std::nullopt, std::nullopt, 0.5, std::nullopt, std::nullopt, std::nullopt,
+                                   {"38", "0.500", "", ""}};
+  const std::vector<TComparedRowFields> rows{{"slowed", {"slowed"}, false, {first, slower}},
+                                             {"gone", {"gone"}, false, {scored, std::nullopt}}};
+  const TMeanRowFields mean{"geometric mean", {"geometric mean"}, true,
+                            {{0, std::nullopt, std::nullopt, std::nullopt, {"0 entries", "-", ""}},
+                             {1, 1.05, 1.046, 1.053, {"1 entry", "1.050", "1.046 - 1.053"}}}};
+  const TComparisonContext files{{{"old.json", "1.6.4", "AMD EPYC", "median_ns_per_call", "ratio_to_baseline",
+                                   "the geometric mean of 2 entries", 2},
+                                  {"new.json", "unknown", "unknown", "median_ns_per_call", "median_ns_per_call",
+                                   std::nullopt, 1}},
+                                 {"new.json lacks 1 entry of old.json (no ratio): gone"}};
+  const TGateContext gate{1.03, {{"slowed", "new.json", 1.05, 1.046, 1.053}},
+                          {{"gone", "new.json", "missing"}, {std::nullopt, "empty.json", "no entries"}}};
+  TJson entries = ValueJson(rows);
+  entries.push_back(ObjectJson(mean));
+  const std::string text = DocumentText(TDocumentKind::Comparison, ContextWith(files, gate), entries);
+  const TComparisonDocument read = ReadComparisonDocument(Read(TDocumentKind::Comparison, text));
+  ASSERT_TRUE(read.gate && read.mean);
+  TJson again = ValueJson(read.rows);
+  again.push_back(ObjectJson(*read.mean));
+  EXPECT_EQ(DocumentText(TDocumentKind::Comparison, ContextWith(read.comparison, *read.gate), again), text);
+  EXPECT_FALSE(read.rows[1].files[1].has_value()) << "missing in the second file";
+
+  // Without a limit there is no gate; a row must have a cell a file.
+  const TComparisonDocument ungated = ReadComparisonDocument(
+      Read(TDocumentKind::Comparison, DocumentText(TDocumentKind::Comparison, ContextWith(files), ValueJson(rows))));
+  EXPECT_FALSE(ungated.gate || ungated.mean);
+  TComparedRowFields short_row = rows[0];
+  short_row.files.pop_back();
+  try {
+    ReadComparisonDocument(Read(TDocumentKind::Comparison, DocumentText(TDocumentKind::Comparison, ContextWith(files),
+                                                                        ValueJson(std::vector{short_row}))));
+    ADD_FAILURE() << "a row with one file of two was read";
+  } catch (const TDocumentError& error) {
+    EXPECT_STREQ(error.what(), "r.json: entry 1 (slowed) \"files\" has 1 files; the context describes 2");
+  }
 }
 
 TEST(RoundTrip, TheStoresRankingMachinesAndHistory) {

@@ -74,6 +74,40 @@ TEST(SizeSweep, TimesEveryCellOfEveryContestantAndDropsTheWrongOnes) {
   for (const TSweepRow& row : SweepRows(times.readLoop, times.readLoop)) EXPECT_FALSE(row.shareOfReadBandwidth);
 }
 
+// Two sides given the same options meet the same cells: one with the read
+// loops, one without, taking turns round by round as the program and a
+// candidates' process do. Each round of one pairs with the same round of
+// the other, so the shares come out batch by batch.
+TEST(SizeSweep, TwoSidesTakingTurnsTimeTheSameCellsRoundByRound) {
+  const TSweepOptions options = TinyOptions(64);
+  TSweepSide withLoops({{"memmem", peers::PeerMemmem, "peer"}}, options, true);
+  TSweepSide alone({{"always one", AlwaysOne, "entry"}, {"string_view", peers::PeerStringViewFind, "peer"}}, options, false);
+  for (std::size_t cell = 0; cell < CellCount(options); ++cell) {
+    EXPECT_EQ(withLoops.CellName(cell), alone.CellName(cell));
+    withLoops.BeginCell(cell);
+    alone.BeginCell(cell);
+    for (unsigned round = 0; round < options.repetitions; ++round) {
+      alone.TimeRound();
+      withLoops.TimeRound();
+    }
+    withLoops.EndCell();
+    alone.EndCell();
+  }
+  EXPECT_EQ(withLoops.CellName(1), "16 B, first_absent, cold");
+  EXPECT_TRUE(alone.Times().readLoopNames.empty());
+  EXPECT_TRUE(alone.Times().readLoop.cells.empty());
+  ASSERT_TRUE(alone.Times().contestants[0].failure);  // checked on its side too
+  const TSweepContestantTimes& peer = alone.Times().contestants[1];
+  ASSERT_EQ(peer.cells.size(), CellCount(options));
+  const std::vector<TSweepRow> rows = SweepRows(peer, withLoops.Times().readLoop);
+  ASSERT_EQ(rows.size(), CellCount(options));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].facts.sizeBytes, withLoops.Times().contestants[0].cells[i].facts.sizeBytes);
+    EXPECT_EQ(rows[i].facts.bytesPerCall, withLoops.Times().contestants[0].cells[i].facts.bytesPerCall);
+    EXPECT_TRUE(rows[i].shareOfReadBandwidth);
+  }
+}
+
 // The cold state against the warm one on a text larger than the first
 // caches: reported, not asserted, as a shared machine can make either slow.
 TEST(SizeSweep, ReportsHowMuchSlowerTheColdStateReads) {
