@@ -228,7 +228,7 @@ TEST(PairedRoundsTest, AnEntryWhoseIntervalGotThereIsNotVisitedAgain) {
 
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TPlantedMachine machine;
-  TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
+  TTimeVisit faults = [](bool) { return TSliceTimings{FailedTiming("fault: signal 11")}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
   RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::Thread});
