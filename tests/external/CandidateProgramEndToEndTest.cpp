@@ -349,7 +349,10 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
   };
   const TRow rows[] = {
       // Its start-up code slows the program's clocks to 0.85 of their pace.
-      {Fixture("slows_the_clocks"), "reported .* s of timed runs but used .* s of processor time in them"},
+      // The wall clock is refused where it ran with its processor, the
+      // thread's processor time wherever it ran.
+      {Fixture("slows_the_clocks"),
+       "reported .* s of (timed runs but used .* s of processor time in them|processor time but used .* s in its runs)"},
       // From its 100000th call on, after the check of the inputs.
       {breaks + ":PosEx_ChangesTheSseControlWordLater", "left the SSE control word changed in a timed call"},
       // Only where the known mark of the checking stub is not in rbx.
