@@ -26,6 +26,7 @@
 #include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzReplay.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
 #include "platform/ByteText.h"
@@ -243,51 +244,31 @@ std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   }
 }
 
-fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSavedCase*>& cases) {
-  fuzz::TFuzzOutcome outcome;
-  const auto start = std::chrono::steady_clock::now();
-  for (const TSavedCase* saved : cases) {
-    ++outcome.cases;
-    std::optional<fuzz::TCaseFailure> failure =
-        fuzz::CheckOneCase(candidate, CandidateEntry(0).function, saved->fuzzCase);
-    if (!failure) continue;
-    fuzz::TFuzzFailure found;
-    found.fuzzCase = saved->fuzzCase;
-    found.failure = std::move(*failure);
-    found.caseNumber = saved->caseNumber;
-    found.generatedPatternLength = saved->fuzzCase.pattern.size();
-    found.generatedTextLength = saved->fuzzCase.text.size();
-    outcome.failure = std::move(found);
-    break;
-  }
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return outcome;
-}
+fuzz::TCaseToReplay ToReplay(const TSavedCase& saved) { return {saved.fuzzCase, saved.caseNumber}; }
 
 int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
   const std::vector<TSavedCase> saved = ReadSavedCases(options.replay);
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   const bool chosen = !options.selection.patterns.empty() || options.selection.all;
+  std::vector<fuzz::TCaseToReplay> all;
+  for (const TSavedCase& c : saved) all.push_back(ToReplay(c));
   std::vector<TFuzzResult> results;
   if (!externals.candidates.empty()) {
     // Every saved case on every loaded candidate, each in a child of its own.
-    std::vector<fuzz::TFuzzCase> cases;
-    for (const TSavedCase& c : saved) cases.push_back(c.fuzzCase);
     for (const external::TExternalCandidate& candidate : externals.candidates) {
       external::TExternalFuzz replayed =
-          external::ReplayInChild(candidate, CandidateEntry(0).function, cases, externals.timeout);
+          external::ReplayInChild(candidate, CandidateEntry(0).function, all, externals.timeout);
       results.push_back({std::nullopt, candidate.name, replayed.alignmentDigit, replayed.skipReason,
                          std::move(replayed.outcome)});
     }
   }
   if (chosen) {
     // Every saved case on every selected entry.
-    std::vector<const TSavedCase*> all;
-    for (const TSavedCase& c : saved) all.push_back(&c);
     const TSelection selection = SelectEntries(context.table, options.selection);
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
       const TCandidateUnderTest& entry = selection.entries[i];
-      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {}, Replay(entry.function, all)});
+      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {},
+                         fuzz::ReplayCases(entry.function, CandidateEntry(0).function, all)});
     }
   } else if (externals.candidates.empty()) {
     // Each case on the entry it was found on.
@@ -304,11 +285,12 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
       }
       const TCandidateUnderTest& entry = selection.entries.front();
       results.push_back({selection.indices.front(), entry.name, AlignmentDigit(entry.function), {},
-                         Replay(entry.function, {&c})});
+                         fuzz::ReplayCases(entry.function, CandidateEntry(0).function, {ToReplay(c)})});
     }
   }
   const uint64_t seed = saved.front().seed;
-  const TResultTable table = ResultTable(results, seed, 1);
+  TResultTable table = ResultTable(results, seed, 1);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
@@ -369,11 +351,14 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
       std::vector<std::string> what{"--candidate", options.external.candidates[i]};
       if (options.external.timeoutSeconds != TExternalOptions{}.timeoutSeconds)
         what.insert(what.end(), {"--timeout", ShortestNumber(options.external.timeoutSeconds)});
+      if (options.external.candidateMemory != TExternalOptions{}.candidateMemory)
+        what.insert(what.end(), {"--candidate-memory", std::to_string(options.external.candidateMemory)});
       results.back().replayCommand = ReplayCommand(what, seed, *failure);
     }
   }
   progress.Finish();
-  const TResultTable table = ResultTable(results, seed, jobs);
+  TResultTable table = ResultTable(results, seed, jobs);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
