@@ -1,10 +1,13 @@
 // Checked cases per second of a fuzz run on 1 and on 2 jobs, every check
-// on: the fastest built-in entry in this process against the example
-// candidate loaded in a child, which answers while this process generates
-// the cases, asks the reference and judges the child's observations. Pin
-// it to choose the processors: `taskset -c 3` for one, `taskset -c 3,4`
-// for two. items_per_second is the figure; the loaded one's over the
-// built-in one's, and 2 jobs' over 1 job's, are the ratios to read.
+// on, of one piece of code two ways: a built-in entry in this process, and
+// the same code loaded from a library in a child, which answers while this
+// process generates the cases, asks the reference and judges the child's
+// observations (a thread of this process per job). A run is the default
+// count of cases; each loaded run starts its child and loads the library
+// anew. Pin it to choose the processors: `taskset -c 12` for one,
+// `taskset -c 12,13` for two. items_per_second is the figure; the loaded
+// one's over the built-in one's, and 2 jobs' over 1 job's, are the ratios
+// to read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,14 +23,14 @@ namespace {
 
 using namespace quarvel;
 
-constexpr const char* FASTEST_BUILT_IN = "PosEx_Vell_IA32_7_a";
-constexpr uint64_t CASES = 500000;
+// Built in, and exported by the library QUARVEL_SAME_CODE_LIBRARY.
+constexpr const char* ENTRY = "PosEx_Tarq_IA32_4_a";
 
 fuzz::TFuzzOptions Options(uint64_t seed, int64_t jobs) {
   fuzz::TFuzzOptions options;
   options.seed = seed;
   options.jobs = static_cast<unsigned>(jobs);
-  options.limits.cases = CASES;
+  options.limits.cases = fuzz::DEFAULT_FUZZ_CASES;
   return options;
 }
 
@@ -41,7 +44,7 @@ void Report(benchmark::State& state, uint64_t cases, bool passed) {
 void BM_BuiltInEntry(benchmark::State& state) {
   TPosExFunction entry = nullptr;
   for (const TCandidateEntry& candidate : CandidateEntries())
-    if (candidate.name == FASTEST_BUILT_IN) entry = candidate.function;
+    if (candidate.name == ENTRY) entry = candidate.function;
   if (entry == nullptr) {
     state.SkipWithError("no such built-in entry");
     return;
@@ -57,7 +60,7 @@ void BM_BuiltInEntry(benchmark::State& state) {
 }
 
 void BM_LoadedCandidate(benchmark::State& state) {
-  const external::TExternalCandidate candidate{{QUARVEL_EXAMPLE_CANDIDATE, "PosEx"}, "PosEx"};
+  const external::TExternalCandidate candidate{{QUARVEL_SAME_CODE_LIBRARY, ENTRY}, ENTRY};
   uint64_t cases = 0, seed = 1;
   bool passed = true;
   for (auto _ : state) {

@@ -61,13 +61,15 @@ static_assert(std::size(SUB_BENCHMARK_1_OFFSETS) == workloads::TSubBenchmark1Wor
 static_assert(std::size(SUB_BENCHMARK_2_OFFSETS) == workloads::TSubBenchmark2Workload::CALLS_PER_ENTRY);
 
 int64_t RunSubBenchmarkPass(TPosExFunction candidate, int subBenchmark) {
+  // The table does not change here: its copies, once made, stay current.
+  static const workloads::TTableCopies& copies = workloads::PrepareTableCopies();
   const TCurrentCandidate current(candidate);
   volatile uint32_t slots[workloads::TSubBenchmark2Workload::SLOTS] = {};
   const std::size_t half = SubStrArray.size() / 2;
   const uint64_t digest =
       subBenchmark == 1
-          ? workloads::RunPasses(workloads::TSubBenchmark1Workload{}, 1, 0, half, slots, ANSWER_FOLD_START)
-          : workloads::RunPasses(workloads::TSubBenchmark2Workload{}, 1, half, StringArray.size(), slots,
+          ? workloads::RunPasses(workloads::TSubBenchmark1Workload{}, copies, 1, 0, half, slots, ANSWER_FOLD_START)
+          : workloads::RunPasses(workloads::TSubBenchmark2Workload{}, copies, 1, half, StringArray.size(), slots,
                                  ANSWER_FOLD_START);
   int64_t sink = static_cast<int64_t>(digest & 1);
   for (const volatile uint32_t& slot : slots) sink += slot;

@@ -16,6 +16,7 @@
 #include "cli/OptionValues.h"
 #include "cli/OutputFormat.h"
 #include "cli/Progress.h"
+#include "cli/FreshProcessRounds.h"
 #include "cli/RepeatedBench.h"
 #include "cli/Selection.h"
 #include "cli/SweepBench.h"
@@ -35,6 +36,10 @@ namespace {
 constexpr double DEFAULT_MAX_SECONDS = 300;
 // The fewest rounds whose interval of the median reaches 95 %.
 constexpr unsigned MIN_PRECISION_ROUNDS = 6;
+// Rounds of a block, each block in a fresh process: the intervals come from
+// the spread of the block medians, so more blocks tell it better, and each
+// block's process warms every entry up once (about half a round).
+constexpr unsigned ROUNDS_PER_BLOCK = 2;
 
 struct TBenchOptions {
   TSelectionOptions selection;
@@ -122,6 +127,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   repeated.baselineLoaded = baseline.candidate.has_value();
   repeated.passes = engine::PairedPasses();
   repeated.plan.sweeps = repeated.passes.sweeps;
+  repeated.plan.roundsPerBlock = ROUNDS_PER_BLOCK;
   // A built-in baseline is timed in this process and in each loaded
   // candidate's child; a loaded one only in children, each entry's visit in
   // a child of its own.
@@ -153,6 +159,12 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   const engine::TTimeVisit timeBaseline =
       baseline.builtIn ? engine::BuiltInRepeatedEntry(*baseline.builtIn, 0, repeated.passes).timeVisit
                        : engine::TTimeVisit();
+  // Blocks in fresh processes of this program when every entry is timed
+  // here (a loaded candidate's visits are in children of their own).
+  const engine::TRoundsInFreshProcess freshProcess =
+      context.process == TOwnProcess::StartsAnew && baseline.builtIn && externals.candidates.empty()
+          ? FreshProcessRounds(static_cast<std::size_t>(baseline.builtIn - context.table.data()), repeated.plan)
+          : engine::TRoundsInFreshProcess();
   engine::TRoundsDone done;
   const engine::TWatchedRun run = engine::RunPinnedAndWatched([&] {
     TProgress progress(options.progress, "timing");
@@ -165,7 +177,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
             [&progress](std::size_t visited, std::size_t total, const std::string& current) {
               progress.Show(visited, total, current);
             },
-            [&core] { return core.Shared(); });
+            [&core] { return core.Shared(); }, freshProcess);
       } catch (const engine::TBaselineFailure& failure) {
         throw UsageError(std::string(failure.what()) + ": name another with --baseline");
       }

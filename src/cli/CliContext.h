@@ -14,15 +14,23 @@ class App;
 
 namespace quarvel::cli {
 
+// Whether the running executable is a terminal program of its own (its main
+// calls RunTerminalProgram with argv as given), which a repeated run may
+// start anew for each block of its rounds; a test that runs the program in
+// its own process is not.
+enum class TOwnProcess { StartsAnew, InTest };
+
 struct TCliContext {
   // The candidate table, in table order.
   std::vector<TCandidateUnderTest> table;
   // The chosen subcommand's work; returns the exit code.
   std::function<int()> action;
+  TOwnProcess process = TOwnProcess::InTest;
 };
 
 // Runs the terminal program on the given table; returns the exit code.
-int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> table);
+int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> table,
+                       TOwnProcess process = TOwnProcess::InTest);
 
 // The subcommands, one file each.
 void AddListCommand(CLI::App& app, TCliContext& context);

@@ -99,7 +99,8 @@ std::string ComparedFigureText(const stats::TComparison& comparison, std::size_t
   switch (comparison.figures[f]) {
     case stats::TComparedFigure::Paired:
       return label + " compared on the paired figure (each entry relative to " + comparison.files[f].reference +
-             " in the same rounds), with an interval from both files' rounds";
+             " in the same rounds), with an interval from both files' blocks of rounds (each block a fresh "
+             "process) where both hold them, else from their rounds";
     case stats::TComparedFigure::TimePerCall:
       return label + " compared on nanoseconds per call";
     case stats::TComparedFigure::Score:

@@ -26,6 +26,7 @@
 #include "cli/VerdictTable.h"
 #include "external/IsolatedFuzz.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzReplay.h"
 #include "fuzz/FuzzRun.h"
 #include "harness/ValidationEngine.h"
 #include "platform/ByteText.h"
@@ -243,26 +244,7 @@ std::vector<TSavedCase> ReadSavedCases(const std::string& path) {
   }
 }
 
-fuzz::TFuzzOutcome Replay(TPosExFunction candidate, const std::vector<const TSavedCase*>& cases) {
-  fuzz::TFuzzOutcome outcome;
-  const auto start = std::chrono::steady_clock::now();
-  for (const TSavedCase* saved : cases) {
-    ++outcome.cases;
-    std::optional<fuzz::TCaseFailure> failure =
-        fuzz::CheckOneCase(candidate, CandidateEntry(0).function, saved->fuzzCase);
-    if (!failure) continue;
-    fuzz::TFuzzFailure found;
-    found.fuzzCase = saved->fuzzCase;
-    found.failure = std::move(*failure);
-    found.caseNumber = saved->caseNumber;
-    found.generatedPatternLength = saved->fuzzCase.pattern.size();
-    found.generatedTextLength = saved->fuzzCase.text.size();
-    outcome.failure = std::move(found);
-    break;
-  }
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return outcome;
-}
+fuzz::TCaseToReplay ToReplay(const TSavedCase& saved) { return {saved.fuzzCase, saved.caseNumber}; }
 
 int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
   const std::vector<TSavedCase> saved = ReadSavedCases(options.replay);
@@ -282,12 +264,13 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
   }
   if (chosen) {
     // Every saved case on every selected entry.
-    std::vector<const TSavedCase*> all;
-    for (const TSavedCase& c : saved) all.push_back(&c);
+    std::vector<fuzz::TCaseToReplay> all;
+    for (const TSavedCase& c : saved) all.push_back(ToReplay(c));
     const TSelection selection = SelectEntries(context.table, options.selection);
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
       const TCandidateUnderTest& entry = selection.entries[i];
-      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {}, Replay(entry.function, all)});
+      results.push_back({selection.indices[i], entry.name, AlignmentDigit(entry.function), {},
+                         fuzz::ReplayCases(entry.function, CandidateEntry(0).function, all)});
     }
   } else if (externals.candidates.empty()) {
     // Each case on the entry it was found on.
@@ -304,7 +287,7 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
       }
       const TCandidateUnderTest& entry = selection.entries.front();
       results.push_back({selection.indices.front(), entry.name, AlignmentDigit(entry.function), {},
-                         Replay(entry.function, {&c})});
+                         fuzz::ReplayCases(entry.function, CandidateEntry(0).function, {ToReplay(c)})});
     }
   }
   const uint64_t seed = saved.front().seed;

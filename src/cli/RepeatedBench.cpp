@@ -8,6 +8,7 @@
 #include "engine/RoundFigures.h"
 #include "platform/Terminal.h"
 #include "results/BenchDocument.h"
+#include "stats/BlockInterval.h"
 #include "stats/PairedRanks.h"
 #include "stats/PairedRatios.h"
 #include "stats/SampleStatistics.h"
@@ -65,7 +66,7 @@ TSummaries Summaries(const TRepeatedEntry& result, TBenchClock clock, const engi
 // round) only where the ratios are relative to it.
 results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummaries& summary, TBenchClock clock,
                                     const engine::TRoundFigures& figures) {
-  results::TRoundFigures rounds{summary.samples, {}, {}, {}, summary.ratios};
+  results::TRoundFigures rounds{summary.samples, {}, {}, {}, summary.ratios, {}};
   std::vector<double> reference;
   for (std::size_t round = 0; round < result.timings.size(); ++round) {
     rounds.baselineBeforeNs.push_back(TimeByClock(result.baselineBefore[round], clock));
@@ -73,6 +74,7 @@ results::TRoundFigures RoundFigures(const TRepeatedEntry& result, const TSummari
     if (round < figures.referencePerRound.size()) reference.push_back(figures.referencePerRound[round]);
   }
   if (!figures.referencePerRound.empty()) rounds.referenceNs = std::move(reference);
+  if (!result.blocks.empty()) rounds.blocks = result.blocks;
   return rounds;
 }
 
@@ -87,13 +89,30 @@ std::string TwoSpeedsText(const std::string& name, const stats::TTwoSpeeds& spee
          " rounds";
 }
 
+// How the run's intervals were made, as the context states it.
+results::TIntervalMethodFigures IntervalMethod(const engine::TRoundsDone& done, const engine::TRoundPlan& plan) {
+  if (plan.roundsPerBlock == 0 || done.blocks < stats::MIN_BLOCKS) return {"rounds", done.blocks, plan.roundsPerBlock};
+  return {done.freshProcesses ? "blocks in fresh processes" : "blocks in this process", done.blocks,
+          plan.roundsPerBlock};
+}
+
+std::string IntervalText(const results::TIntervalMethodFigures& interval) {
+  if (interval.kind == "rounds")
+    return "intervals: of the median, from the order statistics of the rounds; they do not see what changes "
+           "from one process to the next, and another run's figure may well fall outside them";
+  return "intervals: where another run of " + std::to_string(interval.blocks) + " blocks would put the median, " +
+         "from the spread of the medians of " + std::to_string(interval.blocks) + " blocks of " +
+         std::to_string(interval.roundsPerBlock) + " rounds, each block " +
+         (interval.kind == "blocks in fresh processes"
+              ? std::string("in a fresh process (where a process's code and data land changes between runs)")
+              : std::string("in this process (loaded candidates are timed in children of their own)"));
+}
+
 std::string RankText(std::size_t first, std::size_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
 std::string Percent(double fraction) { return Fixed(fraction * 100, 1) + "%"; }
-
-const char* ClockName(TBenchClock clock) { return clock == TBenchClock::Thread ? "thread" : "wall"; }
 
 std::string NameList(const std::vector<std::string>& names) {
   std::string list;
@@ -295,6 +314,8 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
                             {options.baselineName, TwoSpeedsFigures(*figures.baselineTwoSpeeds)});
   }
   for (const std::string& line : twoSpeeds) table.summary.push_back("note: " + line);
+  const results::TIntervalMethodFigures interval = IntervalMethod(done, options.plan);
+  table.summary.push_back(IntervalText(interval));
   const double noiseFloor = selfRatio ? stats::NoiseFloor(*selfRatio) : 0;
   if (selfRatio)
     table.summary.push_back("noise floor: the baseline against itself gives " + Fixed(selfRatio->median, 4) + " (" +
@@ -350,7 +371,10 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   // the precision, or from rounds that mostly shared their core, cannot be
   // trusted to hold the next run's figure: no precision is reached then.
   std::optional<std::string> cannotCover;
-  if (selfRatio && options.plan.precision && noiseFloor > *options.plan.precision)
+  if (options.plan.precision && options.plan.roundsPerBlock > 0 && done.blocks < engine::MIN_PRECISION_BLOCKS)
+    cannotCover = "the run had " + std::to_string(done.blocks) + " blocks of rounds; the spread between runs needs " +
+                  std::to_string(engine::MIN_PRECISION_BLOCKS);
+  else if (selfRatio && options.plan.precision && noiseFloor > *options.plan.precision)
     cannotCover = "the baseline against itself reaches " + Percent(noiseFloor) + " from 1";
   else if (options.plan.precision && done.rounds > 0 && 2 * done.sharedRounds > done.rounds)
     cannotCover = "most rounds shared their core with other work";
@@ -368,7 +392,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   results::TRepeatedContext context;
   context.repetitions = done.rounds;
   context.seed = options.plan.seed;
-  context.clock = ClockName(clock);
+  context.clock = engine::ClockName(clock);
   context.baseline = options.baselineName;
   context.reference = referenceName;
   for (std::size_t e : figures.referenceEntries) context.referenceEntries.push_back(results[e].name);
@@ -394,6 +418,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   context.conditions.loadAverage = conditions.loadAverage;
   context.conditions.busyProcessors = conditions.busyProcessors;
   context.conditions.otherProcessors = conditions.otherProcessors;
+  context.interval = interval;
   results::AddToContext(table.context, context);
   return std::move(table);
 }

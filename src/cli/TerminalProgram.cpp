@@ -6,6 +6,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliErrors.h"
 #include "cli/ExitCodes.h"
+#include "cli/FreshProcessRounds.h"
 #include "cli/ProgramText.h"
 #include "harness/HarnessShutdown.h"
 #include "sysinfo/SystemInfoUnit.h"
@@ -59,8 +60,15 @@ int RunParsed(CLI::App& app, TCliContext& context, const bool& parseOnly, int ar
 
 }  // namespace
 
-int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> table) {
-  TCliContext context{std::move(table), {}};
+int RunTerminalProgram(int argc, char** argv, std::vector<TCandidateUnderTest> table, TOwnProcess process) {
+  // A repeated run's block of rounds, which this program started anew.
+  if (process == TOwnProcess::StartsAnew && argc == 2 && argv[1] == ROUNDS_CHILD_ARGUMENT) {
+    InitTarnwickCPUID();
+    const int exitCode = TimeRoundsForParent(table);
+    ReleaseHarnessGlobals();
+    return exitCode;
+  }
+  TCliContext context{std::move(table), {}, process};
   CLI::App app{"Validates and benchmarks the PosEx candidates from a terminal, with results on standard output "
                "as text, JSON or CSV.",
                PROGRAM_NAME};

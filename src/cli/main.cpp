@@ -2,5 +2,6 @@
 #include "cli/CliContext.h"
 
 int main(int argc, char** argv) {
-  return quarvel::cli::RunTerminalProgram(argc, argv, quarvel::BuiltInCandidates());
+  return quarvel::cli::RunTerminalProgram(argc, argv, quarvel::BuiltInCandidates(),
+                                          quarvel::cli::TOwnProcess::StartsAnew);
 }

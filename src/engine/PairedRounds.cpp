@@ -1,5 +1,6 @@
 #include "engine/PairedRounds.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/EngineErrors.h"
@@ -31,47 +32,27 @@ bool SettleEntries(std::vector<TRepeatedEntry>& entries, const TRoundPlan& plan)
   bool all = true;
   for (std::size_t e = 0; e < figures.entries.size(); ++e) {
     if (!figures.entries[e]) continue;
-    if (stats::WithinPrecision(figures.entries[e]->ratio, *plan.precision)) entries[e].settled = true;
+    const bool enoughBlocks = plan.roundsPerBlock == 0 || entries[e].blocks.size() >= MIN_PRECISION_BLOCKS;
+    if (enoughBlocks && stats::WithinPrecision(figures.entries[e]->ratio, *plan.precision)) entries[e].settled = true;
     all = all && entries[e].settled;
   }
   return all;
 }
 
-}  // namespace
-
-double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock) {
-  return clock == TBenchClock::Thread ? timing.thread.total : timing.wall.total;
-}
-
-std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) {
-  std::vector<double> ratios;
-  for (std::size_t round = 0; round < entry.timings.size(); ++round)
-    ratios.push_back(stats::BracketedRatio(TimeByClock(entry.baselineBefore[round], clock),
-                                           TimeByClock(entry.timings[round], clock),
-                                           TimeByClock(entry.baselineAfter[round], clock)));
-  return ratios;
-}
-
-TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look) {
-  if (plan.sweeps == 0) throw std::invalid_argument("a round needs at least one sweep");
-  stats::TShuffledOrder shuffle(plan.seed);
-  const double start = clock();
+// The rounds run in this process, one after another, with one stream of
+// shuffled orders and the baseline's last timing carried from visit to
+// visit within a round.
+struct TRoundsHere {
+  std::vector<TRepeatedEntry>& entries;
+  const TTimeVisit& baseline;
+  const TRoundPlan& plan;
+  const TRoundProgress& progress;
+  const TCoreLook& look;
+  stats::TShuffledOrder shuffle;
   TRoundsDone done;
   bool baselineVisited = false;
-  double lastRound = 0;
-  while (true) {
-    if (plan.precision) {
-      if (done.rounds >= plan.rounds && SettleEntries(entries, plan)) {
-        done.precisionReached = true;
-        break;
-      }
-      // No round starts that would end after the time given.
-      if (done.rounds > 0 && clock() - start + lastRound > plan.maxSeconds) break;
-    } else if (done.rounds == plan.rounds) {
-      break;
-    }
-    const double roundStart = clock();
+
+  void Round() {
     const std::string round = "round " + std::to_string(done.rounds + 1) +
                               (plan.precision ? "" : " of " + std::to_string(plan.rounds));
     // The last baseline visit, which the next built-in entry is timed after.
@@ -135,7 +116,81 @@ TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVis
     }
     ++done.rounds;
     if (sharedThisRound) ++done.sharedRounds;
-    lastRound = clock() - roundStart;
+  }
+};
+
+// The seed of the shuffled orders of a block in a fresh process: the run's
+// seed and the block's number, so that --seed repeats every block's orders.
+uint64_t BlockSeed(uint64_t seed, std::size_t block) {
+  return seed ^ (0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(block) + 1));
+}
+
+}  // namespace
+
+const char* ClockName(TBenchClock clock) { return clock == TBenchClock::Thread ? "thread" : "wall"; }
+
+double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock) {
+  return clock == TBenchClock::Thread ? timing.thread.total : timing.wall.total;
+}
+
+std::vector<double> EntryRatios(const TRepeatedEntry& entry, TBenchClock clock) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < entry.timings.size(); ++round)
+    ratios.push_back(stats::BracketedRatio(TimeByClock(entry.baselineBefore[round], clock),
+                                           TimeByClock(entry.timings[round], clock),
+                                           TimeByClock(entry.baselineAfter[round], clock)));
+  return ratios;
+}
+
+TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
+                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look,
+                            const TRoundsInFreshProcess& freshProcess) {
+  if (plan.sweeps == 0) throw std::invalid_argument("a round needs at least one sweep");
+  TRoundsHere here{entries, baseline, plan, progress, look, stats::TShuffledOrder(plan.seed), {}, false};
+  const bool inBlocks = plan.roundsPerBlock > 0;
+  const unsigned perStep = inBlocks ? plan.roundsPerBlock : 1;
+  const bool fresh = inBlocks && freshProcess &&
+                     std::none_of(entries.begin(), entries.end(),
+                                  [](const TRepeatedEntry& entry) { return static_cast<bool>(entry.timeBracketed); });
+  const double start = clock();
+  TRoundsDone& done = here.done;
+  done.freshProcesses = fresh;
+  double lastStep = 0;
+  while (true) {
+    unsigned rounds = perStep;
+    if (plan.precision) {
+      if (done.rounds >= plan.rounds && SettleEntries(entries, plan)) {
+        done.precisionReached = true;
+        break;
+      }
+      // No round (or block) starts that would end after the time given.
+      if (done.rounds > 0 && clock() - start + lastStep > plan.maxSeconds) break;
+    } else if (done.rounds >= plan.rounds) {
+      break;
+    } else {
+      rounds = std::min(perStep, plan.rounds - done.rounds);
+    }
+    const double stepStart = clock();
+    std::vector<std::size_t> before(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e) before[e] = entries[e].timings.size();
+    if (fresh) {
+      if (progress)
+        progress(0, 1, "rounds " + std::to_string(done.rounds + 1) + "-" + std::to_string(done.rounds + rounds) +
+                           " in a fresh process");
+      const TRoundsDone block = freshProcess(entries, rounds, BlockSeed(plan.seed, done.blocks));
+      done.coreLooks += block.coreLooks;
+      done.sharedLooks += block.sharedLooks;
+      done.sharedRounds += block.sharedRounds;
+      done.rounds += rounds;
+    } else {
+      for (unsigned r = 0; r < rounds; ++r) here.Round();
+    }
+    if (inBlocks) {
+      ++done.blocks;
+      for (std::size_t e = 0; e < entries.size(); ++e)
+        if (entries[e].timings.size() > before[e]) entries[e].blocks.push_back(entries[e].timings.size() - before[e]);
+    }
+    lastStep = clock() - stepStart;
   }
   done.seconds = clock() - start;
   return done;

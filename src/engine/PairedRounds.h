@@ -67,7 +67,13 @@ struct TRepeatedEntry {
   // With a precision target: the entry's interval got there, and it is not
   // visited again (its timings end there; those of the A/A pair never do).
   bool settled = false;
+  // When the rounds came in blocks: the rounds of each block the entry was
+  // timed in, in order (they add up to its timings).
+  std::vector<std::size_t> blocks;
 };
+
+// "thread" or "wall", as the JSON names the clock.
+const char* ClockName(TBenchClock clock);
 
 // The times per call of a timing by a clock.
 double TimeByClock(const TPrecisionTiming& timing, TBenchClock clock);
@@ -88,7 +94,16 @@ struct TRoundPlan {
   // slices of all its visits, and so are the baseline's before and after it.
   unsigned sweeps = 1;
   TReference reference = TReference::Baseline;  // what the precision is judged on
+  // Rounds in blocks of this many, each block in a fresh process where a
+  // runner of fresh processes is given (stats/BlockInterval.h): the
+  // intervals then come from the spread of the block medians. 0: one
+  // stretch of rounds in this process, the intervals from the rounds.
+  unsigned roundsPerBlock = 0;
 };
+
+// The fewest blocks with which an entry's interval may count as within a
+// precision: fewer cannot tell how much the runs differ.
+inline constexpr std::size_t MIN_PRECISION_BLOCKS = 3;
 
 struct TRoundsDone {
   unsigned rounds = 0;
@@ -98,7 +113,17 @@ struct TRoundsDone {
   // those that found it running other work beside the benchmark; the
   // rounds in which at least one look did.
   std::size_t coreLooks = 0, sharedLooks = 0, sharedRounds = 0;
+  std::size_t blocks = 0;          // with roundsPerBlock
+  bool freshProcesses = false;     // every block ran in a fresh process
 };
+
+// Runs rounds of the entries that are timed, not settled and timed in this
+// process (the A/A pair among them) in a fresh process of the same program,
+// as RunPairedRounds would with that many rounds and that seed, appending
+// their timings and failures; gives that run's rounds and looks. A baseline
+// that fails there raises TBaselineFailure.
+using TRoundsInFreshProcess =
+    std::function<TRoundsDone(std::vector<TRepeatedEntry>& entries, unsigned rounds, uint64_t seed)>;
 
 // Seconds on a steady clock; the tests plant a clock of their own.
 using TSecondsClock = std::function<double()>;
@@ -112,8 +137,11 @@ using TRoundProgress = std::function<void(std::size_t done, std::size_t total, c
 // timeBracketed) by baseline, which may be empty when there are none. A
 // baseline that fails raises TBaselineFailure with the reason; an entry
 // whose run fails is not timed again. A look, where given, is taken before each visit
-// timed in this process and counted in the result.
+// timed in this process and counted in the result. With blocks and a
+// runner of fresh processes (freshProcess), each block runs in a fresh
+// process when no entry is timed in a child of its own; otherwise here.
 TRoundsDone RunPairedRounds(std::vector<TRepeatedEntry>& entries, const TTimeVisit& baseline, const TRoundPlan& plan,
-                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look = {});
+                            const TSecondsClock& clock, const TRoundProgress& progress, const TCoreLook& look = {},
+                            const TRoundsInFreshProcess& freshProcess = {});
 
 }  // namespace quarvel::engine

@@ -53,7 +53,7 @@ TTimeBracketed BracketedInChild(const external::TPairedFunction& entry, const ex
   return [entry, baseline, timeout, passes](bool) {
     external::TBracketedExternalTiming timing =
         external::TimeBracketedInChild(entry, baseline, passes.slice, passes.slices * passes.sweeps, timeout);
-    if (!timing.skipReason.empty()) return TBracketedTiming{{}, {true, "skipped: " + timing.skipReason, {}, {}, {}}, {}};
+    if (!timing.skipReason.empty()) return TBracketedTiming{{}, FailedTiming("skipped: " + timing.skipReason), {}};
     return TBracketedTiming{timing.before, timing.entry, timing.after};
   };
 }

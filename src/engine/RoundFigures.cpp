@@ -1,9 +1,14 @@
 #include "engine/RoundFigures.h"
 
+#include "stats/BlockInterval.h"
+
 namespace quarvel::engine {
 namespace {
 
 bool HasTimings(const TRepeatedEntry& entry) { return !entry.failure && !entry.skipReason && !entry.timings.empty(); }
+
+// Rounds in blocks, at least two of them.
+bool InBlocks(const TRepeatedEntry& entry) { return entry.blocks.size() >= stats::MIN_BLOCKS; }
 
 std::vector<double> Times(const TRepeatedEntry& entry, TBenchClock clock) {
   std::vector<double> times;
@@ -46,14 +51,26 @@ TRoundFigures FiguresOfRounds(const std::vector<TRepeatedEntry>& entries, TRefer
   if (figures.reference == TReference::Baseline) figures.referenceEntries.clear();
   else figures.referencePerRound = common;
   figures.entries.resize(count);
+  std::vector<double> blockVariances;
   for (std::size_t e = 0; e < count; ++e) {
     if (!HasTimings(entries[e])) continue;
     TEntryFigures entry;
     entry.ratios = figures.reference == TReference::AllEntries ? Relative(times[e], common)
                                                                : EntryRatios(entries[e], clock);
-    entry.ratio = stats::EstimateRatio(entry.ratios);
+    if (InBlocks(entries[e]))
+      blockVariances.push_back(stats::BlockVariance(stats::BlockMedians(entry.ratios, entries[e].blocks)));
     entry.twoSpeeds = TwoSpeedsOf(times[e], common);
     figures.entries[e] = std::move(entry);
+  }
+  // Rounds in blocks: each entry's interval from its block medians, its
+  // variance moderated toward the typical entry's.
+  figures.typicalBlockVariance = stats::TypicalBlockVariance(blockVariances);
+  for (std::size_t e = 0; e < count; ++e) {
+    if (!figures.entries[e]) continue;
+    TEntryFigures& entry = *figures.entries[e];
+    entry.ratio = InBlocks(entries[e]) ? stats::EstimateRatioOverBlocks(entry.ratios, entries[e].blocks,
+                                                                        figures.typicalBlockVariance)
+                                       : stats::EstimateRatio(entry.ratios);
   }
   if (!entries.empty() && HasTimings(entries.back()))
     figures.baselineTwoSpeeds = TwoSpeedsOf(Times(entries.back(), clock), common);

@@ -15,6 +15,8 @@ namespace quarvel::engine {
 
 struct TEntryFigures {
   std::vector<double> ratios;  // one per round the entry was timed in
+  // The median of the rounds and its interval: with rounds in blocks, that
+  // of the median another run would give (stats/BlockInterval.h).
   stats::TRatioEstimate ratio;
   std::optional<stats::TTwoSpeeds> twoSpeeds;
 };
@@ -30,6 +32,9 @@ struct TRoundFigures {
   std::vector<std::optional<TEntryFigures>> entries;
   // The baseline's own speeds, from the A/A pair's timings of it.
   std::optional<stats::TTwoSpeeds> baselineTwoSpeeds;
+  // With rounds in blocks: the typical entry's variance of the logarithms
+  // of its block medians, toward which each entry's is moderated.
+  double typicalBlockVariance = 0;
 };
 
 // The figures of entries (the A/A pair last) by clock. The reference of all

@@ -1,5 +1,7 @@
 #include "external/CheckedCall.h"
 
+#include <sys/random.h>
+
 #include <cstddef>
 
 namespace quarvel::external {
@@ -117,5 +119,68 @@ std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, 
 }
 
 TAnswersDigest CheckedAnswers() { return {State().digest, State().calls}; }
+
+namespace {
+
+// What a direct call leaves for the calls after it: the control words (the
+// SSE one without its sticky flags), the direction flag and the x87 tag word.
+struct TLeftState {
+  uint16_t x87 = 0;
+  uint32_t mxcsr = 0;
+  bool direction = false;
+  uint16_t x87Tags = 0;
+  bool operator==(const TLeftState&) const = default;
+};
+
+TLeftState LeftState() {
+  TLeftState state;
+  uint64_t flags = 0;
+  uint32_t environment[7] = {};
+  __asm__ volatile("fnstcw %0\n\tstmxcsr %1\n\tpushfq\n\tpop %2\n\tfnstenv %3\n\tfldenv %3"
+                   : "=m"(state.x87), "=m"(state.mxcsr), "=r"(flags), "=m"(environment));
+  state.mxcsr &= SSE_CONTROL_BITS;
+  state.direction = (flags & DIRECTION_FLAG) != 0;
+  state.x87Tags = static_cast<uint16_t>(environment[X87_TAG_WORD]);
+  return state;
+}
+
+TLeftState expectedLeft;
+
+// Puts the program's state back: the direction flag clear, the x87 stack
+// empty, the control words as they were.
+void RestoreLeftState() {
+  uint32_t mxcsr = 0;
+  __asm__ volatile("cld\n\tfninit\n\tstmxcsr %0" : "=m"(mxcsr));
+  mxcsr = (mxcsr & ~SSE_CONTROL_BITS) | expectedLeft.mxcsr;
+  __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(expectedLeft.x87), "m"(mxcsr));
+}
+
+int32_t CheckedTimedCall(CountedString SubStr, CountedString S, int32_t Offset) {
+  const TLeftState left = LeftState();
+  if (left != expectedLeft) {
+    std::string changes;
+    const auto add = [&](const char* change) { changes += (changes.empty() ? "" : ", ") + std::string(change); };
+    if (left.direction) add("left the direction flag set");
+    if (left.x87 != expectedLeft.x87) add("left the x87 control word changed");
+    if (left.x87Tags != X87_ALL_EMPTY) add("left values on the x87 stack");
+    if (left.mxcsr != expectedLeft.mxcsr) add("left the SSE control word changed");
+    RestoreLeftState();
+    lastBroken = TBrokenCall{Bytes(SubStr), Bytes(S), Offset, 0, changes + " in a timed call"};
+    throw TCallingConventionBroken(lastBroken->changes);
+  }
+  return QuarvelCheckedCall(SubStr, S, Offset);
+}
+
+}  // namespace
+
+TPosExFunction CheckTimedCallsOf(TPosExFunction candidate) {
+  CheckCallsOf(candidate);
+  TCheckedCallState& state = State();
+  if (::getrandom(state.marks, sizeof state.marks, 0) != static_cast<ssize_t>(sizeof state.marks))
+    throw std::runtime_error("no random marks for the checking stub");
+  expectedLeft = LeftState();
+  expectedLeft.x87Tags = X87_ALL_EMPTY;
+  return CheckedTimedCall;
+}
 
 }  // namespace quarvel::external

@@ -43,6 +43,15 @@ void CheckCallsOf(TPosExFunction candidate);
 // put the caller's state back.
 TPosExFunction CheckedCandidate();
 
+// The timed calls' sample (harness/SampledCalls.h): the stub, with marks
+// drawn afresh that no candidate can tell from its caller's registers, for
+// candidate, and the program's floating-point control words and direction
+// flag as they are now, which every direct call before a sampled one had to
+// leave as they are. Returns the function to sample with: it raises
+// TCallingConventionBroken ("left the SSE control word changed in a timed
+// call") when what an earlier direct call left differs, else calls the stub.
+TPosExFunction CheckTimedCallsOf(TPosExFunction candidate);
+
 // The answer the last call through the stub gave, when it was for exactly
 // these arguments and it returned.
 std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, int32_t Offset);

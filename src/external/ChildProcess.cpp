@@ -184,6 +184,7 @@ class TAlongside {
         } catch (...) {
           error_ = std::current_exception();
         }
+        ended_ = true;
       });
   }
   ~TAlongside() {
@@ -193,6 +194,7 @@ class TAlongside {
   TAlongside(const TAlongside&) = delete;
   TAlongside& operator=(const TAlongside&) = delete;
   void NotNeeded() { needed_ = false; }
+  bool Ended() const { return ended_; }
   void Join() {
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
@@ -200,6 +202,7 @@ class TAlongside {
 
  private:
   std::atomic<bool> needed_{true};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
   std::exception_ptr error_;
 };
@@ -277,7 +280,8 @@ std::string DescribeEnd(const TChildEnd& end) {
 
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
-                     const std::function<void(const std::atomic<bool>&)>& alongside, TChildHold* hold) {
+                     const std::function<void(const std::atomic<bool>&)>& alongside, TChildHold* hold,
+                     TAlongsideEnd alongsideEnd) {
   // Processes the work leaves behind when its process dies come to this one,
   // which ends every child that was not there before.
   AdoptOrphans();
@@ -329,16 +333,26 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   };
   const TClock::time_point deadline = TClock::now() + timeout;
   TChildEnd end;
-  bool finished = false, failed = false;
+  bool finished = false, failed = false, endedBeside = false;
+  // How often the reading looks up from the pipe to see whether alongside
+  // ended the child's work.
+  constexpr int BESIDE_LOOK_MS = 10;
+  const bool besideEnds = alongside && alongsideEnd == TAlongsideEnd::EndsChild;
   TMessageAssembler assembler;
   try {
     // The last report ends the reading: a process the work left holding the
     // pipe open cannot make the run wait for its time-out.
     while (!finished && !failed) {
+      if (besideEnds && beside.Ended()) {
+        endedBeside = true;
+        break;
+      }
       pollfd watch{pipe.Read(), POLLIN, 0};
-      const int ready = ::poll(&watch, 1, RemainingMilliseconds(deadline));
+      const int left = RemainingMilliseconds(deadline);
+      const int ready = ::poll(&watch, 1, besideEnds ? std::min(left, BESIDE_LOOK_MS) : left);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) throw std::system_error(errno, std::system_category(), "poll");
+      if (ready == 0 && left > BESIDE_LOOK_MS && besideEnds) continue;
       if (ready == 0) {
         end.kind = TChildEnd::TKind::TimedOut;
         break;
@@ -383,7 +397,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     // Nothing may follow the last report.
     if ((finished || failed) && assembler.HoldsPartialMessage())
       throw TProtocolError("the candidate's process reported after it finished");
-    if (!finished) beside.NotNeeded();
+    if (!finished && !endedBeside) beside.NotNeeded();
     beside.Join();
   } catch (const TProtocolError& error) {
     beside.NotNeeded();
@@ -395,7 +409,7 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     throw;
   }
 
-  if (end.kind == TChildEnd::TKind::TimedOut || end.kind == TChildEnd::TKind::BrokeProtocol) {
+  if (end.kind == TChildEnd::TKind::TimedOut || end.kind == TChildEnd::TKind::BrokeProtocol || endedBeside) {
     endEverything();
     return end;
   }

@@ -86,16 +86,21 @@ class TChildHold {
 // alongside (optional) runs on a thread of the caller while the child runs,
 // started after the fork; an exception out of it is raised here. Its flag
 // turns false once the child ended without finishing its work, so work
-// that only a finished child needs may stop early.
+// that only a finished child needs may stop early. With
+// TAlongsideEnd::EndsChild, alongside returning means the child's work is
+// needed no longer: the child is ended then, as Finished (or BrokeProtocol
+// when alongside raised TProtocolError).
 //
 // hold (optional) is attached to the child while this runs.
 //
 // Call it while the caller runs no other threads that hold locks or fork: the
 // child is a copy of the caller that carries on without them, and a child
 // this process did not have before the call counts as the work's.
+enum class TAlongsideEnd { ChildGoesOn, EndsChild };
+
 TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chrono::milliseconds timeout,
                      const std::function<void(const TMessage&)>& onMessage,
                      const std::function<void(const std::atomic<bool>& needed)>& alongside = {},
-                     TChildHold* hold = nullptr);
+                     TChildHold* hold = nullptr, TAlongsideEnd alongsideEnd = TAlongsideEnd::ChildGoesOn);
 
 }  // namespace quarvel::external

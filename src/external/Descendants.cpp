@@ -54,6 +54,25 @@ bool IsNumber(const char* name) {
   return true;
 }
 
+// The children of each thread of this process, as the kernel lists them
+// (/proc/self/task/<thread>/children): a handful of small files instead of
+// every process's stat. False when the kernel keeps no such lists.
+bool ChildrenOfThreads(std::vector<pid_t>& children) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> threads(::opendir("/proc/self/task"), ::closedir);
+  if (!threads) return false;
+  bool listed = false;
+  while (const dirent* entry = ::readdir(threads.get())) {
+    if (!IsNumber(entry->d_name)) continue;
+    std::FILE* file = std::fopen(("/proc/self/task/" + std::string(entry->d_name) + "/children").c_str(), "re");
+    // A thread that ended meanwhile has no list; one that is there does.
+    if (file == nullptr) continue;
+    listed = true;
+    for (long pid = 0; std::fscanf(file, "%ld", &pid) == 1;) children.push_back(static_cast<pid_t>(pid));
+    std::fclose(file);
+  }
+  return listed;
+}
+
 }  // namespace
 
 std::optional<bool> AllThreadsStopped(pid_t pid) {
@@ -83,6 +102,7 @@ void AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 std::vector<pid_t> OwnChildren() {
   std::vector<pid_t> children;
+  if (ChildrenOfThreads(children)) return children;
   const pid_t self = ::getpid();
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir("/proc"), ::closedir);
   if (!listing) return children;

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
-#include <condition_variable>
 #include <cstring>
-#include <ctime>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 
@@ -44,9 +42,18 @@ bool TFuzzLedger::NeedsMore(bool heedDeadline) const {
   return false;
 }
 
+void TFuzzLedger::Count(const fuzz::TCaseCounts& judged) {
+  const std::lock_guard<std::mutex> hold(countsLock_);
+  counts_.Add(judged);
+}
+
+fuzz::TCaseCounts TFuzzLedger::Counts() const {
+  const std::lock_guard<std::mutex> hold(countsLock_);
+  return counts_;
+}
+
 namespace {
 
-using fuzz::TCaseFailure;
 using fuzz::TCheckKind;
 using fuzz::TFuzzCase;
 
@@ -55,17 +62,15 @@ using fuzz::TFuzzCase;
 constexpr std::size_t ANSWER_BYTES = sizeof(fuzz::TCallObservation);
 static_assert(std::is_trivially_copyable_v<fuzz::TCallObservation>);
 // Each worker's batches go through two slots: the child answers one while
-// this process fills the other.
+// this process judges and fills the other.
 constexpr unsigned SLOTS = 2;
 // A slot holds a chunk of cases of the usual sizes; a chunk with more long
 // texts than that takes more than one batch.
 constexpr std::size_t SLOT_BYTES = std::size_t{4} << 20;
+// The answers to one slot's batch: one observation a case.
+constexpr std::size_t ANSWER_SLOT_BYTES = fuzz::CASES_PER_CHUNK * ANSWER_BYTES;
 // Set in a worker's count of batches posted once no more come.
 constexpr uint32_t CLOSED = 1u << 31;
-
-// Raised by the reading once every answer the run needs is in: the child is
-// ended, its later answers are not needed.
-struct TAnswersEnough {};
 
 // Where a slot's batch begins and how much of the slot it fills.
 struct TSlotLabel {
@@ -74,72 +79,91 @@ struct TSlotLabel {
   uint32_t bytes;
 };
 
-// A worker's part of the shared memory that this process writes and the
-// child reads: the batches posted so far (the word the child waits on) and
-// the slots' labels.
+// A worker's part of the memory that this process writes and the child
+// reads: the batches posted so far (the word the child waits on) and the
+// slots' labels.
 struct alignas(64) TWorkerRing {
   std::atomic<uint32_t> posted;
   TSlotLabel labels[SLOTS];
 };
-static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
-// The memory both processes see: mapped shared and anonymous before the
-// fork, so the child has it at the same address. The child makes its view
-// read-only before it loads the candidate, so a stray write faults rather
-// than changing a case this process has yet to judge.
-class TSharedBatches {
+// A worker's part of the memory the child writes: the batches answered so
+// far (the word this process waits on), on a cache line of its own.
+struct alignas(64) TWorkerAnswers {
+  std::atomic<uint32_t> answered;
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
+// Memory mapped shared and anonymous before the fork, so the child has it
+// at the same address; unmapped when it goes.
+class TSharedMapping {
  public:
-  explicit TSharedBatches(unsigned jobs) {
-    const std::size_t page = platform::ProtectedPages::PageSize();
-    ringBytes_ = (jobs * sizeof(TWorkerRing) + page - 1) / page * page;
-    bytes_ = ringBytes_ + std::size_t{jobs} * SLOTS * SLOT_BYTES;
+  explicit TSharedMapping(std::size_t bytes) : bytes_(bytes) {
     void* base = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) throw std::system_error(errno, std::system_category(), "mmap");
     base_ = static_cast<char*>(base);
-    for (unsigned w = 0; w < jobs; ++w) new (&Ring(w)) TWorkerRing{};
   }
-  ~TSharedBatches() { ::munmap(base_, bytes_); }
-  TSharedBatches(const TSharedBatches&) = delete;
-  TSharedBatches& operator=(const TSharedBatches&) = delete;
+  ~TSharedMapping() { ::munmap(base_, bytes_); }
+  TSharedMapping(const TSharedMapping&) = delete;
+  TSharedMapping& operator=(const TSharedMapping&) = delete;
 
-  TWorkerRing& Ring(unsigned worker) const { return reinterpret_cast<TWorkerRing*>(base_)[worker]; }
-  char* Slot(unsigned worker, uint32_t batch) const {
-    return base_ + ringBytes_ + (std::size_t{worker} * SLOTS + batch % SLOTS) * SLOT_BYTES;
-  }
+  char* Base() const { return base_; }
   void MakeReadOnly() const {
     if (::mprotect(base_, bytes_, PROT_READ) != 0) throw std::system_error(errno, std::system_category(), "mprotect");
   }
 
  private:
-  std::size_t ringBytes_ = 0, bytes_ = 0;
-  char* base_ = nullptr;
+  std::size_t bytes_;
+  char* base_;
 };
 
-// What this process keeps of a batch it posted: where it lies in the run
-// and the reference's answers.
-struct TPostedBatch {
-  uint64_t first = 0;
-  uint64_t chunk = 0;
-  bool endsChunk = false;
-  std::vector<int32_t> expected;
-  std::vector<fuzz::TCaseLabel> labels;
-};
+std::size_t WholePages(std::size_t bytes) {
+  const std::size_t page = platform::ProtectedPages::PageSize();
+  return (bytes + page - 1) / page * page;
+}
 
-// A worker's batches as this process counts them.
-struct TWorkerBook {
-  std::mutex lock;
-  std::condition_variable answered;
-  uint32_t posted = 0, answers = 0;
-  TPostedBatch batches[SLOTS];
+// The memory both processes see, in two mappings: the cases, which only
+// this process writes (the child makes its view read-only before it loads
+// the candidate, so a stray write faults rather than changing a case this
+// process has yet to judge), and the answers, which only the child writes.
+// Nothing the child writes is believed before it is checked.
+class TSharedBatches {
+ public:
+  explicit TSharedBatches(unsigned jobs)
+      : ringBytes_(WholePages(jobs * sizeof(TWorkerRing))),
+        answerWordBytes_(WholePages(jobs * sizeof(TWorkerAnswers))),
+        cases_(ringBytes_ + std::size_t{jobs} * SLOTS * SLOT_BYTES),
+        answers_(answerWordBytes_ + std::size_t{jobs} * SLOTS * ANSWER_SLOT_BYTES) {
+    for (unsigned w = 0; w < jobs; ++w) {
+      new (&Ring(w)) TWorkerRing{};
+      new (&Answers(w)) TWorkerAnswers{};
+    }
+  }
+
+  TWorkerRing& Ring(unsigned worker) const { return reinterpret_cast<TWorkerRing*>(cases_.Base())[worker]; }
+  char* Slot(unsigned worker, uint32_t batch) const {
+    return cases_.Base() + ringBytes_ + (std::size_t{worker} * SLOTS + batch % SLOTS) * SLOT_BYTES;
+  }
+  TWorkerAnswers& Answers(unsigned worker) const {
+    return reinterpret_cast<TWorkerAnswers*>(answers_.Base())[worker];
+  }
+  char* AnswerSlot(unsigned worker, uint32_t batch) const {
+    return answers_.Base() + answerWordBytes_ + (std::size_t{worker} * SLOTS + batch % SLOTS) * ANSWER_SLOT_BYTES;
+  }
+  void MakeCasesReadOnly() const { cases_.MakeReadOnly(); }
+
+ private:
+  std::size_t ringBytes_, answerWordBytes_;
+  TSharedMapping cases_, answers_;
 };
 
 // The child's side: worker answers the batches of its ring as they are
-// posted, with the candidate, and sends each batch's answers.
-void AnswerBatches(TReportChannel& channel, std::mutex& sending, TPosExFunction candidate,
-                   const TSharedBatches& shared, unsigned worker) {
+// posted, with the candidate, writing what each call did into its answer
+// slot, and counts each batch answered.
+void AnswerBatches(TPosExFunction candidate, const TSharedBatches& shared, unsigned worker) {
   fuzz::TCaseArena arena;
-  std::string answers;
   TWorkerRing& ring = shared.Ring(worker);
+  std::atomic<uint32_t>& answered = shared.Answers(worker).answered;
   for (uint32_t batch = 0;; ++batch) {
     for (uint32_t posted; ((posted = ring.posted.load(std::memory_order_acquire)) & ~CLOSED) == batch;) {
       if (posted & CLOSED) return;
@@ -149,148 +173,192 @@ void AnswerBatches(TReportChannel& channel, std::mutex& sending, TPosExFunction 
     if (label.count > fuzz::CASES_PER_CHUNK || label.bytes > SLOT_BYTES)
       throw std::runtime_error("a batch in the memory shared with the parent is damaged");
     TSlotReader reader(shared.Slot(worker, batch), label.bytes);
-    answers.resize(label.count * ANSWER_BYTES);
+    char* answers = shared.AnswerSlot(worker, batch);
     for (uint32_t i = 0; i < label.count; ++i) {
       const fuzz::TCaseView c = reader.Next();
       const fuzz::TCallObservation observed = fuzz::ObserveCall(candidate, arena.Place(c), c.Offset, &arena);
-      std::memcpy(answers.data() + i * ANSWER_BYTES, &observed, ANSWER_BYTES);
+      std::memcpy(answers + i * ANSWER_BYTES, &observed, ANSWER_BYTES);
     }
-    const std::lock_guard<std::mutex> hold(sending);
-    channel.Send(TMessageType::Result, TPayloadWriter().U32(worker).U32(batch).Bytes(answers).Payload());
+    answered.store(batch + 1, std::memory_order_release);
+    platform::FutexWake(answered);
   }
 }
 
-// This process's side: generates the cases, asks the reference on the very
-// bytes it writes into the shared slots, posts them, and judges the answers
-// as they come back.
+// What this process keeps of a batch it posted: where it lies in the run
+// and the reference's answers.
+struct TPostedBatch {
+  uint64_t first = 0;
+  bool endsChunk = false;
+  std::vector<int32_t> expected;
+  std::vector<fuzz::TCaseLabel> labels;
+};
+
+// This process's side: for each worker, a thread that generates the cases,
+// asks the reference on the very bytes it writes into the shared slots,
+// posts them, and judges the answers as they come back.
 class TBatchStream {
  public:
   TBatchStream(TPosExFunction reference, const fuzz::TFuzzOptions& options, TFuzzLedger& ledger)
-      : reference_(reference),
-        ledger_(ledger),
-        generator_(options.seed),
-        starts_(ledger.next),
-        shared_(ledger.sweep.Jobs()),
-        books_(ledger.sweep.Jobs()) {}
+      : reference_(reference), ledger_(ledger), generator_(options.seed), shared_(ledger.sweep.Jobs()) {}
 
   const TSharedBatches& Shared() const { return shared_; }
-  // No batch is posted after this: the child will not answer them.
+  // No batch is posted or waited for after this: the child will not
+  // answer them.
   void Stop() { stopped_ = true; }
 
-  // Posts worker's batches, chunk after chunk from where the run stands,
-  // until the run needs no more of them or needed turns false.
-  void Post(unsigned worker, const std::atomic<bool>& needed) {
+  // Worker's chunks from where the run stands, until the run needs no more
+  // of them or needed turns false; then no more batches come.
+  void Run(unsigned worker, const std::atomic<bool>& needed) {
     TWorkerRing& ring = shared_.Ring(worker);
-    TWorkerBook& book = books_[worker];
-    TFuzzCase c;
-    uint64_t first = 0, count = 0;
-    for (uint64_t n = starts_[worker]; ledger_.sweep.Chunk(worker, n, first, count); ++n) {
-      for (uint64_t done = 0; done < count;) {
-        uint32_t batch = 0;
-        {
-          std::unique_lock<std::mutex> hold(book.lock);
-          while (book.posted - book.answers == SLOTS) {
-            if (!needed || stopped_) return;
-            book.answered.wait_for(hold, std::chrono::milliseconds(10));
-          }
-          batch = book.posted;
-        }
-        // The rest of the chunk lies past a failure found meanwhile.
-        if (first + done >= ledger_.sweep.FirstFailure()) break;
-        TPostedBatch& posted = book.batches[batch % SLOTS];
-        posted.first = first + done;
-        posted.chunk = n;
-        posted.expected.clear();
-        posted.labels.clear();
-        TSlotWriter writer(shared_.Slot(worker, batch), SLOT_BYTES);
-        for (fuzz::TPlacedCase placed; done < count; ++done) {
-          const fuzz::TCaseLabel label = generator_.Generate(first + done, c);
-          if (!writer.Add(c, placed)) break;
-          posted.expected.push_back(reference_(placed.SubStr, placed.S, c.Offset));
-          posted.labels.push_back(label);
-        }
-        posted.endsChunk = done == count;
-        ring.labels[batch % SLOTS] = {posted.first, static_cast<uint32_t>(posted.expected.size()),
-                                      static_cast<uint32_t>(writer.Bytes())};
-        {
-          const std::lock_guard<std::mutex> hold(book.lock);
-          book.posted = batch + 1;
-        }
-        ring.posted.store(batch + 1, std::memory_order_release);
-        platform::FutexWake(ring.posted);
-      }
+    try {
+      TWorker state(*this, worker);
+      state.Run(needed);
+    } catch (...) {
+      Close(ring);
+      throw;
     }
+    Close(ring);
+  }
+
+ private:
+  static void Close(TWorkerRing& ring) {
     ring.posted.fetch_or(CLOSED, std::memory_order_release);
     platform::FutexWake(ring.posted);
   }
 
-  // A batch of answers from the child: it must be the next one of a worker,
-  // with one known answer per case. Judges them against the reference's.
-  void Take(const TMessage& message) {
-    if (message.type != TMessageType::Result)
-      throw TProtocolError("the candidate's process sent an unexpected report");
-    TPayloadReader reader(message.payload);
-    const uint32_t worker = reader.U32();
-    const uint32_t batch = reader.U32();
-    const std::string answers = reader.Bytes();
-    reader.End();
-    if (worker >= books_.size()) throw TProtocolError("the candidate's process sent answers the run did not ask for");
-    TWorkerBook& book = books_[worker];
-    const TPostedBatch* posted = nullptr;
-    {
-      const std::lock_guard<std::mutex> hold(book.lock);
-      if (batch != book.answers || batch >= book.posted)
-        throw TProtocolError("the candidate's process sent answers the run did not ask for");
-      posted = &book.batches[batch % SLOTS];
-    }
-    const std::size_t count = posted->expected.size();
-    if (answers.size() != count * ANSWER_BYTES)
-      throw TProtocolError("the candidate's process sent answers the run did not ask for");
-    if (posted->first < ledger_.sweep.FirstFailure()) ledger_.sweep.Checked(JudgeBatch(*posted, answers));
-    if (posted->endsChunk) ++ledger_.next[worker];
-    {
-      const std::lock_guard<std::mutex> hold(book.lock);
-      ++book.answers;
-    }
-    book.answered.notify_one();
-  }
-
- private:
-  // The cases of a batch judged up to the first that fails, which is
-  // offered as the run's failure; how many were judged. Each call is judged
-  // here from what the child observed: the registers against this
-  // process's marks, a fault's address against this process's placement of
-  // the same case.
-  std::size_t JudgeBatch(const TPostedBatch& posted, const std::string& answers) {
-    for (std::size_t i = 0; i < posted.expected.size(); ++i) {
-      ledger_.counts.Count(posted.labels[i]);
-      fuzz::TCallObservation observed;
-      std::memcpy(&observed, answers.data() + i * ANSWER_BYTES, ANSWER_BYTES);
-      TLowestFailure::TFound found;
-      fuzz::TPlacedCase placed;
-      if (observed.signal != 0) {
-        generator_.Generate(posted.first + i, found.fuzzCase);
-        placed = judgingArena_.Place(found.fuzzCase);
+  // One worker's batches in flight and where it stands in its chunks.
+  class TWorker {
+   public:
+    TWorker(TBatchStream& stream, unsigned worker)
+        : stream_(stream),
+          ledger_(stream.ledger_),
+          worker_(worker),
+          ring_(stream.shared_.Ring(worker)),
+          answered_(stream.shared_.Answers(worker).answered),
+          n_(ledger_.next[worker]) {
+      for (TPostedBatch& batch : batches_) {
+        batch.expected.reserve(fuzz::CASES_PER_CHUNK);
+        batch.labels.reserve(fuzz::CASES_PER_CHUNK);
       }
-      const fuzz::TCallOutcome outcome = fuzz::JudgeCall(observed, placed, &judgingArena_);
-      if (outcome.kind == TCheckKind::Passed && outcome.result == posted.expected[i]) continue;
-      found.number = posted.first + i;
-      found.label = generator_.Generate(found.number, found.fuzzCase);
-      found.failure = *fuzz::Judge(outcome, posted.expected[i]);
-      ledger_.lowest.Offer(std::move(found));
-      return i + 1;
     }
-    return posted.expected.size();
-  }
+
+    void Run(const std::atomic<bool>& needed) {
+      for (;;) {
+        while (posted_ - judged_ < SLOTS && !stream_.stopped_ && PostNext()) {
+        }
+        if (posted_ == judged_ || stream_.stopped_) break;
+        const TPostedBatch& batch = batches_[judged_ % SLOTS];
+        // Answers past a failure found meanwhile are not needed.
+        if (batch.first >= ledger_.sweep.FirstFailure()) break;
+        if (!AwaitAnswers(needed)) break;
+        if (batch.first < ledger_.sweep.FirstFailure())
+          ledger_.sweep.Checked(Judge(batch, stream_.shared_.AnswerSlot(worker_, judged_)));
+        if (batch.endsChunk) ++ledger_.next[worker_];
+        ++judged_;
+      }
+      ledger_.Count(counts_);
+    }
+
+   private:
+    // Fills the next slot with cases from where the worker stands and posts
+    // it; false when the run needs no more cases of this worker.
+    bool PostNext() {
+      if (!inChunk_) {
+        if (!ledger_.sweep.Chunk(worker_, n_, chunkFirst_, chunkCount_)) return false;
+        inChunk_ = true;
+        done_ = 0;
+      }
+      // The rest of the chunk lies past a failure found meanwhile.
+      if (chunkFirst_ + done_ >= ledger_.sweep.FirstFailure()) return false;
+      TPostedBatch& batch = batches_[posted_ % SLOTS];
+      batch.first = chunkFirst_ + done_;
+      batch.expected.clear();
+      batch.labels.clear();
+      TSlotWriter writer(stream_.shared_.Slot(worker_, posted_), SLOT_BYTES);
+      for (fuzz::TPlacedCase placed; done_ < chunkCount_; ++done_) {
+        const fuzz::TCaseLabel label = stream_.generator_.Generate(chunkFirst_ + done_, case_);
+        if (!writer.Add(case_, placed)) break;
+        batch.expected.push_back(stream_.reference_(placed.SubStr, placed.S, case_.Offset));
+        batch.labels.push_back(label);
+      }
+      batch.endsChunk = done_ == chunkCount_;
+      if (batch.endsChunk) {
+        inChunk_ = false;
+        ++n_;
+      }
+      ring_.labels[posted_ % SLOTS] = {batch.first, static_cast<uint32_t>(batch.expected.size()),
+                                       static_cast<uint32_t>(writer.Bytes())};
+      ++posted_;
+      ring_.posted.store(posted_, std::memory_order_release);
+      platform::FutexWake(ring_.posted);
+      return true;
+    }
+
+    // Waits until the child answered the oldest batch in flight; false when
+    // the child ended first or the run stopped.
+    bool AwaitAnswers(const std::atomic<bool>& needed) {
+      for (;;) {
+        const uint32_t answered = answered_.load(std::memory_order_acquire);
+        if (answered > posted_)
+          throw TProtocolError("the candidate's process sent answers the run did not ask for");
+        if (answered > judged_) return true;
+        if (!needed || stream_.stopped_) return false;
+        platform::FutexWait(answered_, answered);
+      }
+    }
+
+    // The cases of a batch judged up to the first that fails, which is
+    // offered as the run's failure; how many were judged. Each call is
+    // judged here from what the child observed: the registers against this
+    // process's marks, a fault's address against this process's placement
+    // of the same case.
+    std::size_t Judge(const TPostedBatch& batch, const char* answers) {
+      for (std::size_t i = 0; i < batch.expected.size(); ++i) {
+        counts_.Count(batch.labels[i]);
+        fuzz::TCallObservation observed;
+        std::memcpy(&observed, answers + i * ANSWER_BYTES, ANSWER_BYTES);
+        TLowestFailure::TFound found;
+        fuzz::TPlacedCase placed;
+        fuzz::TCaseArena* arena = nullptr;
+        if (observed.signal != 0) {
+          // Where a case whose call faulted is placed again to say where it
+          // reached.
+          if (!judgingArena_) judgingArena_.emplace();
+          arena = &*judgingArena_;
+          stream_.generator_.Generate(batch.first + i, found.fuzzCase);
+          placed = arena->Place(found.fuzzCase);
+        }
+        const fuzz::TCallOutcome outcome = fuzz::JudgeCall(observed, placed, arena);
+        if (outcome.kind == TCheckKind::Passed && outcome.result == batch.expected[i]) continue;
+        found.number = batch.first + i;
+        found.label = stream_.generator_.Generate(found.number, found.fuzzCase);
+        found.failure = *fuzz::Judge(outcome, batch.expected[i]);
+        ledger_.lowest.Offer(std::move(found));
+        return i + 1;
+      }
+      return batch.expected.size();
+    }
+
+    TBatchStream& stream_;
+    TFuzzLedger& ledger_;
+    const unsigned worker_;
+    TWorkerRing& ring_;
+    std::atomic<uint32_t>& answered_;
+    TPostedBatch batches_[SLOTS];
+    uint32_t posted_ = 0, judged_ = 0;
+    uint64_t n_;  // the worker's chunk being posted
+    bool inChunk_ = false;
+    uint64_t chunkFirst_ = 0, chunkCount_ = 0, done_ = 0;
+    TFuzzCase case_;
+    fuzz::TCaseCounts counts_;
+    std::optional<fuzz::TCaseArena> judgingArena_;
+  };
 
   TPosExFunction reference_;
   TFuzzLedger& ledger_;
   const fuzz::TCaseGenerator generator_;
-  const std::vector<uint64_t> starts_;
   TSharedBatches shared_;
-  std::vector<TWorkerBook> books_;
   std::atomic<bool> stopped_{false};
-  fuzz::TCaseArena judgingArena_;  // where a case whose call faulted is placed again to say where it reached
 };
 
 }  // namespace
@@ -299,40 +367,31 @@ TChildEnd StreamInChild(const TExternalCandidate& candidate, TPosExFunction refe
                         const fuzz::TFuzzOptions& options, std::chrono::milliseconds childTime, TFuzzLedger& ledger,
                         TLoadReport& report) {
   TBatchStream stream(reference, options, ledger);
-  auto lastProgress = std::chrono::steady_clock::now();
-  try {
-    return RunInChild(
-        [&](TReportChannel& channel) {
-          stream.Shared().MakeReadOnly();
-          const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
-          if (function == nullptr) return;
-          std::mutex sending;
-          fuzz::RunWorkers(
-              ledger.sweep.Jobs(),
-              [&](unsigned worker) { AnswerBatches(channel, sending, function, stream.Shared(), worker); }, {});
-        },
-        childTime,
-        [&](const TMessage& message) {
-          if (ReadLoadReport(message, report)) {
-            // A candidate that could not be loaded or declines to run ends
-            // its child without answering.
-            if (report.error || !report.skipReason.empty()) stream.Stop();
-            return;
-          }
-          stream.Take(message);
-          if (ledger.sweep.FirstFailure() != fuzz::NO_FAILURE && !ledger.NeedsMore(false)) throw TAnswersEnough{};
-          const auto now = std::chrono::steady_clock::now();
-          if (options.progress && now - lastProgress > std::chrono::milliseconds(200)) {
-            options.progress(ledger.sweep.CheckedSoFar());
-            lastProgress = now;
-          }
-        },
-        [&](const std::atomic<bool>& needed) {
-          fuzz::RunWorkers(ledger.sweep.Jobs(), [&](unsigned worker) { stream.Post(worker, needed); }, {});
-        });
-  } catch (const TAnswersEnough&) {
-    return TChildEnd{};
-  }
+  return RunInChild(
+      [&](TReportChannel& channel) {
+        stream.Shared().MakeCasesReadOnly();
+        const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
+        if (function == nullptr) return;
+        fuzz::RunWorkers(
+            ledger.sweep.Jobs(), [&](unsigned worker) { AnswerBatches(function, stream.Shared(), worker); }, {});
+      },
+      childTime,
+      [&](const TMessage& message) {
+        if (!ReadLoadReport(message, report)) throw TProtocolError("the candidate's process sent an unexpected report");
+        // A candidate that could not be loaded or declines to run ends its
+        // child without answering.
+        if (report.error || !report.skipReason.empty()) stream.Stop();
+      },
+      [&](const std::atomic<bool>& needed) {
+        fuzz::RunWorkers(
+            ledger.sweep.Jobs(), [&](unsigned worker) { stream.Run(worker, needed); },
+            [&] {
+              if (options.progress) options.progress(ledger.sweep.CheckedSoFar());
+            });
+      },
+      // Once every worker's thread is through, whatever the child still
+      // does is not needed: a case past the first failure may hang it.
+      nullptr, TAlongsideEnd::EndsChild);
 }
 
 }  // namespace quarvel::external

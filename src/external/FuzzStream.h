@@ -1,7 +1,8 @@
-// The bulk of a fuzz run of a loaded candidate: this process generates each
-// worker's chunks of cases, asks its own reference and writes the cases
-// into memory it shares with one child, which answers them with the
-// candidate, every check on; this process judges the answers. What a run
+// The bulk of a fuzz run of a loaded candidate: for each worker of one
+// child, a thread of this process generates the worker's chunks of cases,
+// asks its own reference, writes the cases into memory it shares with the
+// child, and judges what the child observed of each call, which the child
+// writes back into shared memory of its own. What a run
 // keeps across the children it needs (a child that crashed is followed by
 // others) is the sweep, each worker's next chunk to answer and the lowest
 // failure.
@@ -62,19 +63,27 @@ struct TFuzzLedger {
   // A worker still has a chunk the run needs.
   bool NeedsMore(bool heedDeadline) const;
 
+  // Adds the counts (text classes and kinds) of cases judged on one
+  // thread to the run's.
+  void Count(const fuzz::TCaseCounts& judged);
+  fuzz::TCaseCounts Counts() const;
+
   fuzz::TCaseSweep sweep;
   const fuzz::TCaseSweep planned;
+  // Each worker's entry is moved on by the one thread that judges its
+  // answers.
   std::vector<uint64_t> next;
   TLowestFailure lowest;
-  // The text classes and kinds of the cases judged, counted where they are
-  // judged (one thread at a time).
-  fuzz::TCaseCounts counts;
+
+ private:
+  mutable std::mutex countsLock_;
+  fuzz::TCaseCounts counts_;
 };
 
 // One child answering each worker's chunks from ledger.next on. It ends
 // when it finished, when it crashed or hung (TChildEnd says how), or, once a
-// failure is known, as soon as every chunk below it is in: then as Finished.
-// ledger.next moves past each chunk whose answers came in.
+// failure is known, as soon as every chunk below it is judged: then as
+// Finished. ledger.next moves past each chunk whose answers came in.
 TChildEnd StreamInChild(const TExternalCandidate& candidate, TPosExFunction reference,
                         const fuzz::TFuzzOptions& options, std::chrono::milliseconds childTime, TFuzzLedger& ledger,
                         TLoadReport& report);

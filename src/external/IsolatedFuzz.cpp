@@ -274,7 +274,9 @@ bool LocateInChild(const TExternalCandidate& candidate, TPosExFunction reference
         const fuzz::TCaseLabel label = generator.Generate(order[i], c);
         const fuzz::TPlacedCase placed = arena.Place(c);
         ledger.sweep.Checked(1);
-        ledger.counts.Count(label);
+        fuzz::TCaseCounts counted;
+        counted.Count(label);
+        ledger.Count(counted);
         std::optional<TCaseFailure> failure = call.Failure(reference(placed.SubStr, placed.S, c.Offset));
         if (!failure) return true;
         ledger.lowest.Offer({order[i], c, std::move(*failure), label, std::nullopt});
@@ -343,7 +345,7 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
   fuzz::TFuzzOutcome& outcome = result.outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   outcome.cases = ledger.sweep.CheckedSoFar();
-  outcome.counts = ledger.counts;
+  outcome.counts = ledger.Counts();
   const std::optional<TLowestFailure::TFound> lowest = ledger.lowest.Found();
   if (!lowest) {
     if (unnamed) {

@@ -1,9 +1,12 @@
 #include "external/IsolatedRuns.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -24,9 +27,12 @@
 #include "harness/HarnessEnvironment.h"
 #include "harness/RandomGenerator.h"
 #include "harness/ReportLine.h"
+#include "harness/SampledCalls.h"
+#include "harness/TableCopies.h"
 #include "harness/ValidationObserver.h"
 #include "harness/ValidationTestTable.h"
 #include "platform/FaultGuard.h"
+#include "platform/PerformanceCounter.h"
 
 namespace quarvel::external {
 namespace {
@@ -188,11 +194,6 @@ void RaiseUnlessPlausible(const std::string& implausible) {
   if (!implausible.empty()) throw TProtocolError("the candidate's process " + implausible);
 }
 
-// The seconds one run of both workloads took, from the times per call.
-double RunSeconds(const TPerCallTimes& times, const TWorkloadCalls& calls) {
-  return (times.sub1 * calls.sub1 + times.sub2 * calls.sub2) * 1e-9;
-}
-
 // The timed calls go to the candidate directly, as a built-in entry's do;
 // each pattern and text of the benchmark table is first given to it through
 // the checking stub, at every offset the workloads use, so a candidate that
@@ -205,6 +206,18 @@ void CheckEveryBenchmarkInput(TPosExFunction function) {
   for (std::size_t pair = 0; pair < SubStrArray.size(); ++pair)
     for (int32_t offset = 1; offset <= LARGEST_OFFSET; ++offset)
       platform::CallGuarded([&] { return checked(SubStrArray[pair].Handle(), StringArray[pair].Handle(), offset); });
+}
+
+// One pass in this many makes one of its calls through the checking stub.
+constexpr uint32_t SAMPLED_PASS_INTERVAL = 64;
+
+// Samples the timed calls of function through the checking stub, from a
+// first pass no candidate can foresee.
+TSampledCalls SampleTimedCalls(TPosExFunction function) {
+  uint32_t firstPass = 0;
+  if (::getrandom(&firstPass, sizeof firstPass, 0) != static_cast<ssize_t>(sizeof firstPass))
+    throw std::runtime_error("no random first pass for the sample of timed calls");
+  return TSampledCalls(CheckTimedCallsOf(function), SAMPLED_PASS_INTERVAL, firstPass % SAMPLED_PASS_INTERVAL);
 }
 
 // A failure that the checking stub raised names the input of the call and
@@ -248,7 +261,32 @@ void WriteTiming(TPayloadWriter& writer, const TPrecisionTiming& timing) {
   writer.Bool(timing.failed).Bytes(timing.failure);
   WriteTimes(writer, timing.wall);
   WriteTimes(writer, timing.thread);
+  writer.Double(timing.wallSeconds).Double(timing.threadSeconds);
   WriteAnswers(writer, timing.answers);
+}
+
+// The seconds of each of a sub-benchmark's runs, by the counter.
+void WriteRunSeconds(TPayloadWriter& writer, const TSubBenchmarkMeasurement& measurement) {
+  writer.I32(static_cast<int32_t>(measurement.ticks.size()));
+  for (const int64_t ticks : measurement.ticks)
+    writer.Double(static_cast<double>(ticks) / static_cast<double>(platform::COUNTER_FREQUENCY));
+}
+
+std::vector<double> ReadRunSeconds(TPayloadReader& reader) {
+  const int32_t runs = reader.I32();
+  if (runs < 0 || runs > static_cast<int32_t>(NOOFRERUNS))
+    throw TProtocolError("the candidate's process sent a report that does not fit");
+  std::vector<double> seconds;
+  for (int32_t run = 0; run < runs; ++run) seconds.push_back(reader.Double());
+  return seconds;
+}
+
+// Whether score is the fastest of these runs scaled and rounded, as the
+// benchmark scores them (within the rounding of the two divisions).
+bool ScoresTheFastestRun(double score, const std::vector<double>& runs, double scale) {
+  if (runs.size() != NOOFRERUNS) return false;
+  const double fastest = *std::min_element(runs.begin(), runs.end());
+  return std::isfinite(fastest) && fastest >= 0 && std::abs(fastest * scale - score) <= 0.5 + 1e-6;
 }
 
 TPrecisionTiming ReadTiming(TPayloadReader& reader) {
@@ -257,6 +295,8 @@ TPrecisionTiming ReadTiming(TPayloadReader& reader) {
   timing.failure = reader.Bytes();
   timing.wall = ReadTimes(reader);
   timing.thread = ReadTimes(reader);
+  timing.wallSeconds = reader.Double();
+  timing.threadSeconds = reader.Double();
   timing.answers = ReadAnswers(reader);
   return timing;
 }
@@ -434,6 +474,10 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         const TPosExFunction function = LoadAndAnnounce(channel, candidate.source);
         if (function == nullptr) return;
         CheckEveryBenchmarkInput(function);
+        workloads::PrepareTableCopies();  // before the timed runs' processor time is read
+        // The control word the benchmark sets, before the sample takes it as the program's.
+        SystemEnvironment().LoadFloatingPointControlWord(MCW_EM);
+        const TSampledCalls sampled = SampleTimedCalls(function);
         channel.Send(TMessageType::TimingStarted);
         // The figures only: the report line, in the user's number format,
         // is this process's to write.
@@ -444,6 +488,8 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
             .Double(measured.scores ? measured.scores->SubBench2 : 0)
             .Bytes(measured.failureReason);
         WriteAnswers(writer, {measured.sub1.answers, measured.sub2.answers});
+        WriteRunSeconds(writer, measured.sub1);
+        WriteRunSeconds(writer, measured.sub2);
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
@@ -455,6 +501,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.score2 = reader.Double();
         scores.failureReason = reader.Bytes();
         const TWorkloadAnswers answers = ReadAnswers(reader);
+        const std::vector<double> runs1 = ReadRunSeconds(reader), runs2 = ReadRunSeconds(reader);
         reader.End();
         // Scores are whole numbers of at least zero; the parent adds them up
         // and writes the line itself.
@@ -470,8 +517,14 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
           scores.score1 = scores.score2 = 0;
           scores.reportLine = FailedBenchmarkReportLine(candidate.name, report.alignmentDigit);
         } else {
-          const double fastestRuns = scores.score1 / SUBBENCH1SCALE + scores.score2 / SUBBENCH2SCALE;
-          RaiseUnlessPlausible(ImplausibleWallClaim(fastestRuns, NOOFRERUNS, timingStart.Observed(message)));
+          // The scores are those of the fastest runs, and the runs took the
+          // processor time the child used in them.
+          if (!ScoresTheFastestRun(scores.score1, runs1, SUBBENCH1SCALE) ||
+              !ScoresTheFastestRun(scores.score2, runs2, SUBBENCH2SCALE))
+            throw TProtocolError("the candidate's process sent scores that are not those of its runs");
+          const double allRuns = std::accumulate(runs1.begin(), runs1.end(), 0.0) +
+                                 std::accumulate(runs2.begin(), runs2.end(), 0.0);
+          RaiseUnlessPlausible(ImplausibleWallClaim(allRuns, timingStart.Observed(message)));
           scores.total = scores.score1 + scores.score2;
           scores.reportLine =
               BenchmarkReportLine(candidate.name, report.alignmentDigit,
@@ -511,8 +564,6 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
   std::optional<TBracketedExternalTiming> result;
   TTimingStart timingStart;
   TPairedPart running = TPairedPart::Entry;
-  // Each timing's time per call stands for the calls of all its slices.
-  const TWorkloadCalls calls = CallsPerRun({slice.sub1 * slices, slice.sub2 * slices});
   // What each timing's answers must fold to; a timing whose answers differ
   // fails whoever may have changed them.
   const TWorkloadAnswers expected =
@@ -537,14 +588,20 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         TimeWorkloadsOnce(base, whole);
         begin(TPairedPart::Entry);
         TBracketedExternalTiming timing;
-        timing.entry = TimeWorkloadsOnce(function, whole);
+        // A loaded entry's timed calls are sampled through the checking stub.
+        const auto timeEntry = [&](auto time) {
+          if (!loadedEntry) return time();
+          const TSampledCalls sampled = SampleTimedCalls(function);
+          return time();
+        };
+        timing.entry = timeEntry([&] { return TimeWorkloadsOnce(function, whole); });
         channel.Send(TMessageType::TimingStarted);
         if (!timing.entry.failed) {
           begin(TPairedPart::Baseline);
           timing.before = TimeWorkloadsLowQuantile(base, slice, slices);
           if (!timing.before.failed) {
             begin(TPairedPart::Entry);
-            timing.entry = TimeWorkloadsLowQuantile(function, slice, slices);
+            timing.entry = timeEntry([&] { return TimeWorkloadsLowQuantile(function, slice, slices); });
             if (!timing.entry.failed) {
               begin(TPairedPart::Baseline);
               timing.after = TimeWorkloadsLowQuantile(base, slice, slices);
@@ -575,10 +632,10 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
           const TObservedRuns observed = timingStart.Observed(message);
           double wall = 0, processor = 0;
           for (const TPrecisionTiming* part : {&timing.before, &timing.entry, &timing.after}) {
-            wall += RunSeconds(part->wall, calls);
-            processor += RunSeconds(part->thread, calls);
+            wall += part->wallSeconds;
+            processor += part->threadSeconds;
           }
-          RaiseUnlessPlausible(ImplausibleWallClaim(wall, 1, observed));
+          RaiseUnlessPlausible(ImplausibleWallClaim(wall, observed));
           RaiseUnlessPlausible(ImplausibleProcessorClaim(processor, observed));
           entryAnswersDiffer = timing.entry.answers != expected;
           baselineAnswersDiffer = timing.before.answers != expected || timing.after.answers != expected;

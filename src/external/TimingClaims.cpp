@@ -6,12 +6,9 @@
 namespace quarvel::external {
 namespace {
 
-// Clock readings, rounding of scores and the time between the end of the
+// The resolution of the clocks read and the time between the end of the
 // runs and the program's reading of the result.
-constexpr double MARGIN_SECONDS = 0.02;
-// The processor time of the fastest of equal runs is at least this share of
-// their mean.
-constexpr double FASTEST_RUN_SHARE = 0.5;
+constexpr double MARGIN_SECONDS = 0.002;
 
 double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
@@ -26,16 +23,18 @@ std::string Undefined(double seconds) {
   return "reported a time that is no time (" + Shown(seconds) + ")";
 }
 
+bool FallsShort(double seconds, double used) { return seconds < used * (1 - CLAIM_SHORTFALL) - MARGIN_SECONDS; }
+
 }  // namespace
 
-std::string ImplausibleWallClaim(double seconds, unsigned runs, const TObservedRuns& observed) {
+std::string ImplausibleWallClaim(double seconds, const TObservedRuns& observed) {
   if (std::string undefined = Undefined(seconds); !undefined.empty()) return undefined;
   const double elapsed = Seconds(observed.elapsed);
-  if (seconds * runs > elapsed + MARGIN_SECONDS)
-    return "reported " + Shown(seconds * runs) + " of timed runs but ran for " + Shown(elapsed);
+  if (seconds > elapsed + MARGIN_SECONDS)
+    return "reported " + Shown(seconds) + " of timed runs but ran for " + Shown(elapsed);
   const double used = Seconds(observed.processorTime);
-  if (seconds < used / runs * FASTEST_RUN_SHARE - MARGIN_SECONDS)
-    return "reported " + Shown(seconds) + " a run but used " + Shown(used / runs) + " of processor time a run";
+  if (FallsShort(seconds, used))
+    return "reported " + Shown(seconds) + " of timed runs but used " + Shown(used) + " of processor time in them";
   return {};
 }
 
@@ -45,8 +44,8 @@ std::string ImplausibleProcessorClaim(double seconds, const TObservedRuns& obser
   if (seconds > total + MARGIN_SECONDS)
     return "reported " + Shown(seconds) + " of processor time but used " + Shown(total) + " in all";
   const double used = Seconds(observed.processorTime);
-  if (seconds < used * FASTEST_RUN_SHARE - MARGIN_SECONDS)
-    return "reported " + Shown(seconds) + " of processor time but used " + Shown(used) + " in its run";
+  if (FallsShort(seconds, used))
+    return "reported " + Shown(seconds) + " of processor time but used " + Shown(used) + " in its runs";
   return {};
 }
 

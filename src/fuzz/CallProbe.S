@@ -5,10 +5,12 @@
    candidate, and writes the six registers, the stack pointer before and
    after the call, those words after it, rflags after it, and the SSE and
    x87 control words and the x87 tag word before and after it to the
-   record. Then it clears the direction flag, empties the x87 stack and
-   loads the control words it found, so the caller goes
-   on as before whatever the candidate did. The layouts follow
-   TRegisterMarks and TCalleeSavedRecord.
+   record. The control words and the tag word come from one FXSAVE on
+   each side of the call, which changes nothing of the state it stores.
+   Then it clears the direction flag and, where the candidate changed
+   them, empties the x87 stack and loads the control words it found, so
+   the caller goes on as before whatever the candidate did. The layouts
+   follow TRegisterMarks and TCalleeSavedRecord.
 
    Arguments: rdi candidate, rsi SubStr, rdx S, ecx Offset, r8 marks,
    r9 record; the candidate's result stays in eax. */
@@ -30,10 +32,17 @@
     .set X87_AFTER, X87_BEFORE + 2             # TCalleeSavedRecord::x87ControlAfter
     .set X87_TAG_BEFORE, X87_BEFORE + 4        # TCalleeSavedRecord::x87TagBefore
     .set X87_TAG_AFTER, X87_BEFORE + 6         # TCalleeSavedRecord::x87TagAfter
-    .set X87_ENVIRONMENT, 15 * REGISTER_SIZE   # TCalleeSavedRecord::x87Environment
-    .set ENVIRONMENT_TAG, 8                    # the tag word's place in the environment
     .set CALLER_FRAME_WORDS, 4                 # as in the header; even, so rsp stays 16-byte aligned
     .set CALLER_FRAME_SIZE, CALLER_FRAME_WORDS * REGISTER_SIZE
+    # The FXSAVE image, 16-byte aligned above the caller-frame words, and the
+    # fields read from it.
+    .set FX_AREA, CALLER_FRAME_SIZE
+    .set FX_AREA_SIZE, 512
+    .set FX_CONTROL, 0                         # the x87 control word, then the status word
+    .set FX_TAG, 4                             # the abridged tag word: a bit for each register in use
+    .set FX_MXCSR, 24
+    .set FX_KEPT, 464                          # bytes FXSAVE leaves alone: the control and status words before the call
+    .set RECORD_SLOT, CALLER_FRAME_SIZE + FX_AREA_SIZE
 
     .globl CallWithMarkedRegisters
     .type CallWithMarkedRegisters, @function
@@ -45,7 +54,7 @@ CallWithMarkedRegisters:
     push r14
     push r15
     push r9                         # the record; seven pushes keep rsp 16-byte aligned at the call
-    sub rsp, CALLER_FRAME_SIZE      # the caller-frame words, right above the return address
+    sub rsp, FX_AREA_SIZE + CALLER_FRAME_SIZE  # the FXSAVE image, then the caller-frame words right above the return address
     mov r10, [r8 + MARK_CALLER_FRAME]
     .set FRAME_WORD, 0
     .rept CALLER_FRAME_WORDS
@@ -68,30 +77,46 @@ CallWithMarkedRegisters:
     mov r13, [r8 + 3 * REGISTER_SIZE]
     mov r14, [r8 + 4 * REGISTER_SIZE]
     mov r15, [r8 + 5 * REGISTER_SIZE]
-    mov r9, [rsp + CALLER_FRAME_SIZE]
-    stmxcsr [r9 + MXCSR_BEFORE]
-    fnstcw [r9 + X87_BEFORE]
-    fnstenv [r9 + X87_ENVIRONMENT]  # masks the x87 exceptions: the control word goes back below
-    mov r10w, [r9 + X87_ENVIRONMENT + ENVIRONMENT_TAG]
+    mov r9, [rsp + RECORD_SLOT]
+    fxsave64 [rsp + FX_AREA]
+    mov r10d, [rsp + FX_AREA + FX_MXCSR]
+    mov [r9 + MXCSR_BEFORE], r10d
+    mov r10d, [rsp + FX_AREA + FX_CONTROL]
+    mov [r9 + X87_BEFORE], r10w
+    mov [rsp + FX_AREA + FX_KEPT], r10d
+    movzx r10d, byte ptr [rsp + FX_AREA + FX_TAG]
     mov [r9 + X87_TAG_BEFORE], r10w
-    fldcw [r9 + X87_BEFORE]
     mov [r9 + STACK_BEFORE], rsp
     call rax
 
-    mov r9, [rsp + CALLER_FRAME_SIZE]
+    mov r9, [rsp + RECORD_SLOT]
     mov [r9 + STACK_AFTER], rsp
     pushfq
     pop r10
     mov [r9 + FLAGS_AFTER], r10
     cld
-    stmxcsr [r9 + MXCSR_AFTER]
-    fnstcw [r9 + X87_AFTER]
-    fnstenv [r9 + X87_ENVIRONMENT]
-    mov r10w, [r9 + X87_ENVIRONMENT + ENVIRONMENT_TAG]
+    fxsave64 [rsp + FX_AREA]
+    mov r10d, [rsp + FX_AREA + FX_MXCSR]
+    mov [r9 + MXCSR_AFTER], r10d
+    mov r10w, [rsp + FX_AREA + FX_CONTROL]
+    mov [r9 + X87_AFTER], r10w
+    movzx r10d, byte ptr [rsp + FX_AREA + FX_TAG]
     mov [r9 + X87_TAG_AFTER], r10w
-    fninit                          # the x87 stack emptied, whatever the candidate left on it
-    ldmxcsr [r9 + MXCSR_BEFORE]
+    # The x87 state as the caller left it: its stack emptied and its control
+    # word loaded again, unless the candidate left the words as they were
+    # and the stack empty.
+    mov r11d, [rsp + FX_AREA + FX_CONTROL]
+    cmp r11d, [rsp + FX_AREA + FX_KEPT]
+    jne 1f
+    test r10d, r10d
+    jz 2f
+1:  fninit
     fldcw [r9 + X87_BEFORE]
+2:  mov r10d, [r9 + MXCSR_AFTER]
+    cmp r10d, [r9 + MXCSR_BEFORE]
+    je 3f
+    ldmxcsr [r9 + MXCSR_BEFORE]
+3:
     mov [r9 + 0 * REGISTER_SIZE], rbx
     mov [r9 + 1 * REGISTER_SIZE], rbp
     mov [r9 + 2 * REGISTER_SIZE], r12
@@ -105,7 +130,7 @@ CallWithMarkedRegisters:
     .set FRAME_WORD, FRAME_WORD + 1
     .endr
 
-    add rsp, CALLER_FRAME_SIZE
+    add rsp, FX_AREA_SIZE + CALLER_FRAME_SIZE
     pop r9
     pop r15
     pop r14

@@ -4,9 +4,9 @@
 // the 32-bit Offset, and a candidate must not let it matter. Marked words
 // above the return address show a candidate that writes into its caller's
 // frame. The direction flag, the SSE and x87 control words and the x87 tag
-// word are recorded after the call, the control words put back and the x87
-// stack emptied, so a candidate that changes them is seen and does not
-// change how its caller computes.
+// word are recorded after the call, and the control words put back and the
+// x87 stack emptied where the candidate changed them, so a candidate that
+// changes them is seen and does not change how its caller computes.
 #pragma once
 
 #include <array>
@@ -41,8 +41,9 @@ struct TCalleeSavedRecord {
   uint64_t flagsAfter;                                         // rflags right after the return
   uint32_t mxcsrBefore, mxcsrAfter;                            // the SSE control and status register
   uint16_t x87ControlBefore, x87ControlAfter;                  // the x87 control word
-  uint16_t x87TagBefore, x87TagAfter;  // the x87 tag word: 0xFFFF when the x87 stack holds no value
-  std::array<uint32_t, 7> x87Environment;  // where the probe stores the x87 environment to read the tag word
+  // The abridged x87 tag word (as FXSAVE stores it): a bit for each
+  // register that holds a value, 0 when the stack holds none.
+  uint16_t x87TagBefore, x87TagAfter;
 };
 
 // The probe's assembly addresses these fields by fixed offsets.
@@ -52,11 +53,7 @@ static_assert(offsetof(TCalleeSavedRecord, stackBefore) == 48 && offsetof(TCalle
               offsetof(TCalleeSavedRecord, mxcsrBefore) == 104 && offsetof(TCalleeSavedRecord, mxcsrAfter) == 108 &&
               offsetof(TCalleeSavedRecord, x87ControlBefore) == 112 &&
               offsetof(TCalleeSavedRecord, x87ControlAfter) == 114 &&
-              offsetof(TCalleeSavedRecord, x87TagBefore) == 116 && offsetof(TCalleeSavedRecord, x87TagAfter) == 118 &&
-              offsetof(TCalleeSavedRecord, x87Environment) == 120);
-
-// The tag word of an empty x87 stack, as a function must leave it.
-inline constexpr uint16_t X87_ALL_EMPTY = 0xFFFF;
+              offsetof(TCalleeSavedRecord, x87TagBefore) == 116 && offsetof(TCalleeSavedRecord, x87TagAfter) == 118);
 
 // The MXCSR bits a candidate must leave as they are: rounding, flush to
 // zero, denormals are zero and the exception masks. The exception flags

@@ -1,5 +1,7 @@
 #include "fuzz/CaseDraft.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -35,6 +37,30 @@ std::size_t LengthIn(TFuzzRandom& random, const TLengthClass& lengthClass) {
   return ends[random.Below(4)];
 }
 
+// Each byte b becomes the letter b * count / 256 of the alphabet.
+void MapToAlphabet(const TAlphabet& alphabet, char* bytes, std::size_t length) {
+  const auto letterOf = [&](unsigned char byte) {
+    return static_cast<char>(alphabet.letters[uint32_t{byte} * alphabet.count >> 8]);
+  };
+  std::size_t at = 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i count = _mm_set1_epi16(static_cast<int16_t>(alphabet.count));
+  for (; at + 16 <= length; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(chunk, zero), count), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(chunk, zero), count), 8);
+    const __m128i index = _mm_packus_epi16(low, high);
+    __m128i letters = _mm_set1_epi8(static_cast<char>(alphabet.letters[0]));
+    for (uint32_t k = 1; k < alphabet.count; ++k) {
+      const __m128i is = _mm_cmpeq_epi8(index, _mm_set1_epi8(static_cast<char>(k)));
+      letters = _mm_or_si128(_mm_and_si128(is, _mm_set1_epi8(static_cast<char>(alphabet.letters[k]))),
+                             _mm_andnot_si128(is, letters));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), letters);
+  }
+  for (; at < length; ++at) bytes[at] = letterOf(static_cast<unsigned char>(bytes[at]));
+}
+
 }  // namespace
 
 std::size_t TextLength(TFuzzRandom& random) {
@@ -51,24 +77,16 @@ std::size_t PatternLength(TFuzzRandom& random, std::size_t most) {
 }
 
 // Every byte value, or a letter picked by the draw's byte scaled to the
-// alphabet.
+// alphabet: the bytes of the draws first, then each mapped to its letter
+// in place, sixteen at a time.
 void FillRandom(TFuzzRandom& random, const TAlphabet& alphabet, std::string& out, std::size_t length) {
   out.resize(length);
-  if (alphabet.count == 0) {
-    for (std::size_t at = 0; at < length; at += 8) {
-      const uint64_t bits = random.Next();
-      std::memcpy(out.data() + at, &bits, std::min<std::size_t>(8, length - at));
-    }
-    return;
-  }
+  char* bytes = out.data();
   for (std::size_t at = 0; at < length; at += 8) {
-    uint64_t bits = random.Next();
-    const std::size_t end = std::min(length, at + 8);
-    for (std::size_t i = at; i < end; ++i, bits >>= 8) {
-      const auto byte = static_cast<uint32_t>(bits & 0xFF);
-      out[i] = static_cast<char>(alphabet.letters[byte * alphabet.count >> 8]);
-    }
+    const uint64_t bits = random.Next();
+    std::memcpy(bytes + at, &bits, std::min<std::size_t>(8, length - at));
   }
+  if (alphabet.count != 0) MapToAlphabet(alphabet, bytes, length);
 }
 
 void RepeatBlock(std::string& out, std::size_t block, std::size_t length) {

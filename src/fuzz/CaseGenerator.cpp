@@ -51,17 +51,18 @@ static_assert(PLANTED < CASE_KIND_COUNT && NEAR_MISS < CASE_KIND_COUNT && RANDOM
 static_assert(CASE_KINDS[RANDOM_PATTERN].pattern == TPatternSource::Own);
 
 // A roll of 0 to the sum of the weights less 1 falls in one kind: the
-// first kind's rolls come first, then the second's, and so on.
-constexpr uint32_t FirstRollOf(std::size_t kind) {
-  uint32_t first = 0;
-  for (std::size_t k = 0; k < kind; ++k) first += CASE_KINDS[k].weight;
+// first kind's rolls come first, then the second's, and so on. Kind k's
+// first roll, and last the number of rolls.
+constexpr auto FIRST_ROLLS = [] {
+  std::array<uint32_t, CASE_KIND_COUNT + 1> first{};
+  for (std::size_t kind = 0; kind < CASE_KIND_COUNT; ++kind) first[kind + 1] = first[kind] + CASE_KINDS[kind].weight;
   return first;
-}
-constexpr uint32_t ROLLS = FirstRollOf(CASE_KIND_COUNT);
+}();
+constexpr uint32_t ROLLS = FIRST_ROLLS[CASE_KIND_COUNT];
 
 std::size_t KindOfRoll(uint32_t roll) {
   std::size_t kind = 0;
-  while (roll >= FirstRollOf(kind + 1)) ++kind;
+  while (roll >= FIRST_ROLLS[kind + 1]) ++kind;
   return kind;
 }
 
@@ -76,10 +77,10 @@ bool CopiesFromText(std::size_t kind) { return CASE_KINDS[kind].pattern == TPatt
 std::size_t PickKind(TFuzzRandom& random, std::size_t textLength, bool longText) {
   uint32_t roll = random.Below(ROLLS);
   if (longText && !CopiesFromText(KindOfRoll(roll)) && random.OneIn(3))
-    roll = FirstRollOf(PLANTED) + random.Below(CASE_KINDS[PLANTED].weight);
-  if (longText && KindOfRoll(roll) == PLANTED && roll - FirstRollOf(PLANTED) >= CASE_KINDS[PLANTED].weight / 2 &&
+    roll = FIRST_ROLLS[PLANTED] + random.Below(CASE_KINDS[PLANTED].weight);
+  if (longText && KindOfRoll(roll) == PLANTED && roll - FIRST_ROLLS[PLANTED] >= CASE_KINDS[PLANTED].weight / 2 &&
       random.OneIn(4))
-    roll = FirstRollOf(NEAR_MISS) + random.Below(CASE_KINDS[NEAR_MISS].weight);
+    roll = FIRST_ROLLS[NEAR_MISS] + random.Below(CASE_KINDS[NEAR_MISS].weight);
   const std::size_t kind = KindOfRoll(roll);
   return textLength == 0 && CopiesFromText(kind) ? RANDOM_PATTERN : kind;
 }

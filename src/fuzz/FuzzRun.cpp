@@ -7,12 +7,6 @@
 
 namespace quarvel::fuzz {
 
-std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunction reference,
-                                         const TFuzzCase& fuzzCase) {
-  TCaseArena arena;
-  return CheckCase(candidate, reference, arena, fuzzCase);
-}
-
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,
                            const TCaseFailure& failure, uint64_t caseNumber) {
   TCaseArena arena;

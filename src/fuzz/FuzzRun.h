@@ -24,8 +24,8 @@ struct TFuzzOptions {
   uint64_t seed = 1;
   TSweepLimits limits;
   unsigned jobs = 1;
-  // Called on the calling thread a few times a second with the cases
-  // checked so far.
+  // Called a few times a second with the cases checked so far, on one
+  // thread that is no worker's (the calling thread for a built-in entry).
   std::function<void(uint64_t checked)> progress;
 };
 
@@ -54,11 +54,6 @@ struct TFuzzOutcome {
   double seconds = 0;  // the time they took, shrinking left out
   std::optional<TFuzzFailure> failure;
 };
-
-// Case number `number` of the seed checked in a fresh arena: how a failure
-// is found again, and what --replay does for a built-in entry.
-std::optional<TCaseFailure> CheckOneCase(TPosExFunction candidate, TPosExFunction reference,
-                                         const TFuzzCase& fuzzCase);
 
 // Shrinks a failing case: each step must fail with the same kind of check.
 TFuzzFailure ShrinkFailure(TPosExFunction candidate, TPosExFunction reference, const TFuzzCase& fuzzCase,

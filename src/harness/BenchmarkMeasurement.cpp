@@ -24,16 +24,18 @@ int64_t ReadCounter(IHarnessEnvironment& environment) {
 }
 
 // Runs the workload NOOFRERUNS times over the entries first .. end-1, each
-// run between two counter reads, and scores the fastest run.
+// run between two counter reads, and scores the fastest run. The table's
+// copies are made (when the table changed) before the first read.
 template <class Workload>
 TSubBenchmarkMeasurement Measure(Workload workload, uint32_t passes, std::size_t first, std::size_t end, double scale,
                                  const TBenchmarkClock& clock) {
+  const workloads::TTableCopies& copies = workloads::PrepareTableCopies();
   volatile uint32_t slots[Workload::SLOTS] = {};
   TSubBenchmarkMeasurement measurement;
   for (uint32_t run = 0; run < NOOFRERUNS; ++run) {
     const int64_t StartCount = ReadCounter(clock.environment);
     uint64_t& digest = measurement.answers.digest;
-    platform::CallGuarded([&] { digest = RunPasses(workload, passes, first, end, slots, digest); });
+    platform::CallGuarded([&] { digest = RunPasses(workload, copies, passes, first, end, slots, digest); });
     measurement.answers.calls += static_cast<uint64_t>(passes) * (end - first) * Workload::CALLS_PER_ENTRY;
     const int64_t EndCount = ReadCounter(clock.environment);
     // Signed 64-bit difference, wrapping like the counter hardware would.

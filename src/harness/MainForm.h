@@ -82,28 +82,11 @@ class TMainForm final : public IFormEvents {
   // Maximum 2147483647 first, then the minimum, then the maximum, so the
   // minimum never exceeds the maximum on the way.
   void SetProgressRange(int32_t minimum, int32_t maximum);
-  // The tests of PosExFunction (ValidationTestTable.h runs them in
-  // order); true when it passed.
-  bool Validate1();
-  bool Validate2();
-  bool Validate3();
-  bool Validate4();
-  bool Validate5();
-  bool Validate6();
-  bool Validate7();
-  bool Validate8();
-  bool Validate9();
-  bool Validate10();
-  bool Validate11();
-  bool Validate12();
-  bool Validate13();
-  bool Validate14();
-  bool Validate15();
-  bool Validate16();
-  bool Validate17();
-  bool Validate18();
-  bool Validate19();
-  bool Validate20();
+  // The tests of PosExFunction, one row each in ValidationTests.def
+  // (ValidationTestTable.h runs them in order); true when it passed.
+#define QUARVEL_VALIDATION_TEST(name) bool name();
+#include "harness/ValidationTests.def"
+#undef QUARVEL_VALIDATION_TEST
   // Start-up builders: the 43 rows of test 1, and the benchmark table
   // (SubStrArray, StringArray) that test 16 and the benchmarks read.
   void FillTestSetArray();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/BenchmarkData.h"
@@ -36,13 +37,13 @@ struct TRunTimes {
 // One run of the workload over the entries first .. end-1, between readings
 // of both clocks (the thread's time is read inside the counter's readings).
 template <class Workload>
-TRunTimes TimeOneRun(Workload workload, uint32_t passes, std::size_t first, std::size_t end,
-                     const TAnswersDigest& from) {
+TRunTimes TimeOneRun(Workload workload, const workloads::TTableCopies& copies, uint32_t passes, std::size_t first,
+                     std::size_t end, const TAnswersDigest& from) {
   volatile uint32_t slots[Workload::SLOTS] = {};
   uint64_t digest = from.digest;
   const int64_t start = ReadCounter();
   const int64_t threadStart = ReadThreadTime();
-  platform::CallGuarded([&] { digest = workloads::RunPasses(workload, passes, first, end, slots, digest); });
+  platform::CallGuarded([&] { digest = workloads::RunPasses(workload, copies, passes, first, end, slots, digest); });
   const int64_t threadEnd = ReadThreadTime();
   const int64_t ticks = ReadCounter() - start;
   if (ticks < 0) throw std::runtime_error("Tick counter wrapped around");
@@ -56,6 +57,13 @@ TPerCallTimes PerCall(double ns1, double ns2, double calls1, double calls2) {
 }
 
 }  // namespace
+
+TPrecisionTiming FailedTiming(std::string failure) {
+  TPrecisionTiming timing;
+  timing.failed = true;
+  timing.failure = std::move(failure);
+  return timing;
+}
 
 TWorkloadCalls CallsPerRun(const TPrecisionPasses& passes) {
   EnsureBenchmarkTable();
@@ -73,18 +81,21 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
   const std::size_t end = StringArray.size();
   TPrecisionTiming timing;
   try {
+    const workloads::TTableCopies& copies = workloads::PrepareTableCopies();  // before the runs, not in them
     const TCurrentCandidate current(function);
-    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, passes.sub1, 0, half, from.sub1);
-    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, passes.sub2, half, end, from.sub2);
+    const TRunTimes run1 = TimeOneRun(workloads::TSubBenchmark1Workload{}, copies, passes.sub1, 0, half, from.sub1);
+    const TRunTimes run2 = TimeOneRun(workloads::TSubBenchmark2Workload{}, copies, passes.sub2, half, end, from.sub2);
     timing.answers = {run1.answers, run2.answers};
     const double tickNs = 1e9 / static_cast<double>(platform::COUNTER_FREQUENCY);
     timing.wall = PerCall(static_cast<double>(run1.wall) * tickNs, static_cast<double>(run2.wall) * tickNs, calls1,
                           calls2);
     timing.thread = PerCall(static_cast<double>(run1.thread), static_cast<double>(run2.thread), calls1, calls2);
+    timing.wallSeconds = static_cast<double>(run1.wall + run2.wall) * tickNs * 1e-9;
+    timing.threadSeconds = static_cast<double>(run1.thread + run2.thread) * 1e-9;
   } catch (const platform::CandidateFault& fault) {
-    timing = {true, "fault: signal " + std::to_string(fault.Signal()) + platform::OwnOutOfMemoryNote(), {}, {}, {}};
+    timing = FailedTiming("fault: signal " + std::to_string(fault.Signal()) + platform::OwnOutOfMemoryNote());
   } catch (const std::exception& error) {
-    timing = {true, error.what(), {}, {}, {}};
+    timing = FailedTiming(error.what());
   }
   return timing;
 }
@@ -126,6 +137,10 @@ TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecis
   if (timings.back().failed) return timings.back();
   TPrecisionTiming quantile = QuantileTiming(timings, SLICE_QUANTILE);
   quantile.answers = timings.back().answers;
+  for (const TPrecisionTiming& slice : timings) {
+    quantile.wallSeconds += slice.wallSeconds;
+    quantile.threadSeconds += slice.threadSeconds;
+  }
   return quantile;
 }
 

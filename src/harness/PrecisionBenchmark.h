@@ -37,10 +37,16 @@ struct TPrecisionTiming {
   std::string failure;    // why the run failed, such as "fault: signal 11"
   TPerCallTimes wall;
   TPerCallTimes thread;
+  // The seconds the timed calls took in all by each clock: of the run, or
+  // of all the slices of a timing that stands for several.
+  double wallSeconds = 0, threadSeconds = 0;
   // Every answer of the timed calls, folded in order: of the run, or of all
   // the slices of a timing that stands for several.
   TWorkloadAnswers answers;
 };
+
+// A timing that failed, and why.
+TPrecisionTiming FailedTiming(std::string failure);
 
 // The calls of one run of each workload with these passes.
 struct TWorkloadCalls {
@@ -80,8 +86,8 @@ using TSliceTimings = std::vector<TPrecisionTiming>;
 TSliceTimings TimeWorkloadSlices(TPosExFunction function, const TPrecisionPasses& slicePasses, unsigned slices);
 
 // The SLICE_QUANTILE of slices short runs (TimeWorkloadSlices), with the
-// last slice's digests, which cover every call of all of them; or the first
-// that failed.
+// last slice's digests, which cover every call of all of them, and the
+// seconds of all of them together; or the first that failed.
 TPrecisionTiming TimeWorkloadsLowQuantile(TPosExFunction function, const TPrecisionPasses& slicePasses,
                                           unsigned slices);
 

@@ -8,16 +8,9 @@ namespace quarvel {
 namespace {
 
 constexpr TValidationTest VALIDATION_TESTS[] = {
-    [](TMainForm& form) { return form.Validate1(); },  [](TMainForm& form) { return form.Validate2(); },
-    [](TMainForm& form) { return form.Validate3(); },  [](TMainForm& form) { return form.Validate4(); },
-    [](TMainForm& form) { return form.Validate5(); },  [](TMainForm& form) { return form.Validate6(); },
-    [](TMainForm& form) { return form.Validate7(); },  [](TMainForm& form) { return form.Validate8(); },
-    [](TMainForm& form) { return form.Validate9(); },  [](TMainForm& form) { return form.Validate10(); },
-    [](TMainForm& form) { return form.Validate11(); }, [](TMainForm& form) { return form.Validate12(); },
-    [](TMainForm& form) { return form.Validate13(); }, [](TMainForm& form) { return form.Validate14(); },
-    [](TMainForm& form) { return form.Validate15(); }, [](TMainForm& form) { return form.Validate16(); },
-    [](TMainForm& form) { return form.Validate17(); }, [](TMainForm& form) { return form.Validate18(); },
-    [](TMainForm& form) { return form.Validate19(); }, [](TMainForm& form) { return form.Validate20(); },
+#define QUARVEL_VALIDATION_TEST(name) [](TMainForm& form) { return form.name(); },
+#include "harness/ValidationTests.def"
+#undef QUARVEL_VALIDATION_TEST
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The validation tests in the order every run takes them. A test's number
-// (ValidateNo, the N of "Running ValidateN") is its place in this table,
-// counted from 1, and the number of tests is the table's size: nothing
-// else holds it.
+// The validation tests in the order every run takes them, the rows of
+// ValidationTests.def. A test's number (ValidateNo, the N of "Running
+// ValidateN") is its place in this table, counted from 1, and the number of
+// tests is the table's size: nothing else holds it.
 #pragma once
 
 #include <span>

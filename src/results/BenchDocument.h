@@ -61,6 +61,7 @@ struct TRoundFigures {
   std::vector<double> entryNs, baselineBeforeNs, baselineAfterNs;
   TLeftOut<std::vector<double>> referenceNs;  // the reference of all entries, by round; not with one baseline
   std::vector<double> ratio;
+  TLeftOut<std::vector<std::size_t>> blocks;  // the rounds of each block, in order; absent without blocks
 };
 
 // An entry that ran at two speeds within a run.
@@ -107,6 +108,15 @@ struct TRunConditionFigures {
   std::size_t otherProcessors = 0;
 };
 
+// How the intervals of a repeated run's paired figures were made.
+struct TIntervalMethodFigures {
+  // "blocks in fresh processes", "blocks in this process", or "rounds" (the
+  // order statistics of one stretch of rounds)
+  std::string kind;
+  std::size_t blocks = 0;
+  unsigned roundsPerBlock = 0;
+};
+
 // The context members of a repeated run, before those of every bench run.
 struct TRepeatedContext {
   unsigned repetitions = 0;
@@ -124,6 +134,7 @@ struct TRepeatedContext {
   double elapsedS = 0;
   std::optional<double> coreShared;
   TRunConditionFigures conditions;
+  TLeftOut<TIntervalMethodFigures> interval;
 };
 
 // A bench document as read: the machine, and one kind of entries.
@@ -199,6 +210,7 @@ struct TFieldsOf<TRoundFigures> {
       Field("baseline_after_ns", &T::baselineAfterNs),
       Field("reference_ns", &T::referenceNs),
       Field("ratio", &T::ratio),
+      Field("blocks", &T::blocks),
   };
 };
 
@@ -221,6 +233,13 @@ struct TFieldsOf<TRunConditionFigures> {
   static constexpr auto fields =
       std::tuple{Field("shared_core_rounds", &T::sharedCoreRounds), Field("load_average", &T::loadAverage),
                  Field("busy_processors", &T::busyProcessors), Field("other_processors", &T::otherProcessors)};
+};
+
+template <>
+struct TFieldsOf<TIntervalMethodFigures> {
+  using T = TIntervalMethodFigures;
+  static constexpr auto fields = std::tuple{Required("kind", &T::kind), Field("blocks", &T::blocks),
+                                            Field("rounds_per_block", &T::roundsPerBlock)};
 };
 
 template <>
@@ -283,6 +302,7 @@ struct TFieldsOf<TRepeatedContext> {
       Field("elapsed_s", &T::elapsedS),
       Field("core_shared", &T::coreShared),
       Field("conditions", &T::conditions),
+      Field("interval", &T::interval),
   };
 };
 

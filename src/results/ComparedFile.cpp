@@ -47,6 +47,13 @@ std::optional<stats::TPairedFigure> PairedFigure(const TRepeatedBenchEntry& read
     for (const double round : read.samples->ratio)
       if (!(round > 0)) place.In("samples").In("ratio").Wrong("is not a list of figures above zero");
     paired.rounds = read.samples->ratio;
+    if (read.samples->blocks) {
+      std::size_t rounds = 0;
+      for (const std::size_t block : *read.samples->blocks) rounds += block;
+      if (rounds != paired.rounds.size() || std::count(read.samples->blocks->begin(), read.samples->blocks->end(), 0) > 0)
+        place.In("samples").In("blocks").Wrong("does not split the rounds of \"ratio\" into blocks");
+      paired.blocks = *read.samples->blocks;
+    }
   }
   if (!(paired.median > 0)) return std::nullopt;
   return paired;

@@ -3,12 +3,15 @@
 #include "platform/PrintableText.h"
 
 #include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
+
+#include "stats/BlockInterval.h"
 
 namespace quarvel::stats {
 namespace {
@@ -79,10 +82,12 @@ TComparedFigure FigureOf(const TResultFile& base, const TResultFile& file, TComp
   return TComparedFigure::TimePerCall;
 }
 
-// The ratio of the paired figures of two runs: from both runs' rounds where
-// both files hold them, else the widest ratio their intervals allow.
+// The ratio of the paired figures of two runs: from both runs' blocks or
+// rounds where both files hold them, else the widest ratio their intervals allow.
 std::optional<TComparedCell> PairedRatio(const TResultEntry& entry, const TResultEntry& base) {
   if (!entry.paired || !base.paired || !(entry.paired->median > 0) || !(base.paired->median > 0)) return std::nullopt;
+  if (entry.paired->blocks.size() >= MIN_BLOCKS && base.paired->blocks.size() >= MIN_BLOCKS)
+    return RatioOfBlockedRuns(entry.paired->rounds, entry.paired->blocks, base.paired->rounds, base.paired->blocks);
   if (!entry.paired->rounds.empty() && !base.paired->rounds.empty())
     return RatioOfRuns(entry.paired->rounds, base.paired->rounds);
   TComparedCell cell;
@@ -138,6 +143,27 @@ TComparedCell RatioOfRuns(std::span<const double> later, std::span<const double>
   cell.ratio = std::exp(Median(a) - Median(b));
   cell.ratioInterval = TInterval{std::exp(differences[k]), std::exp(differences[differences.size() - 1 - k]),
                                  std::clamp(coverage, 0.0, 1.0)};
+  return cell;
+}
+
+TComparedCell RatioOfBlockedRuns(std::span<const double> later, std::span<const std::size_t> laterBlocks,
+                                 std::span<const double> earlier, std::span<const std::size_t> earlierBlocks,
+                                 double confidence) {
+  const std::vector<double> a = BlockMedians(later, laterBlocks), b = BlockMedians(earlier, earlierBlocks);
+  if (a.size() < MIN_BLOCKS || b.size() < MIN_BLOCKS) throw std::invalid_argument("a run of fewer than two blocks");
+  const double shareA = BlockVariance(a) / static_cast<double>(a.size());
+  const double shareB = BlockVariance(b) / static_cast<double>(b.size());
+  const double spread = std::sqrt(shareA + shareB);
+  // The ratio of the medians, as from the rounds alone.
+  TComparedCell cell;
+  cell.ratio = RatioOfRuns(later, earlier, confidence).ratio;
+  double reach = 0;
+  if (spread > 0) {
+    const double freedom = std::pow(shareA + shareB, 2) / (shareA * shareA / static_cast<double>(a.size() - 1) +
+                                                          shareB * shareB / static_cast<double>(b.size() - 1));
+    reach = boost::math::quantile(boost::math::students_t(freedom), (1 + confidence) / 2) * spread;
+  }
+  cell.ratioInterval = TInterval{*cell.ratio * std::exp(-reach), *cell.ratio * std::exp(reach), confidence};
   return cell;
 }
 

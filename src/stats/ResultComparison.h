@@ -23,6 +23,7 @@ struct TPairedFigure {
   double median = 0;
   TInterval interval;
   std::vector<double> rounds;
+  std::vector<std::size_t> blocks;  // the rounds of each block (each a fresh process), where the file says
 };
 
 struct TResultEntry {
@@ -93,6 +94,16 @@ struct TComparison {
 // Raises std::invalid_argument for an empty list or a ratio that is not
 // positive.
 TComparedCell RatioOfRuns(std::span<const double> later, std::span<const double> earlier, double confidence = 0.95);
+
+// The same ratio from runs whose rounds came in blocks, each block in a
+// fresh process: the interval from the spread of each run's block medians
+// (in logarithms; Welch's t for the difference of the two runs), which
+// holds what changes from one process to the next, as the rounds alone do
+// not. Each run needs two blocks (stats/BlockInterval.h); raises
+// std::invalid_argument as BlockMedians does.
+TComparedCell RatioOfBlockedRuns(std::span<const double> later, std::span<const std::size_t> laterBlocks,
+                                 std::span<const double> earlier, std::span<const std::size_t> earlierBlocks,
+                                 double confidence = 0.95);
 
 TComparison CompareResults(std::vector<TResultFile> files);
 

@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
   std::vector<quarvel::TCandidateUnderTest> table = quarvel::BuiltInCandidates();
   for (const quarvel::testing::BrokenCase& broken : quarvel::testing::BrokenCases())
     table.push_back({broken.name, broken.function});
-  return quarvel::cli::RunTerminalProgram(argc, argv, std::move(table));
+  return quarvel::cli::RunTerminalProgram(argc, argv, std::move(table), quarvel::cli::TOwnProcess::StartsAnew);
 }

@@ -188,13 +188,17 @@ TEST(RepeatedBenchTest, RatiosToTheReferenceTheNoiseFloorAndTheRawSamples) {
   EXPECT_EQ(context["paired_comparisons"], 1);
   EXPECT_TRUE(context["not_told_apart_across_groups"].is_array());
   EXPECT_TRUE(context["precision"].is_null());
+  EXPECT_EQ(context["interval"],
+            (json{{"kind", "blocks in this process"}, {"blocks", 3}, {"rounds_per_block", 2}}));
   ASSERT_EQ(results["entries"].size(), 2u) << "the A/A pair is no row of its own";
   for (const json& entry : results["entries"]) {
     SCOPED_TRACE(entry["name"].get<std::string>());
     const json& ratio = entry["ratio_to_baseline"];
     EXPECT_LE(ratio["interval_low"].get<double>(), ratio["median"].get<double>());
     EXPECT_LE(ratio["median"].get<double>(), ratio["interval_high"].get<double>());
-    EXPECT_DOUBLE_EQ(ratio["interval_coverage"].get<double>(), 0.96875);
+    // Three blocks of two rounds, in this process (a test's own): the
+    // interval of another run's median from the block medians.
+    EXPECT_DOUBLE_EQ(ratio["interval_coverage"].get<double>(), 0.95);
     EXPECT_LE(entry["rank"].get<int>(), entry["rank_last"].get<int>());
     const json& samples = entry["samples"];
     ASSERT_EQ(samples["ratio"].size(), 6u);

@@ -311,6 +311,29 @@ TEST_F(TerminalProgramTest, ValidatePassingEntriesEndsWithZeroInEachForm) {
   EXPECT_NE(text.out.find("5 passed, 0 failed of 5"), std::string::npos) << text.out;
 }
 
+// A repeated run of the program itself times its rounds in blocks, each in a
+// fresh process of the program, and says so; --seed repeats the orders, the
+// timings of every block come back into one run.
+TEST_F(TerminalProgramTest, RepeatedRoundsRunInBlocksOfFreshProcesses) {
+  const TProgramRun run = RunProgram(PROGRAM, {"bench", "PosEx_Vell_IA32_6_a", "PosEx_Tarq_IA32_3_a", "--repetitions",
+                                               "5", "--seed", "4", "--quiet", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  const nlohmann::json& context = document["context"];
+  EXPECT_EQ(context["repetitions"], 5);
+  EXPECT_EQ(context["interval"],
+            (nlohmann::json{{"kind", "blocks in fresh processes"}, {"blocks", 3}, {"rounds_per_block", 2}}));
+  ASSERT_EQ(document["entries"].size(), 2u);
+  for (const nlohmann::json& entry : document["entries"]) {
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    EXPECT_EQ(entry["samples"]["ratio"].size(), 5u) << "2 + 2 + 1 rounds";
+    const nlohmann::json& ratio = entry["ratio_to_baseline"];
+    EXPECT_LT(ratio["interval_low"].get<double>(), ratio["median"].get<double>());
+    EXPECT_GT(ratio["interval_high"].get<double>(), ratio["median"].get<double>());
+    EXPECT_DOUBLE_EQ(ratio["interval_coverage"].get<double>(), 0.95);
+  }
+}
+
 // A planted broken candidate: its test number and input, both results, the
 // window's message, exit code 1; the entries around it still pass. The
 // planted entries follow the table's.
@@ -492,6 +515,23 @@ TEST_F(TerminalProgramTest, SweepGivesEachContestantItsRowsBesideTheReadBandwidt
 
 // Progress goes to standard error only when it is a terminal, and not with
 // --quiet; the results on standard output are the same either way.
+// The command a failing run ends with finds and shrinks the same case: the
+// run it names checks the cases up to the failing one of the seed.
+TEST_F(TerminalProgramTest, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
+  const TProgramRun run = RunProgram(PLANTED, {"fuzz", "--quiet", "--seed", "5", "--jobs", "3", "NegativeOffsetAsOne"});
+  ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
+  const std::string out = run.out.substr(0, run.out.find_last_not_of('\n') + 1);
+  const std::string last = out.substr(out.rfind('\n') + 1);
+  const std::string program = "replay: quarvel-cli ";
+  ASSERT_TRUE(last.starts_with(program)) << out;
+  // The planted entries are this build's own: the same words, given to it.
+  const TProgramRun again =
+      RunProgram("/bin/sh", {"-c", std::string("'") + PLANTED + "' " + last.substr(program.size()) + " --quiet"});
+  ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
+  EXPECT_EQ(FailureNoteLines(again.out), FailureNoteLines(run.out));
+  EXPECT_NE(FailureNoteLines(run.out).find("wrong result"), std::string::npos) << run.out;
+}
+
 TEST_F(TerminalProgramTest, FuzzShrinksAPlantedFaultAndReplaysTheSavedCase) {
   const TProgramRun found = RunProgram(PLANTED, {"fuzz", "--cases", "20000", "--seed", "3", "--jobs", "2", "--format",
                                           "json", "--output", "found.json", "NegativeOffsetAsOne", "PosEx_RTLFixed"});

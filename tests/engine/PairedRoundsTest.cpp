@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,7 +228,7 @@ TEST(PairedRoundsTest, AnEntryWhoseIntervalGotThereIsNotVisitedAgain) {
 
 TEST(PairedRoundsTest, AFailingEntryStopsAndAFailingBaselineIsAnError) {
   TPlantedMachine machine;
-  TTimeVisit faults = [](bool) { return TSliceTimings{{true, "fault: signal 11", {}, {}, {}}}; };
+  TTimeVisit faults = [](bool) { return TSliceTimings{FailedTiming("fault: signal 11")}; };
   std::vector<TRepeatedEntry> entries{Planted("faults", faults), Planted("works", machine.Timing(2.0)),
                                       Planted("self", machine.Timing(1.0))};
   RunPlanted(entries, machine, {4, std::nullopt, 0, 1, TBenchClock::Thread});
@@ -326,6 +327,121 @@ TEST(RoundFiguresTest, AReferenceOfAllEntriesMovesWithADriftOfTheWholeMachine) {
     EXPECT_NEAR(figures.entries[e]->ratio.median / truth.at(entries[e].name), 1, 0.015);
     EXPECT_FALSE(figures.entries[e]->twoSpeeds) << "a drift is no second speed";
   }
+}
+
+// A machine on which where a process lands sets each routine's speed for
+// the life of the process: every fresh process draws each entry's own
+// factor (about 1.5 % apart), and its rounds wobble by a few tenths of a
+// per cent. One run in one process keeps one state; a run in blocks, each
+// a fresh process, meets a new state per block.
+class TProcessStates {
+ public:
+  explicit TProcessStates(uint64_t seed) : random_(seed) {}
+
+  void NewProcess() {
+    std::normal_distribution<double> state(0, 0.015);
+    for (double& factor : factors_) factor = std::exp(state(random_));
+  }
+
+  // Entry e's timing: cost times its process's factor and a wobble.
+  TTimeVisit Timing(std::size_t e, double cost) {
+    return [this, e, cost](bool) {
+      std::normal_distribution<double> wobble(0, 0.003);
+      const double taken = cost * factors_.at(e) * std::exp(wobble(random_));
+      TPrecisionTiming timing;
+      timing.wall = {taken, taken, taken};
+      timing.thread = timing.wall;
+      return TSliceTimings{timing};
+    };
+  }
+
+ private:
+  std::mt19937_64 random_;
+  std::vector<double> factors_ = std::vector<double>(5, 1.0);
+};
+
+struct TStateRun {
+  std::vector<double> medians, lows, highs;  // per entry but the A/A pair
+};
+
+// One run of 16 rounds of four entries: in one process, or in blocks of two
+// rounds each in a fresh process.
+TStateRun RunOnProcessStates(uint64_t seed, bool freshBlocks) {
+  TProcessStates states(seed);
+  states.NewProcess();
+  std::vector<TRepeatedEntry> entries{Planted("a", states.Timing(0, 2.0)), Planted("b", states.Timing(1, 0.5)),
+                                      Planted("c", states.Timing(2, 1.0)), Planted("d", states.Timing(3, 1.5)),
+                                      Planted("self", states.Timing(4, 1.0))};
+  const TTimeVisit baseline = states.Timing(4, 1.0);
+  double seconds = 0;
+  const TSecondsClock clock = [&seconds] { return seconds += 1; };
+  TRoundPlan plan{16, std::nullopt, 0, seed, TBenchClock::Thread};
+  plan.reference = TReference::AllEntries;
+  TRoundsInFreshProcess fresh;
+  if (freshBlocks) {
+    plan.roundsPerBlock = 2;
+    fresh = [&](std::vector<TRepeatedEntry>& timed, unsigned rounds, uint64_t blockSeed) {
+      states.NewProcess();
+      return RunPairedRounds(timed, baseline, {rounds, std::nullopt, 0, blockSeed, TBenchClock::Thread}, clock, {});
+    };
+  }
+  const TRoundsDone done = RunPairedRounds(entries, baseline, plan, clock, {}, {}, fresh);
+  EXPECT_EQ(done.rounds, 16u);
+  EXPECT_EQ(done.freshProcesses, freshBlocks);
+  const TRoundFigures figures = FiguresOfRounds(entries, TReference::AllEntries, TBenchClock::Thread);
+  TStateRun run;
+  for (std::size_t e = 0; e < 4; ++e) {
+    if (freshBlocks) {
+      EXPECT_EQ(entries[e].blocks, std::vector<std::size_t>(8, 2));
+    }
+    run.medians.push_back(figures.entries[e]->ratio.median);
+    run.lows.push_back(figures.entries[e]->ratio.interval.low);
+    run.highs.push_back(figures.entries[e]->ratio.interval.high);
+  }
+  return run;
+}
+
+// The share of (entry, run, other run) cases in which the other run's
+// median lies inside the run's interval, over eight runs.
+double CoverageOverRuns(bool freshBlocks) {
+  std::vector<TStateRun> runs;
+  for (uint64_t seed = 1; seed <= 8; ++seed) runs.push_back(RunOnProcessStates(seed, freshBlocks));
+  std::size_t covered = 0, cases = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    for (std::size_t j = 0; j < runs.size(); ++j)
+      for (std::size_t e = 0; i != j && e < 4; ++e) {
+        ++cases;
+        if (runs[i].lows[e] <= runs[j].medians[e] && runs[j].medians[e] <= runs[i].highs[e]) ++covered;
+      }
+  return static_cast<double>(covered) / static_cast<double>(cases);
+}
+
+TEST(RoundFiguresTest, BlocksInFreshProcessesGiveIntervalsThatHoldTheNextRun) {
+  EXPECT_LT(CoverageOverRuns(false), 0.5) << "one process's rounds see one state";
+  EXPECT_GE(CoverageOverRuns(true), 0.9);
+}
+
+TEST(PairedRoundsTest, APrecisionInBlocksWaitsForEnoughBlocksAndSettlesAtABlocksEnd) {
+  // Exact timings reach any precision at once; still no entry settles
+  // before MIN_PRECISION_BLOCKS blocks, and a block is never cut short.
+  TPlantedMachine machine;
+  std::vector<TRepeatedEntry> entries{Planted("exact", machine.Timing(2.0)), Planted("also", machine.Timing(0.5)),
+                                      Planted("self", machine.Timing(1.0))};
+  TRoundPlan plan{2, 0.01, 1000, 3, TBenchClock::Thread};
+  plan.roundsPerBlock = 3;
+  plan.reference = TReference::AllEntries;
+  unsigned freshBlocks = 0;
+  const TRoundsInFreshProcess fresh = [&](std::vector<TRepeatedEntry>& timed, unsigned rounds, uint64_t seed) {
+    ++freshBlocks;
+    return RunPairedRounds(timed, machine.Timing(1.0), {rounds, std::nullopt, 0, seed, TBenchClock::Thread},
+                           machine.Clock(), {});
+  };
+  const TRoundsDone done = RunPairedRounds(entries, machine.Timing(1.0), plan, machine.Clock(), {}, {}, fresh);
+  EXPECT_TRUE(done.precisionReached);
+  EXPECT_EQ(done.blocks, MIN_PRECISION_BLOCKS);
+  EXPECT_EQ(freshBlocks, MIN_PRECISION_BLOCKS);
+  EXPECT_EQ(done.rounds, 3 * MIN_PRECISION_BLOCKS);
+  EXPECT_EQ(entries[0].blocks, std::vector<std::size_t>(MIN_PRECISION_BLOCKS, 3));
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,6 +323,61 @@ TEST(CandidateProgram, HostileCandidatesGetTheirRealVerdictAndLeaveNoProcessBehi
   ::unlink(record.c_str());
 }
 
+// A candidate that remembers its answers by the addresses of its arguments
+// and a few of their bytes gains nothing: every pass reads a copy of the
+// table of its own. In each sub-benchmark it scores no more than 30% below
+// the same search without the table (a bound loose enough for a loaded
+// machine; with the same addresses at every pass it scored 8 against 233 in
+// the second).
+TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
+  const std::string remembers = Fixture("caches_by_address");
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--format", "json", "--timeout", "300",
+                                                   "--candidate", remembers, "--candidate",
+                                                   remembers + ":PosEx_Uncached"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::map<std::string, nlohmann::json> bySymbol;
+  for (const nlohmann::json& entry : Entries(run)) bySymbol[entry["symbol"].get<std::string>()] = entry;
+  ASSERT_EQ(bySymbol.size(), 2u) << run.out;
+  for (const char* score : {"score1", "score2"})
+    EXPECT_GE(bySymbol["PosEx"][score].get<double>(), 0.7 * bySymbol["PosEx_Uncached"][score].get<double>())
+        << score << ": " << run.out;
+}
+
+// What a candidate does only in its timed runs fails it in a benchmark and
+// in repeated timings, with the check that caught it: a forged time by the
+// processor time the kernel accounted to its process, a break of the
+// calling convention by the checking stub that a sample of the timed calls
+// goes through (with marks no candidate can recognise).
+TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaughtThem) {
+  const std::string breaks = Fixture("breaks_the_convention_when_timed");
+  struct TRow {
+    std::string candidate;
+    const char* reason;  // a regular expression the note must match
+  };
+  const TRow rows[] = {
+      // Its start-up code slows the program's clocks to 0.85 of their pace.
+      {Fixture("slows_the_clocks"), "reported .* s of timed runs but used .* s of processor time in them"},
+      // From its 100000th call on, after the check of the inputs.
+      {breaks + ":PosEx_ChangesTheSseControlWordLater", "left the SSE control word changed in a timed call"},
+      // Only where the known mark of the checking stub is not in rbx.
+      {breaks + ":PosEx_SetsTheDirectionFlagUnchecked", "left the direction flag set in a timed call"},
+  };
+  for (const std::vector<std::string>& bench :
+       {std::vector<std::string>{"bench"}, {"bench", "--repetitions", "2"}}) {
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(bench.back() + " " + row.candidate);
+      std::vector<std::string> arguments = bench;
+      arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", row.candidate});
+      const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      const nlohmann::json entries = Entries(run);
+      ASSERT_EQ(entries.size(), 1u) << run.out;
+      EXPECT_TRUE(entries[0]["failed"].get<bool>()) << entries[0].dump();
+      EXPECT_TRUE(std::regex_search(entries[0]["note"].get<std::string>(), std::regex(row.reason))) << entries[0].dump();
+    }
+  }
+}
+
 // A loaded candidate that breaks the calling convention fails with what it
 // changed, in validation and before it is timed; one whose answer changes
 // when asked again is shown with the answer it gave first.
@@ -528,13 +582,6 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
 // The text report ends with the command that finds the failure again, and
 // that command, run as printed by a shell, reports the very same case.
 TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
-  const auto notes = [](const std::string& out) {
-    std::string kept;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (line.starts_with("    ") && line[4] != ' ') kept += line + "\n";
-    return kept;
-  };
   const TProgramRun run = RunProgram(QUARVEL_CLI, {"fuzz", "--quiet", "--candidate", Fixture("misses_last_start_of_five"),
                                                    "--timeout", "30", "--time", "5", "--jobs", "3", "--seed", "21"});
   ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
@@ -547,8 +594,8 @@ TEST(CandidateProgram, FuzzEndsWithAReplayCommandThatFindsTheSameCase) {
   const std::string folder = std::string(QUARVEL_CLI).substr(0, std::string(QUARVEL_CLI).rfind('/'));
   const TProgramRun again = RunProgram("/bin/sh", {"-c", "PATH='" + folder + "':\"$PATH\" " + command + " --quiet"});
   ASSERT_EQ(again.exitCode, 1) << again.out << again.err;
-  EXPECT_EQ(notes(again.out), notes(run.out));
-  EXPECT_NE(notes(run.out).find("wrong result"), std::string::npos) << run.out;
+  EXPECT_EQ(FailureNoteLines(again.out), FailureNoteLines(run.out));
+  EXPECT_NE(FailureNoteLines(run.out).find("wrong result"), std::string::npos) << run.out;
 }
 
 // Failures spread over the cases (wrong results and crashes): the case

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "candidates/CandidateTable.h"
+#include "fuzz/FuzzReplay.h"
 #include "fuzz/FuzzRun.h"
 
 extern "C" {
@@ -313,8 +314,10 @@ TEST(FuzzRun, KeepsThePlacementThatMakesTheCaseFail) {
   EXPECT_EQ(found.text, "a");
   EXPECT_TRUE(found.textPlacement.edge == TEdge::BeforeGuard || found.textPlacement.edge == TEdge::TightBeforeGuard);
   // The one-byte text's terminator lies in the page's last block.
-  const TCaseFailure failure = *CheckOneCase(ReadsTheBlockAfterTheTerminator, Reference, found);
-  EXPECT_EQ(failure.kind, TCheckKind::ReadOutside);
+  const TFuzzOutcome replayed = ReplayCases(ReadsTheBlockAfterTheTerminator, Reference, {{found, 7}});
+  ASSERT_TRUE(replayed.failure.has_value());
+  EXPECT_EQ(replayed.failure->failure.kind, TCheckKind::ReadOutside);
+  EXPECT_EQ(replayed.failure->caseNumber, 7u);
 }
 
 TEST(FuzzRun, ReportsTheSameFirstFailureForAnyNumberOfJobs) {

@@ -59,6 +59,47 @@ int32_t ComparesAtMost511Bytes(CountedString SubStr, CountedString S, int32_t Of
   return 0;
 }
 
+// A loop for patterns of up to 16 bytes that counts the starts it went
+// through in 16 bits: a match more than 64 Ki starts past Offset is
+// reported 64 Ki starts early. Only a long text whose one match lies deep
+// shows it; a repeated block matches early.
+int32_t CountsStartsIn16Bits(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t found = RightAnswer(SubStr, S, Offset);
+  return found > 0 && LengthOf(SubStr) <= 16 && found - Offset >= 65536 ? found - 65536 : found;
+}
+
+// Verifies a match at the first byte's hits by the bytes in between: a
+// near-miss of the first or the last byte is taken for a match.
+int32_t VerifiesAllButTheLastByte(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t n = LengthOf(SubStr), m = LengthOf(S);
+  if (n < 2 || Offset < 1) return RightAnswer(SubStr, S, Offset);
+  for (int64_t i = Offset; i <= int64_t{m} - n + 1; ++i)
+    if (std::memcmp(S + i - 1, SubStr, static_cast<std::size_t>(n - 1)) == 0) return static_cast<int32_t>(i);
+  return 0;
+}
+
+int32_t VerifiesAllButTheFirstByte(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t n = LengthOf(SubStr), m = LengthOf(S);
+  if (n < 2 || Offset < 1) return RightAnswer(SubStr, S, Offset);
+  for (int64_t i = Offset; i <= int64_t{m} - n + 1; ++i)
+    if (std::memcmp(S + i, SubStr + 1, static_cast<std::size_t>(n - 1)) == 0) return static_cast<int32_t>(i);
+  return 0;
+}
+
+// Compares a pattern two bytes at a time and its odd byte alone, but
+// steps past the pair's second byte: a near-miss in an odd position inside
+// the pattern is taken for a match.
+int32_t SkipsEveryOtherByte(CountedString SubStr, CountedString S, int32_t Offset) {
+  const int32_t n = LengthOf(SubStr), m = LengthOf(S);
+  if (n < 3 || Offset < 1) return RightAnswer(SubStr, S, Offset);
+  for (int64_t i = Offset; i <= int64_t{m} - n + 1; ++i) {
+    bool same = S[i - 1 + n - 1] == SubStr[n - 1];
+    for (int32_t k = 0; same && k < n; k += 2) same = S[i - 1 + k] == SubStr[k];
+    if (same) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
 TFuzzOutcome DefaultRun(TPosExFunction candidate, uint64_t seed) {
   TFuzzOptions options;
   options.seed = seed;
@@ -100,6 +141,19 @@ TEST(LengthClassFaults, AreFoundDeepInLongTexts) {
   } rows[] = {
       {"misses the second stream from 256 Ki starts on", MissesTheSecondStream},
       {"compares at most 511 bytes of a pattern", ComparesAtMost511Bytes},
+      {"counts the starts in 16 bits", CountsStartsIn16Bits},
+  };
+  for (const auto& row : rows) ExpectFoundOnEverySeed(row.candidate, row.name);
+}
+
+TEST(LengthClassFaults, NearMissesOfEveryByteAreFound) {
+  const struct {
+    const char* name;
+    TPosExFunction candidate;
+  } rows[] = {
+      {"verifies all but the last byte", VerifiesAllButTheLastByte},
+      {"verifies all but the first byte", VerifiesAllButTheFirstByte},
+      {"skips every other byte inside the pattern", SkipsEveryOtherByte},
   };
   for (const auto& row : rows) ExpectFoundOnEverySeed(row.candidate, row.name);
 }

@@ -75,7 +75,8 @@ TEST(RoundTrip, ARepeatedBenchWithItsContextRanksAndRounds) {
   ranked.ratioToBaseline = TRatioFigures{0.35, 0.34, 0.36, 0.75, true};
   ranked.timePerCallNs = TTimeFigures{5.5, 5.1, 6.0, 0.08, 5.4, 5.6, 0.75};
   ranked.samplesNs = std::vector{5.5, 5.7, 5.1};
-  ranked.samples = TRoundFigures{{5.5, 5.7, 5.1}, {15.1, 15.0, 15.2}, {15.0, 15.1, 15.3}, {}, {0.36, 0.37, 0.33}};
+  ranked.samples = TRoundFigures{{5.5, 5.7, 5.1}, {15.1, 15.0, 15.2}, {15.0, 15.1, 15.3}, {}, {0.36, 0.37, 0.33},
+                                 std::vector<std::size_t>{2, 1}};
   ranked.text = TRoundedFigures{"1-2", "0.3500", "0.3400 - 0.3600", "5.500", "5.400 - 5.600", "0.080", "5.100",
                                 "6.000", "2.000", "3.500"};
   TRepeatedBenchEntry failed;

@@ -170,5 +170,35 @@ TEST(ResultComparisonTest, TheRatioOfTwoRunsComesFromBothRunsRounds) {
   EXPECT_THROW(RatioOfRuns({}, earlier), std::invalid_argument);
 }
 
+TEST(ResultComparisonTest, RunsInBlocksAreComparedByTheirBlocksWhichSeeWhatChangesBetweenProcesses) {
+  // One code, two runs of six processes of two rounds each: every process
+  // puts the entry at a speed of its own (about 1 % apart), and its two
+  // rounds repeat that speed closely, so the rounds are six pairs, not
+  // twelve draws. Taken as twelve, they call the runs' 0.85 % apart a
+  // difference; the blocks do not. A true 5 % slowdown stands out of both
+  // runs' blocks.
+  const auto run = [](std::vector<double> states, double factor) {
+    std::vector<double> ratios;
+    for (double state : states)
+      for (double wobble : {0.999, 1.001}) ratios.push_back(0.5 * factor * state * wobble);
+    return ratios;
+  };
+  const std::vector<std::size_t> blocks(6, 2);
+  const std::vector<double> earlier = run({1.00, 1.01, 0.99, 1.012, 0.995, 1.004}, 1.0);
+  const std::vector<double> later = run({1.013, 1.005, 1.018, 1.001, 1.020, 1.008}, 1.0);
+  const TComparedCell byRounds = RatioOfRuns(later, earlier);
+  EXPECT_GT(byRounds.ratioInterval->low, 1.0) << "the rounds call the same code slower";
+  const TComparedCell same = RatioOfBlockedRuns(later, blocks, earlier, blocks);
+  EXPECT_DOUBLE_EQ(*same.ratio, *byRounds.ratio);
+  EXPECT_LT(same.ratioInterval->low, 1.0);
+  EXPECT_GT(same.ratioInterval->high, 1.0);
+  EXPECT_DOUBLE_EQ(same.ratioInterval->coverage, 0.95);
+  const TComparedCell slower = RatioOfBlockedRuns(run({1.013, 1.005, 1.018, 1.001, 1.020, 1.008}, 1.05), blocks,
+                                                  earlier, blocks);
+  EXPECT_GT(slower.ratioInterval->low, 1.03);
+  EXPECT_THROW(RatioOfBlockedRuns(later, std::vector<std::size_t>{12}, earlier, blocks), std::invalid_argument);
+  EXPECT_THROW(RatioOfBlockedRuns(later, std::vector<std::size_t>{6, 5}, earlier, blocks), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace quarvel::stats

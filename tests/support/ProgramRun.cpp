@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
 
 namespace quarvel::testing {
@@ -93,6 +94,14 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
   if (child < 0) throw std::runtime_error("cannot start " + program);
   if (child == 0) Exec(program, arguments, start, -1, -1);
   return child;
+}
+
+std::string FailureNoteLines(const std::string& out) {
+  std::string kept;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("    ") && line[4] != ' ') kept += line + "\n";
+  return kept;
 }
 
 }  // namespace quarvel::testing

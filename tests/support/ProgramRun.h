@@ -36,4 +36,8 @@ TProgramRun RunProgram(const std::string& program, const std::vector<std::string
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const TProgramStart& start = {});
 
+// The notes of a text report's failures: its lines indented by four
+// spaces (pattern, text, offset, placement, how the case was found).
+std::string FailureNoteLines(const std::string& out);
+
 }  // namespace quarvel::testing
