@@ -186,6 +186,7 @@ int RunRepeated(const TCliContext& context, const TSelection& selection, const T
   });
   TResultTable table = RepeatedResultTable(entries, repeated, done, run);
   AddNoiseWarnings(table, run, options.output);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const engine::TRepeatedEntry& entry : entries)
     if (entry.failure) return EXIT_VALIDATION_FAILED;
@@ -285,6 +286,7 @@ int RunBench(const TCliContext& context, const TBenchOptions& options) {
   }
   table.Table().summary.push_back("lower is faster; a failed entry (a fault or error) scores 9999 in the report");
   AddNoiseWarnings(table.Table(), run, options.output);
+  AddIsolation(table.Table(), externals);
   DeliverResultsAndBlock(table.Table(), options.output, options.cumulative, TCumulativeKind::Benchmark, reportLines);
   return failed == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;
 }

@@ -7,6 +7,9 @@
 #include "cli/CliErrors.h"
 #include "cli/OptionValues.h"
 #include "external/LibraryImage.h"
+#include "external/Namespaces.h"
+#include "results/IsolationContext.h"
+#include "results/MachineContext.h"
 #include "external/LoadError.h"
 
 namespace quarvel::cli {
@@ -22,6 +25,10 @@ void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options) {
   AddValueOption(command, "--timeout", TimeoutValue(), options.timeoutSeconds,
                  "Seconds each --candidate may take before it is stopped and counted as Failed")
       ->default_str("60");
+  AddValueOption(command, "--candidate-memory", CandidateMemoryValue(), options.candidateMemory,
+                 "Memory each --candidate's process may allocate, what it inherits from this program included; "
+                 "one that runs out fails, its reason saying so")
+      ->default_str("16G");
 }
 
 TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const TSelectionOptions& selection,
@@ -33,6 +40,7 @@ TSelection SelectBuiltIns(const std::vector<TCandidateUnderTest>& table, const T
 TExternalRun PrepareExternalCandidates(const TExternalOptions& options, const std::vector<TCandidateUnderTest>& table) {
   TExternalRun run;
   run.timeout = std::chrono::milliseconds(static_cast<long long>(std::ceil(options.timeoutSeconds * 1000)));
+  external::SetMemoryLimit(options.candidateMemory);
   std::vector<external::TCandidateLibrary> sources;
   for (const std::string& argument : options.candidates) sources.push_back(external::ParseCandidateArgument(argument));
   std::vector<std::string> builtInNames;
@@ -87,6 +95,17 @@ std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun&
     benchmarks.push_back(std::move(benchmark));
   }
   return benchmarks;
+}
+
+void AddIsolation(TResultTable& table, const TExternalRun& run) {
+  if (run.candidates.empty()) return;
+  const std::vector<std::string> missing = external::MissingNamespaces();
+  results::AddToContext(table.context, results::TIsolationContext{{missing}});
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  table.summary.push_back("note: this system gave the candidates' processes no namespace of their own for: " + names +
+                          " (see the guide to candidate isolation)");
 }
 
 TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate) {

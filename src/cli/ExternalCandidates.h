@@ -1,4 +1,5 @@
-// --candidate FILE.so[:SYMBOL] and --timeout SECONDS for validate and bench:
+// --candidate FILE.so[:SYMBOL], --timeout SECONDS and --candidate-memory
+// SIZE for validate, bench and fuzz:
 // a user's candidates, loaded from shared libraries, each run in a process
 // of its own after the selected built-in entries.
 #pragma once
@@ -10,7 +11,9 @@
 #include "cli/Progress.h"
 #include "cli/Selection.h"
 #include "cli/CodeIdentity.h"
+#include "cli/ResultTable.h"
 #include "external/IsolatedRuns.h"
+#include "external/Sandbox.h"
 
 namespace CLI {
 class App;
@@ -21,6 +24,7 @@ namespace quarvel::cli {
 struct TExternalOptions {
   std::vector<std::string> candidates;  // FILE.so[:SYMBOL], in the order given
   double timeoutSeconds = 60;
+  uint64_t candidateMemory = external::DEFAULT_MEMORY_LIMIT;  // bytes
 };
 
 void AddExternalCandidateOptions(CLI::App& command, TExternalOptions& options);
@@ -53,6 +57,11 @@ std::vector<external::TExternalValidation> ValidateExternals(const TExternalRun&
 // scores and report line.
 std::vector<external::TExternalBenchmark> BenchmarkExternals(const TExternalRun& run,
                                                              const TProgressOptions& progress);
+
+// For a run that loaded candidates: the namespaces their processes ran
+// without, in the context ("isolation") and, where there are any, as a line
+// of the text form's summary.
+void AddIsolation(TResultTable& table, const TExternalRun& run);
 
 // The library and symbol of candidate number Candidate of the run.
 TCodeIdentity CodeIdentityOf(const TExternalRun& run, std::size_t candidate);

@@ -289,7 +289,8 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
     }
   }
   const uint64_t seed = saved.front().seed;
-  const TResultTable table = ResultTable(results, seed, 1);
+  TResultTable table = ResultTable(results, seed, 1);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;
@@ -350,11 +351,14 @@ int RunFuzz(const TCliContext& context, const TFuzzCommandOptions& options) {
       std::vector<std::string> what{"--candidate", options.external.candidates[i]};
       if (options.external.timeoutSeconds != TExternalOptions{}.timeoutSeconds)
         what.insert(what.end(), {"--timeout", ShortestNumber(options.external.timeoutSeconds)});
+      if (options.external.candidateMemory != TExternalOptions{}.candidateMemory)
+        what.insert(what.end(), {"--candidate-memory", std::to_string(options.external.candidateMemory)});
       results.back().replayCommand = ReplayCommand(what, seed, *failure);
     }
   }
   progress.Finish();
-  const TResultTable table = ResultTable(results, seed, jobs);
+  TResultTable table = ResultTable(results, seed, jobs);
+  AddIsolation(table, externals);
   DeliverResults(table, options.output);
   for (const TFuzzResult& result : results)
     if (result.outcome.failure) return EXIT_VALIDATION_FAILED;

@@ -43,7 +43,8 @@ std::optional<double> DecimalNumber(const std::string& text) {
   return value;
 }
 
-// Digits and a unit (none or B, K or KiB, M or MiB), without overflow.
+// Digits and a unit (none or B, K or KiB, M or MiB, G or GiB), without
+// overflow.
 std::optional<std::size_t> ByteSize(const std::string& text) {
   const std::size_t digits = text.find_first_not_of("0123456789");
   const std::string unit = digits == std::string::npos ? "" : text.substr(digits);
@@ -51,6 +52,7 @@ std::optional<std::size_t> ByteSize(const std::string& text) {
   if (unit.empty() || unit == "B") multiple = 1;
   else if (unit == "K" || unit == "KiB") multiple = std::size_t{1} << 10;
   else if (unit == "M" || unit == "MiB") multiple = std::size_t{1} << 20;
+  else if (unit == "G" || unit == "GiB") multiple = std::size_t{1} << 30;
   const std::optional<uint64_t> count = WholeNumber(text.substr(0, digits));
   if (multiple == 0 || !count || *count > std::numeric_limits<std::size_t>::max() / multiple) return std::nullopt;
   return *count * multiple;
@@ -157,6 +159,18 @@ const TValueType<std::size_t>& TextSizeValue() {
 const TValueType<std::size_t>& MemorySizeValue() {
   // The cold state spreads its copies over at most this much.
   static const TValueType<std::size_t> type = SizeType(1, sweep::COLD_MEMORY_LIMIT, "256M");
+  return type;
+}
+
+const TValueType<uint64_t>& CandidateMemoryValue() {
+  // Below this a child cannot even start: it inherits the program's memory.
+  constexpr uint64_t LOWEST = uint64_t{64} << 20, HIGHEST = uint64_t{1} << 40;
+  static const TValueType<uint64_t> type{"SIZE", "a size in bytes, or with K, KiB, M, MiB, G or GiB, from 64M to 1024G",
+                                         "4G", [](const std::string& text) -> std::optional<uint64_t> {
+                                           const std::optional<std::size_t> value = ByteSize(text);
+                                           if (value && *value >= LOWEST && *value <= HIGHEST) return *value;
+                                           return std::nullopt;
+                                         }};
   return type;
 }
 

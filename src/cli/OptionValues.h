@@ -43,6 +43,7 @@ const TValueType<double>& PrecisionValue();      // --precision
 const TValueType<double>& RatioValue();          // --fail-above
 const TValueType<std::size_t>& TextSizeValue();  // --min-size, --max-size
 const TValueType<std::size_t>& MemorySizeValue();  // --cold-memory
+const TValueType<uint64_t>& CandidateMemoryValue();  // --candidate-memory
 
 // The one-line refusal of a text that is no value of the type.
 template <typename T>

@@ -286,6 +286,7 @@ int RunSweepBench(const TSelection& selection, const TExternalRun& externals, co
   TResultTable table = SweepResultTable(swept.times, indices, cache);
   for (const std::string& line : skipped) table.summary.push_back(line);
   AddNoiseWarnings(table, swept.run, output);
+  AddIsolation(table, externals);
   DeliverResults(table, output);
   for (const sweep::TSweepContestantTimes& contestant : swept.times.contestants)
     if (contestant.failure) return EXIT_VALIDATION_FAILED;

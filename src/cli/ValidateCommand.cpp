@@ -134,6 +134,7 @@ int RunValidate(const TCliContext& context, const TValidateOptions& options) {
   for (const external::TExternalValidation& validation : externalOutcomes)
     addOutcome(std::nullopt, validation.outcome, validation.skipReason);
   table.Table().summary.push_back(count.Summary());
+  AddIsolation(table.Table(), externals);
   DeliverResultsAndBlock(table.Table(), options.output, options.cumulative, TCumulativeKind::Validation,
                          reportLines);
   return count.Failed() == 0 ? EXIT_ALL_PASSED : EXIT_VALIDATION_FAILED;

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,7 +22,10 @@
 #include <vector>
 
 #include "external/Descendants.h"
+#include "external/Namespaces.h"
+#include "external/PidNamespace.h"
 #include "external/Sandbox.h"
+#include "platform/MemoryLimit.h"
 
 namespace quarvel::external {
 namespace {
@@ -61,18 +65,31 @@ int CloseInheritedFiles(int reportFd, const std::vector<int>& kept) {
   return REPORT_FD;
 }
 
-// A user namespace of the child's own, where the system allows one: the
-// work keeps the user's access to files, but loses every right over the
-// caller's process (tracing it, reading or writing its memory through
-// process_vm_writev or /proc/<pid>/mem), which it would otherwise have as a
-// process of the same user. Where the system refuses, the child runs on
-// without it.
-void LeaveTheCallersReach() {
-  (void)::unshare(CLONE_NEWUSER);
-  // No network, no System V objects shared with other processes, mounts of
-  // its own; each where the system allows it (NamespacesRefused says which
-  // it does not).
-  for (const int kind : {CLONE_NEWNET, CLONE_NEWIPC, CLONE_NEWNS}) (void)::unshare(kind);
+// The child's first report, before any of the work's: the process that runs
+// the work (the child itself, or its worker in a pid namespace of its own)
+// and the namespaces it runs without.
+void Announce(int reportFd, pid_t worker, TNamespaceSet missing) {
+  TReportChannel(reportFd).Send(TMessageType::Started,
+                                TPayloadWriter().U32(static_cast<uint32_t>(worker)).U32(missing).Payload());
+}
+
+// The namespaces of the child's own (Namespaces.h), each where the system
+// gives it: in a user namespace the work keeps the user's access to files
+// but loses every right over the caller's process (tracing it, reading or
+// writing its memory), which it would otherwise have as a process of the
+// same user; in a pid namespace the caller is out of its reach, and every
+// process it starts ends with it. Returns in the process that runs the work,
+// with the namespaces it runs without.
+TNamespaceSet LeaveTheCallersReach(int reportFd, int releaseFd, TNamespaceSet granted) {
+  TNamespaceSet missing = (EVERY_NAMESPACE & ~granted) | EnterNamespaces(granted);
+  const bool ownPids = Holds(granted, TNamespace::Pid) && !Holds(missing, TNamespace::Mount) &&
+                       !Holds(missing, TNamespace::User);
+  if (ownPids && ::unshare(CLONE_NEWPID) == 0)
+    ContinueInPidNamespace([&](pid_t worker) { Announce(reportFd, worker, missing); }, releaseFd);
+  else
+    Announce(reportFd, ::getpid(), missing |= static_cast<uint32_t>(TNamespace::Pid));
+  GiveUpNamespaceRights();
+  return missing;
 }
 
 // What the child does with its standard streams before the work starts.
@@ -96,16 +113,17 @@ void IsolateStreams() {
   ::_exit(0);
 }
 
-[[noreturn]] void RunChild(int reportFd, const std::vector<int>& kept, pid_t parent, const TRunToken& token,
+[[noreturn]] void RunChild(int reportFd, int releaseFd, const std::vector<int>& kept, pid_t parent,
+                           TNamespaceSet granted, const TRunToken& token,
                            const std::function<void(TReportChannel&)>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(126);  // the parent died before the line above
+  const TNamespaceSet missing = LeaveTheCallersReach(reportFd, releaseFd, granted);
   // What the work forks stays below this process, even after a double fork
   // and setsid, until EndChild ends it.
   AdoptOrphans();
-  LeaveTheCallersReach();
-  LimitResources();
+  LimitResources(!Holds(missing, TNamespace::User));
   const int channelFd = CloseInheritedFiles(reportFd, kept);
   IsolateStreams();
   TReportChannel channel(channelFd);
@@ -189,20 +207,22 @@ class TAlongside {
   std::exception_ptr error_;
 };
 
-int WaitFor(pid_t child) {
+struct TEnded {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+  uint64_t peakMemory = 0;  // bytes: the largest resident size of the child or any process below it
+};
 
 // Waits for the child to end by itself until the deadline; kills it after.
-std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
+std::optional<TEnded> WaitUntil(pid_t child, TClock::time_point deadline) {
   for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return 0;
+    TEnded ended;
+    rusage usage{};
+    const pid_t done = ::wait4(child, &ended.status, WNOHANG, &usage);
+    if (done == child) {
+      ended.peakMemory = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+      return ended;
+    }
+    if (done < 0 && errno != EINTR) return TEnded{};
     if (TClock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -213,15 +233,25 @@ std::optional<int> WaitUntil(pid_t child, TClock::time_point deadline) {
 bool TChildHold::Stop() const {
   if (child_ <= 0) return false;
   ::kill(-child_, SIGSTOP);
+  if (worker_ > 0) ::kill(worker_, SIGSTOP);  // also out of the group, where its start-up code took it
   siginfo_t info{};
   // WNOWAIT: an end stays for RunInChild to reap.
   while (::waitid(P_PID, static_cast<id_t>(child_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
     if (errno != EINTR) return false;
-  return info.si_code == CLD_STOPPED;
+  if (info.si_code != CLD_STOPPED) return false;
+  // A worker below the child, in a pid namespace of its own, is no child of
+  // this process to wait for: its threads are watched until each has stopped.
+  if (worker_ > 0 && worker_ != child_)
+    while (const std::optional<bool> stopped = AllThreadsStopped(worker_)) {
+      if (*stopped) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  return true;
 }
 
 void TChildHold::Resume() const {
   if (child_ > 0) ::kill(-child_, SIGCONT);
+  if (worker_ > 0) ::kill(worker_, SIGCONT);
 }
 
 void KeepInChildren(int fd) {
@@ -236,11 +266,12 @@ void StopKeepingInChildren(int fd) {
 
 std::string DescribeEnd(const TChildEnd& end) {
   using TKind = TChildEnd::TKind;
+  const std::string outOfMemory = MemoryLimited() ? platform::OutOfMemoryNote(end.peakMemory, MemoryLimit()) : "";
   switch (end.kind) {
     case TKind::Finished: return {};
-    case TKind::Failed: return "raised \"" + end.detail + "\"";
-    case TKind::Signalled: return "killed by signal " + std::to_string(end.signal);
-    case TKind::Exited: return "exited with code " + std::to_string(end.exitCode);
+    case TKind::Failed: return "raised \"" + end.detail + "\"" + outOfMemory;
+    case TKind::Signalled: return "killed by signal " + std::to_string(end.signal) + outOfMemory;
+    case TKind::Exited: return "exited with code " + std::to_string(end.exitCode) + outOfMemory;
     case TKind::TimedOut: return "timed out";
     case TKind::BrokeProtocol: return end.detail;
   }
@@ -257,8 +288,12 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   const std::vector<pid_t> earlierChildren = OwnChildren();
   const TRunToken token = TRunToken::Fresh();
   const std::vector<int> kept = KeptFds();
+  const TNamespaceSet granted = GrantedNamespaces();
   PrepareSandbox();
   TPipe pipe;
+  // Closed once every report is read: a child in a pid namespace keeps its
+  // ended worker, whose processor time stamps the reports, until then.
+  TPipe release;
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
   // Stamped before the fork: the child may run (and report) before this
@@ -268,14 +303,18 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   if (child < 0) throw std::system_error(errno, std::system_category(), "fork");
   if (child == 0) {
     ::close(pipe.Read());
-    RunChild(pipe.Write(), kept, parent, token, work);
+    ::close(release.Write());
+    RunChild(pipe.Write(), release.Read(), kept, parent, granted, token, work);
   }
   ::setpgid(child, child);  // also here, so the group exists before any kill
+  // The process that runs the work, whose processor time counts: named by
+  // the child's first report.
+  pid_t worker = 0;
   // Detached before this returns, when the child is reaped.
   const std::unique_ptr<TChildHold, void (*)(TChildHold*)> attached(hold, [](TChildHold* h) { h->Attach(-1); });
   if (hold) hold->Attach(child);
   clockid_t childClock = 0;
-  const bool childClockKnown = ::clock_getcpuclockid(child, &childClock) == 0;
+  bool childClockKnown = false;
   const auto stamp = [&](TMessage& message) {
     message.sinceStart = TClock::now() - started;
     timespec used{};
@@ -283,11 +322,13 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       message.childProcessorTime = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
   };
   pipe.CloseWrite();
+  release.CloseRead();
   TAlongside beside(alongside);
 
   const auto endEverything = [&] {
     KillGroup(child);
-    WaitFor(child);
+    if (worker > 0) ::kill(worker, SIGKILL);
+    WaitForEnd(child);
     EndChildren(earlierChildren);
   };
   const TClock::time_point deadline = TClock::now() + timeout;
@@ -324,6 +365,20 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
       while (!finished && !failed) {
         std::optional<TMessage> message = assembler.Next();
         if (!message) break;
+        if ((worker == 0) != (message->type == TMessageType::Started))
+          throw TProtocolError(worker == 0 ? "the candidate's process reported before it started"
+                                           : "the candidate's process reported its start twice");
+        if (message->type == TMessageType::Started) {
+          TPayloadReader reader(message->payload);
+          worker = static_cast<pid_t>(reader.U32());
+          const TNamespaceSet missing = reader.U32();
+          reader.End();
+          if (worker <= 0) throw TProtocolError("the candidate's process named no process as its own");
+          NoteMissingNamespaces(missing);
+          childClockKnown = ::clock_getcpuclockid(worker, &childClock) == 0;
+          if (hold) hold->AttachWorker(worker);
+          continue;
+        }
         stamp(*message);
         if (message->type == TMessageType::Finished) {
           if (message->payload != token.Bytes())
@@ -358,8 +413,9 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
     endEverything();
     return end;
   }
-  const std::optional<int> status = WaitUntil(child, deadline);
-  if (!status) {
+  release.CloseWrite();
+  const std::optional<TEnded> ended = WaitUntil(child, deadline);
+  if (!ended) {
     endEverything();
     end.kind = TChildEnd::TKind::TimedOut;
     return end;
@@ -368,17 +424,19 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
   // over to this process.
   ::kill(-child, SIGKILL);
   EndChildren(earlierChildren);
-  if (WIFSIGNALED(*status)) {
+  const int status = ended->status;
+  if (WIFSIGNALED(status)) {
     end.kind = TChildEnd::TKind::Signalled;
-    end.signal = WTERMSIG(*status);
-  } else if (finished && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+    end.signal = WTERMSIG(status);
+  } else if (finished && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     end.kind = TChildEnd::TKind::Finished;
-  } else if (failed && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+  } else if (failed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     end.kind = TChildEnd::TKind::Failed;
   } else {
     end.kind = TChildEnd::TKind::Exited;
-    end.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 0;
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   }
+  end.peakMemory = ended->peakMemory;
   return end;
 }
 

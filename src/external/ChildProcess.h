@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,10 +30,15 @@ struct TChildEnd {
   int signal = 0;
   int exitCode = 0;
   std::string detail;
+  // The largest resident size of the child or any process below it, in
+  // bytes; a bad end near the limit (Sandbox.h MemoryLimit) was most likely
+  // running out.
+  uint64_t peakMemory = 0;
 };
 
 // "killed by signal 11", "timed out", "exited with code 0", ...; empty for
-// Finished.
+// Finished. A bad end at the memory limit says so: "killed by signal 11
+// (out of memory: its limit is 256 MiB)".
 std::string DescribeEnd(const TChildEnd& end);
 
 // Descriptors every child keeps open, such as the program's copies of the
@@ -53,16 +59,22 @@ class TChildHold {
   bool Stop() const;
   void Resume() const;
 
-  void Attach(pid_t child) { child_ = child; }  // RunInChild's
+  // RunInChild's: the child, and the process that runs its work (the child
+  // itself, or its worker in a pid namespace of its own).
+  void Attach(pid_t child) { child_ = child, worker_ = -1; }
+  void AttachWorker(pid_t worker) { worker_ = worker; }
 
  private:
   pid_t child_ = -1;
+  pid_t worker_ = -1;
 };
 
 // Runs work(channel) in a forked child: its own process group, standard
 // input from /dev/null, standard output sent to standard error (so nothing
 // the work prints mixes with the caller's results), killed when the caller's
-// process dies. Each message reaches onMessage on the caller's thread as it
+// process dies, in the namespaces the system gives it (Namespaces.h; in a
+// pid namespace the work runs in a worker below the namespace's init, and
+// the reports are stamped with the worker's processor time). Each message reaches onMessage on the caller's thread as it
 // arrives; a message onMessage rejects by throwing TProtocolError ends the
 // child as BrokeProtocol. The run ends with the child's last report (its
 // Finished, which carries the run's token, or Error), not when the pipe

@@ -17,21 +17,34 @@
 namespace quarvel::external {
 namespace {
 
-// The parent in /proc/<pid>/stat: the second field after the command name,
-// which ends at the last ')' since the name itself may hold one.
-pid_t ParentOf(const std::string& pid) {
-  std::FILE* file = std::fopen(("/proc/" + pid + "/stat").c_str(), "re");
-  if (file == nullptr) return 0;
+// What follows the command name in a stat file of /proc ("S 1234 ..."): the
+// name ends at the last ')' since the name itself may hold one. Empty when
+// the file cannot be read.
+std::string AfterTheName(const std::string& statPath) {
+  std::FILE* file = std::fopen(statPath.c_str(), "re");
+  if (file == nullptr) return {};
   char line[512];
   const std::size_t size = std::fread(line, 1, sizeof line, file);
   std::fclose(file);
   const std::string_view text(line, size);
   const std::size_t close = text.rfind(')');
-  if (close == std::string_view::npos || close + 4 >= text.size()) return 0;
-  const std::string_view rest = text.substr(close + 4);  // ") S " then the parent
+  if (close == std::string_view::npos || close + 2 >= text.size()) return {};
+  return std::string(text.substr(close + 2));
+}
+
+// The parent in /proc/<pid>/stat: the field after the state.
+pid_t ParentOf(const std::string& pid) {
+  const std::string rest = AfterTheName("/proc/" + pid + "/stat");
+  if (rest.size() < 3) return 0;
   pid_t parent = 0;
-  std::from_chars(rest.data(), rest.data() + rest.size(), parent);
+  std::from_chars(rest.data() + 2, rest.data() + rest.size(), parent);
   return parent;
+}
+
+// The state ('R', 'S', 'T', 'Z', ...); '\0' when it cannot be read.
+char StateOf(const std::string& statPath) {
+  const std::string rest = AfterTheName(statPath);
+  return rest.empty() ? '\0' : rest[0];
 }
 
 bool IsNumber(const char* name) {
@@ -61,6 +74,29 @@ bool ChildrenOfThreads(std::vector<pid_t>& children) {
 }
 
 }  // namespace
+
+std::optional<bool> AllThreadsStopped(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(tasks.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  bool stopped = true, any = false;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (!IsNumber(entry->d_name)) continue;
+    const char state = StateOf(tasks + "/" + entry->d_name + "/stat");
+    if (state == 'Z' || state == 'X' || state == '\0') return std::nullopt;
+    any = true;
+    stopped = stopped && (state == 'T' || state == 't');
+  }
+  if (!any) return std::nullopt;
+  return stopped;
+}
+
+int WaitForEnd(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
 
 void AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 

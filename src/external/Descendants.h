@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <vector>
 
 namespace quarvel::external {
@@ -15,6 +16,13 @@ void AdoptOrphans();
 
 // The children of the calling process, as the process table lists them now.
 std::vector<pid_t> OwnChildren();
+
+// Waits for the child pid to end (through interruptions); its wait status.
+int WaitForEnd(pid_t pid);
+
+// Whether every thread of process pid is stopped (by SIGSTOP); none when
+// the process has ended.
+std::optional<bool> AllThreadsStopped(pid_t pid);
 
 // Kills every child of the calling process not in keep, and waits for each;
 // repeats until none is left, since each one killed may hand its own

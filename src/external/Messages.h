@@ -22,8 +22,9 @@ enum class TMessageType : uint8_t {
   Error,          // the job raised an exception: its message
   Finished,       // the job returned; the child ends next: the run's token
   TimingStarted,  // the timed runs begin
+  Started,        // the child's first report, by the program's own code: the worker's process id, the namespaces missing
 };
-inline constexpr TMessageType LAST_MESSAGE_TYPE = TMessageType::TimingStarted;
+inline constexpr TMessageType LAST_MESSAGE_TYPE = TMessageType::Started;
 
 // A fresh random value per child run that only the program's own code in the
 // child sends, as the payload of Finished: bytes replayed from another run,

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -59,6 +60,7 @@ constexpr int LARGEST_CALL = 512;
 const char* callNames[LARGEST_CALL] = {};
 int sandboxReportFd = -1;
 bool sandboxed = false;
+std::atomic<uint64_t> memoryLimit{DEFAULT_MEMORY_LIMIT};
 
 void AppendText(char* buffer, std::size_t& size, std::size_t capacity, const char* text) {
   for (std::size_t i = 0; text[i] != '\0' && size < capacity; ++i) buffer[size++] = text[i];
@@ -112,13 +114,20 @@ void Allow(scmp_filter_ctx filter, int call, std::initializer_list<scmp_arg_cmp>
 
 }  // namespace
 
-void LimitResources() {
+void SetMemoryLimit(uint64_t bytes) { memoryLimit = bytes; }
+
+uint64_t MemoryLimit() { return memoryLimit; }
+
+bool MemoryLimited() { return !ADDRESS_SANITIZED; }
+
+void LimitResources(bool ownUsers) {
   const auto limit = [](int resource, uint64_t value) {
     const rlimit both{value, value};
     ::setrlimit(resource, &both);
   };
-  if (!ADDRESS_SANITIZED) limit(RLIMIT_DATA, MEMORY_LIMIT);
+  if (MemoryLimited()) limit(RLIMIT_DATA, memoryLimit);
   limit(RLIMIT_CORE, 0);
+  if (ownUsers) limit(RLIMIT_NPROC, PROCESS_LIMIT);
   // Only while the start-up code runs: the filter then closes every file it
   // opened, and the program's own in-memory files may be larger.
   rlimit size{};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FaultGuard.h"
+#include "platform/MemoryLimit.h"
 
 namespace quarvel::fuzz {
 
@@ -61,6 +62,7 @@ TCallObservation ObserveCall(TPosExFunction candidate, const TPlacedCase& placed
     observed.signal = fault.Signal();
     observed.write = fault.Write() ? 1 : 0;
     observed.faultAddress = reinterpret_cast<uintptr_t>(fault.Address());
+    observed.exhaustedMemoryLimit = platform::OwnExhaustedMemoryLimit();
   }
   return observed;
 }
@@ -78,7 +80,7 @@ TCallOutcome JudgeCall(const TCallObservation& observed, const TPlacedCase& plac
     outcome.kind = place.area == TArea::IntoString ? TCheckKind::Wrote
                    : place.area == TArea::Elsewhere ? TCheckKind::Fault
                                                     : TCheckKind::ReadOutside;
-    outcome.detail = platform::FaultReason(observed.signal);
+    outcome.detail = platform::FaultReason(observed.signal, observed.exhaustedMemoryLimit);
     if (!place.text.empty()) outcome.detail = place.text + " (" + outcome.detail + ")";
     return outcome;
   }

@@ -51,6 +51,7 @@ struct TCallObservation {
   uint8_t write = 0;           // the faulting access was a write
   uint64_t faultAddress = 0;
   uint64_t arenaBase = 0;      // the caller's arena (TCaseArena::Base), where faultAddress is placed
+  uint64_t exhaustedMemoryLimit = 0;  // the fault came with this memory limit reached (platform/MemoryLimit.h)
   TCalleeSavedRecord record{};
 };
 

@@ -9,6 +9,7 @@
 #include "harness/BenchmarkWorkloads.h"
 #include "harness/HarnessGlobals.h"
 #include "platform/FaultGuard.h"
+#include "platform/MemoryLimit.h"
 #include "platform/PerformanceCounter.h"
 #include "stats/SampleStatistics.h"
 
@@ -92,7 +93,7 @@ TPrecisionTiming TimeWorkloadsOnce(TPosExFunction function, const TPrecisionPass
     timing.wallSeconds = static_cast<double>(run1.wall + run2.wall) * tickNs * 1e-9;
     timing.threadSeconds = static_cast<double>(run1.thread + run2.thread) * 1e-9;
   } catch (const platform::CandidateFault& fault) {
-    timing = FailedTiming("fault: signal " + std::to_string(fault.Signal()));
+    timing = FailedTiming("fault: signal " + std::to_string(fault.Signal()) + platform::OwnOutOfMemoryNote());
   } catch (const std::exception& error) {
     timing = FailedTiming(error.what());
   }

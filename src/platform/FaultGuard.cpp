@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/MemoryLimit.h"
+
 namespace quarvel::platform {
 namespace {
 
@@ -100,15 +102,17 @@ constexpr TSignalName SIGNAL_NAMES[] = {
 
 }  // namespace
 
-std::string FaultReason(int signal) {
+std::string FaultReason(int signal, uint64_t exhaustedLimit) {
   std::string reason = "fault: signal " + std::to_string(signal);
   for (const TSignalName& row : SIGNAL_NAMES)
     if (row.signal == signal) reason += std::string(" (") + row.name + ")";
-  return reason;
+  return reason + OutOfMemoryText(exhaustedLimit);
 }
 
+std::string FaultReason(int signal) { return FaultReason(signal, OwnExhaustedMemoryLimit()); }
+
 CandidateFault::CandidateFault(int signal, const void* address, bool write)
-    : std::runtime_error(std::string("Access violation: ") + strsignal(signal)),
+    : std::runtime_error(std::string("Access violation: ") + strsignal(signal) + OwnOutOfMemoryNote()),
       signal_(signal),
       address_(address),
       write_(write) {}

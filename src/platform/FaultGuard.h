@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -30,7 +31,10 @@ class CandidateFault : public std::runtime_error {
   bool write_;
 };
 
-// "fault: signal 11 (SIGSEGV)": how reports name a fault.
+// "fault: signal 11 (SIGSEGV)": how reports name a fault, with the
+// out-of-memory note when it came with the process's memory limit reached
+// (MemoryLimit.h; exhaustedLimit, or the calling process asked now).
+std::string FaultReason(int signal, uint64_t exhaustedLimit);
 std::string FaultReason(int signal);
 
 struct FaultScope {

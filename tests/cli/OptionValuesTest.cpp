@@ -78,6 +78,17 @@ TEST(OptionValues, SizesAreBytesOrBinaryMultiples) {
   EXPECT_EQ(MemorySizeValue().parse("0"), std::nullopt) << "no memory to spread copies over";
 }
 
+// A candidate's memory: enough for its process to start, and gibibytes.
+TEST(OptionValues, ACandidatesMemoryIsASizeFrom64MiBToATebibyte) {
+  const struct {
+    const char* text;
+    std::optional<uint64_t> bytes;
+  } cases[] = {{"16G", uint64_t{16} << 30}, {"1GiB", uint64_t{1} << 30}, {"64M", uint64_t{64} << 20},
+               {"1024G", uint64_t{1} << 40}, {"63M", std::nullopt},     {"1025G", std::nullopt},
+               {"2g", std::nullopt},         {"16 G", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(CandidateMemoryValue().parse(c.text), c.bytes) << c.text;
+}
+
 TEST(OptionValues, ARefusalNamesTheOptionTheRangeAndAShortenedValue) {
   EXPECT_EQ(RefusalOf("--fail-above", RatioValue(), "nan"),
             "--fail-above takes a ratio above 1, such as 1.03 (not 'nan')");

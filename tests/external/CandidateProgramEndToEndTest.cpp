@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -19,8 +25,10 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/ProcessTable.h"
 #include "support/ProgramRun.h"
 #include "support/TemporaryFolder.h"
 
@@ -776,6 +784,158 @@ TEST(CandidateProgram, HostileCandidatesFailEveryBenchmarkWithTheCheckThatCaught
     arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", Fixture("uses_the_c_library")});
     const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
     EXPECT_EQ(run.exitCode, 0) << bench.back() << ": " << run.err;
+  }
+}
+
+// What the start-up code of leaves_traces makes, all named by one marker
+// unique to this test process; the fixture reads it from the environment.
+class TTraces {
+ public:
+  TTraces() : marker_(MarkerName("trace")), key_(static_cast<key_t>(0x52000000 | (::getpid() & 0xffffff))) {
+    ::setenv("QUARVEL_TRACE_MARKER", marker_.c_str(), 1);
+    ::setenv("QUARVEL_TRACE_KEY", std::to_string(key_).c_str(), 1);
+  }
+  ~TTraces() {
+    for (const char* name : {"QUARVEL_TRACE_MARKER", "QUARVEL_TRACE_KEY", "QUARVEL_TRACE_PAUSE", "QUARVEL_TRACE_STOP"})
+      ::unsetenv(name);
+    for (const pid_t pid : ProcessesNamed(marker_)) ::kill(pid, SIGKILL);
+    ::unlink(("/tmp/" + marker_).c_str());
+    ::unlink(marker_.c_str());
+    ::shm_unlink(("/" + marker_).c_str());
+    if (const int id = ::shmget(key_, 0, 0); id >= 0) ::shmctl(id, IPC_RMID, nullptr);
+  }
+  TTraces(const TTraces&) = delete;
+  TTraces& operator=(const TTraces&) = delete;
+
+  const std::string& Marker() const { return marker_; }
+  bool DaemonRuns() const { return !ProcessesNamed(marker_).empty(); }
+
+  // What of it is still there.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> left;
+    if (DaemonRuns()) left.push_back("its daemon");
+    if (::shmget(key_, 0, 0) >= 0) left.push_back("its System V segment");
+    if (const int fd = ::shm_open(("/" + marker_).c_str(), O_RDONLY, 0); fd >= 0) {
+      ::close(fd);
+      left.push_back("its POSIX segment");
+    }
+    if (::access(("/tmp/" + marker_).c_str(), F_OK) == 0) left.push_back("its file in /tmp");
+    if (::access(marker_.c_str(), F_OK) == 0) left.push_back("its file in the working folder");
+    return left;
+  }
+
+ private:
+  std::string marker_;
+  key_t key_;
+};
+
+// The namespaces the program's candidates run without on this system, as
+// its results say.
+std::vector<std::string> MissingNamespaces() {
+  const TProgramRun run = RunProgram(QUARVEL_CLI, {"validate", "--quiet", "--format", "json", "--candidate", Example("naive")});
+  return nlohmann::json::parse(run.out).at("context").at("isolation").at("missing_namespaces");
+}
+
+// Every subcommand that runs a loaded candidate, small.
+const std::vector<std::vector<std::string>>& CandidateRuns() {
+  static const std::vector<std::vector<std::string>> runs = {
+      {"validate"},
+      {"bench"},
+      {"bench", "--repetitions", "2"},
+      {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002"},
+      {"fuzz", "--cases", "2000"},
+  };
+  return runs;
+}
+
+// A library's start-up code runs before the filter, with the user's
+// rights: what it leaves (a daemon, shared memory segments, 64 MiB files in
+// /tmp and in the working folder) goes with its process, and the SIGSTOP it
+// sends to every ancestor it can name does not stop the program, whichever
+// subcommand runs it. The results say which namespaces the candidates had.
+TEST(CandidateProgram, NothingOfACandidateOutlivesItsRunAndItCannotStopTheProgram) {
+  const std::vector<std::string> missing = MissingNamespaces();
+  if (!missing.empty()) GTEST_SKIP() << "this system refuses the candidates' processes namespaces: " << missing.front();
+  const TTraces traces;
+  ::setenv("QUARVEL_TRACE_STOP", "1", 1);
+  for (const std::vector<std::string>& subcommand : CandidateRuns()) {
+    SCOPED_TRACE(subcommand.front() + " " + subcommand.back());
+    std::vector<std::string> arguments = subcommand;
+    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--timeout", "120", "--candidate", Fixture("leaves_traces")});
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["context"]["isolation"]["missing_namespaces"], nlohmann::json::array());
+    EXPECT_EQ(traces.Left(), std::vector<std::string>{});
+  }
+}
+
+// Whether a polled condition came true before a deadline far beyond what
+// it takes on a loaded machine (a guard against a hang, not a timing).
+template <class TCondition>
+bool Eventually(TCondition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The program killed (or ended by SIGTERM or SIGINT, which it does not
+// catch) while a candidate's start-up code runs, with the daemon it started
+// still there: nothing of the candidate survives the program, in every
+// subcommand, although the daemon ignores those signals and gave up the
+// parent-death signal it inherited.
+TEST(CandidateProgram, EndingTheProgramEndsEveryProcessOfItsCandidates) {
+  if (MissingNamespaces() != std::vector<std::string>{}) GTEST_SKIP() << "a namespace is refused on this system";
+  const TTraces traces;
+  ::setenv("QUARVEL_TRACE_PAUSE", "600", 1);
+  // A test started in the background may have inherited SIGINT ignored,
+  // which the program would inherit too.
+  ::signal(SIGINT, SIG_DFL);
+  const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGKILL, SIGTERM};
+  for (std::size_t i = 0; i < CandidateRuns().size(); ++i) {
+    const int signal = signals[i % std::size(signals)];
+    SCOPED_TRACE(CandidateRuns()[i].front() + " " + CandidateRuns()[i].back() + ", signal " + std::to_string(signal));
+    std::vector<std::string> arguments = CandidateRuns()[i];
+    arguments.insert(arguments.end(), {"--quiet", "--timeout", "900", "--candidate", Fixture("leaves_traces")});
+    const pid_t program = StartProgram(QUARVEL_CLI, arguments);
+    ASSERT_GT(program, 0);
+    const bool started = Eventually([&] { return traces.DaemonRuns(); });
+    ::kill(program, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(started) << "the candidate's daemon never appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(Eventually([&] { return !traces.DaemonRuns(); }));
+    EXPECT_EQ(traces.Left(), std::vector<std::string>{});
+  }
+}
+
+// A candidate that fills memory until the allocator gives it none, under a
+// small --candidate-memory: it fails with a reason that says it ran out,
+// in every subcommand, and the program goes on to its results (exit 1).
+// The program built with sanitizers sets no limit.
+TEST(CandidateProgram, ACandidateThatRunsOutOfMemoryFailsSayingSo) {
+  const std::regex outOfMemory(".*\\(out of memory: its limit is 256 MiB\\).*");
+  for (const std::vector<std::string>& subcommand : CandidateRuns()) {
+    SCOPED_TRACE(subcommand.front() + " " + subcommand.back());
+    std::vector<std::string> arguments = subcommand;
+    arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate-memory", "256M", "--candidate",
+                                       Fixture("runs_out_of_memory")});
+    const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    // The sweep stops at the candidate's failure with a message.
+    if (subcommand[1] == "--sweep") {
+      EXPECT_TRUE(std::regex_match(run.err, std::regex("[^\\n]*\\(out of memory: its limit is 256 MiB\\)[^\\n]*\\n")))
+          << run.err;
+      continue;
+    }
+    const nlohmann::json entry = Entries(run).at(0);
+    const std::string reason = entry.contains("verdict") ? entry["failure"]["reason"].get<std::string>()
+                               : entry.contains("failure")  ? entry["failure"].get<std::string>()
+                                                            : entry["note"].get<std::string>();
+    EXPECT_TRUE(std::regex_match(reason, outOfMemory)) << reason;
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,12 +26,16 @@
 #include <vector>
 
 #include "external/ChildProcess.h"
+#include "external/Namespaces.h"
+#include "support/ProcessTable.h"
 
 namespace quarvel::external {
 namespace {
 
 using namespace std::chrono_literals;
 using TKind = TChildEnd::TKind;
+using quarvel::testing::MarkerName;
+using quarvel::testing::ProcessesNamed;
 
 struct TRun {
   TChildEnd end;
@@ -129,43 +136,43 @@ TEST(ChildProcess, ARejectedReportEndsTheChild) {
   EXPECT_EQ(DescribeEnd(end), "a report out of order");
 }
 
-// Forks a grandchild that starts a session of its own and waits forever
-// with the report pipe open; reports its process id. With adopt false the
-// child first gives up adopting orphans, so the grandchild passes to the
-// caller when its parent ends.
-void LeaveAGrandchild(TReportChannel& channel, bool adopt) {
+// Forks a grandchild that starts a session of its own, names itself
+// marker and waits forever with the report pipe open; reports once it has
+// its name. With adopt false the child first gives up adopting orphans, so
+// the grandchild passes to the caller (or to the first process of the
+// child's pid namespace) when its parent ends.
+void LeaveAGrandchild(TReportChannel& channel, bool adopt, const std::string& marker) {
   if (!adopt) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-  int ids[2];
-  if (::pipe(ids) != 0) std::abort();
+  int named[2];
+  if (::pipe(named) != 0) std::abort();
   const pid_t middle = ::fork();
   if (middle == 0) {
     if (::fork() == 0) {
       ::setsid();
-      const pid_t self = ::getpid();
-      (void)!::write(ids[1], &self, sizeof self);
+      ::prctl(PR_SET_NAME, marker.c_str());
+      (void)!::write(named[1], "x", 1);
       for (;;) ::pause();
     }
     ::_exit(0);
   }
   ::waitpid(middle, nullptr, 0);
-  pid_t grandchild = 0;
-  if (::read(ids[0], &grandchild, sizeof grandchild) != sizeof grandchild) std::abort();
-  Report(channel, static_cast<uint32_t>(grandchild));
+  char byte = 0;
+  if (::read(named[0], &byte, 1) != 1) std::abort();
+  Report(channel, 1);
 }
-
-bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Whether the child ends its grandchild itself or leaves it to the caller,
 // the run ends with the child's last report, long before the time-out the
 // open pipe used to cost, and no process of it is left.
 TEST(ChildProcess, EndsAtTheLastReportAndLeavesNoDescendantBehind) {
+  const std::string marker = MarkerName("grandchild");
   for (const bool adopt : {true, false}) {
     const auto started = std::chrono::steady_clock::now();
-    const TRun run = RunWork([adopt](TReportChannel& channel) { LeaveAGrandchild(channel, adopt); }, 60s);
+    const TRun run = RunWork([&](TReportChannel& channel) { LeaveAGrandchild(channel, adopt, marker); }, 60s);
     EXPECT_EQ(run.end.kind, TKind::Finished) << DescribeEnd(run.end);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-    ASSERT_EQ(run.numbers.size(), 1u);
-    EXPECT_TRUE(Gone(static_cast<pid_t>(run.numbers[0]))) << (adopt ? "adopted" : "handed over");
+    EXPECT_EQ(run.numbers, std::vector<uint32_t>{1});
+    EXPECT_EQ(ProcessesNamed(marker), std::vector<pid_t>{}) << (adopt ? "adopted" : "handed over");
   }
 }
 
@@ -264,6 +271,62 @@ TEST(ChildProcess, TheWorkCannotReachIntoTheCallersMemory) {
   if (run.numbers[0] == SAME_NAMESPACE) GTEST_SKIP() << "this system gives the child no user namespace of its own";
   EXPECT_EQ(run.numbers[0], 0u) << "1: memory written, 2: traced, 4: /proc/<pid>/mem opened";
   EXPECT_EQ(callerValue, 42);
+}
+
+// What the work leaves in the system goes with its child, and the caller is
+// out of its reach, each where the system gave the child the namespace that
+// holds it (Namespaces.h); a row whose namespace is missing is not checked.
+TEST(ChildProcess, TheWorkLeavesNothingBehindAndCannotSignalTheCaller) {
+  const std::string marker = MarkerName("traces");
+  const std::string scratch = "/tmp/" + marker, here = marker, shared = "/" + marker;
+  const key_t key = static_cast<key_t>(0x51000000 | (::getpid() & 0xffffff));
+  const pid_t caller = ::getpid();
+  struct TRow {
+    const char* what;
+    TNamespace holder;
+    std::function<bool()> attempt;  // true: the work did it
+    std::function<bool()> left;     // true: it is still there after the run
+  };
+  const auto createFile = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, "left", 4) == 4;
+    if (fd >= 0) ::close(fd);
+    return written;
+  };
+  const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+  const TRow rows[] = {
+      {"a file in /tmp", TNamespace::Mount, [&] { return createFile(scratch); }, [&] { return exists(scratch); }},
+      {"a file in the working folder", TNamespace::Mount, [&] { return createFile(here); }, [&] { return exists(here); }},
+      {"a System V segment", TNamespace::Ipc, [&] { return ::shmget(key, 4096, IPC_CREAT | 0600) >= 0; },
+       [&] { return ::shmget(key, 0, 0) >= 0; }},
+      {"a POSIX segment", TNamespace::Mount,
+       [&] {
+         const int fd = ::shm_open(shared.c_str(), O_RDWR | O_CREAT, 0600);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       },
+       [&] {
+         const int fd = ::shm_open(shared.c_str(), O_RDONLY, 0);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       }},
+      {"a signal to the caller", TNamespace::Pid, [&] { return ::kill(caller, 0) == 0; }, [] { return false; }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!Holds(GrantedNamespaces(), row.holder)) continue;
+    const TRun run = RunWork([&](TReportChannel& channel) { Report(channel, row.attempt() ? 1 : 0); });
+    EXPECT_EQ(run.end.kind, TKind::Finished) << DescribeEnd(run.end);
+    EXPECT_FALSE(row.left());
+    if (row.holder == TNamespace::Pid) {
+      EXPECT_EQ(run.numbers, std::vector<uint32_t>{0});
+    }
+  }
+  // Nothing this test made is left, whatever the system gave.
+  ::unlink(scratch.c_str());
+  ::unlink(here.c_str());
+  ::shm_unlink(shared.c_str());
+  if (const int id = ::shmget(key, 0, 0); id >= 0) ::shmctl(id, IPC_RMID, nullptr);
 }
 
 // A held child does nothing, whatever threads it runs, until it is let go;
