@@ -24,13 +24,16 @@ for example in naive avx2_first_last; do
 done
 
 "$root/scripts/coverage-fuzzer.sh" "$planted_source" "$work/planted-fuzzer" >/dev/null
-# One input to start from: a four-byte pattern in a long random text, as a
-# user's corpus holds; the three-byte pattern behind the check is found by
-# coverage guidance.
+# One input to start from: a four-byte pattern in a long text, as a user's
+# corpus holds; the three-byte pattern behind the check is found by coverage
+# guidance. The input and the fuzzer's seed are fixed and the search is
+# bounded by executions, not seconds, so a loaded machine gets the same
+# search: seeds 1-8 find the bug within 150,000 executions, and a random
+# seed with a random text sometimes needs millions.
 mkdir -p corpus-planted
-{ printf '\0\0\0\0\0\0\4\0\0\0\0\0'; head -c 1104 /dev/urandom; } >corpus-planted/long-text
-if ./planted-fuzzer -max_total_time=60 -max_len=2048 -artifact_prefix="$work/" corpus-planted >planted.log 2>&1; then
-  echo "the fuzzer did not find the planted bug in 60 seconds" >&2
+{ printf '\0\0\0\0\0\0\4\0\0\0\0\0'; seq 1 400 | tr -d '\n' | head -c 1104; } >corpus-planted/long-text
+if ./planted-fuzzer -seed=1 -runs=5000000 -max_len=2048 -artifact_prefix="$work/" corpus-planted >planted.log 2>&1; then
+  echo "the fuzzer did not find the planted bug in 5,000,000 executions" >&2
   tail -20 planted.log >&2
   exit 1
 fi
