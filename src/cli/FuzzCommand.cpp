@@ -250,22 +250,20 @@ int RunReplay(const TCliContext& context, const TFuzzCommandOptions& options) {
   const std::vector<TSavedCase> saved = ReadSavedCases(options.replay);
   const TExternalRun externals = PrepareExternalCandidates(options.external, context.table);
   const bool chosen = !options.selection.patterns.empty() || options.selection.all;
+  std::vector<fuzz::TCaseToReplay> all;
+  for (const TSavedCase& c : saved) all.push_back(ToReplay(c));
   std::vector<TFuzzResult> results;
   if (!externals.candidates.empty()) {
     // Every saved case on every loaded candidate, each in a child of its own.
-    std::vector<fuzz::TFuzzCase> cases;
-    for (const TSavedCase& c : saved) cases.push_back(c.fuzzCase);
     for (const external::TExternalCandidate& candidate : externals.candidates) {
       external::TExternalFuzz replayed =
-          external::ReplayInChild(candidate, CandidateEntry(0).function, cases, externals.timeout);
+          external::ReplayInChild(candidate, CandidateEntry(0).function, all, externals.timeout);
       results.push_back({std::nullopt, candidate.name, replayed.alignmentDigit, replayed.skipReason,
                          std::move(replayed.outcome)});
     }
   }
   if (chosen) {
     // Every saved case on every selected entry.
-    std::vector<fuzz::TCaseToReplay> all;
-    for (const TSavedCase& c : saved) all.push_back(ToReplay(c));
     const TSelection selection = SelectEntries(context.table, options.selection);
     for (std::size_t i = 0; i < selection.entries.size(); ++i) {
       const TCandidateUnderTest& entry = selection.entries[i];

@@ -200,6 +200,22 @@ std::vector<TRepeatedColumn> RepeatedColumns() {
   };
 }
 
+// Why no interval of a run can be trusted to hold the next run's figure, so
+// that neither the run nor any entry reaches its precision: too few blocks
+// to see how much the runs differ, a baseline that cannot be told from
+// itself within the precision, or rounds that mostly shared their core.
+std::optional<std::string> CannotCover(const TRepeatedBenchOptions& options, const engine::TRoundsDone& done,
+                                       const std::optional<stats::TRatioEstimate>& selfRatio) {
+  if (!options.plan.precision) return std::nullopt;
+  if (options.plan.roundsPerBlock > 0 && done.blocks < engine::MIN_PRECISION_BLOCKS)
+    return "the run had " + std::to_string(done.blocks) + " blocks of rounds; the spread between runs needs " +
+           std::to_string(engine::MIN_PRECISION_BLOCKS);
+  if (selfRatio && stats::NoiseFloor(*selfRatio) > *options.plan.precision)
+    return "the baseline against itself reaches " + Percent(stats::NoiseFloor(*selfRatio)) + " from 1";
+  if (done.rounds > 0 && 2 * done.sharedRounds > done.rounds) return "most rounds shared their core with other work";
+  return std::nullopt;
+}
+
 }  // namespace
 
 TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, const TRepeatedBenchOptions& options,
@@ -228,6 +244,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   }
   const std::optional<stats::TRatioEstimate> selfRatio =
       self.timings.empty() ? std::nullopt : std::optional(stats::EstimateRatio(EntryRatios(self, clock)));
+  const std::optional<std::string> cannotCover = CannotCover(options, done, selfRatio);
 
   TTableBuilder<TRepeatedRow> builder(results::TDocumentKind::Benchmark, RepeatedColumns());
   TResultTable& table = builder.Table();
@@ -263,7 +280,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
         twoSpeedsFigures.push_back({result.name, *row.twoSpeeds});
       }
       if (options.plan.precision) {
-        const bool reached = stats::WithinPrecision(summary.ratio, *options.plan.precision);
+        const bool reached = !cannotCover && stats::WithinPrecision(summary.ratio, *options.plan.precision);
         row.ratioToBaseline->precisionReached = reached;
         if (!reached) shortOfPrecision.push_back(result.name);
       }
@@ -367,17 +384,6 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     stated += ", " + std::to_string(*conditions.busyProcessors) + " of " +
               std::to_string(conditions.otherProcessors) + " other processors busy";
   table.summary.push_back(stated);
-  // An interval from a run whose baseline cannot be told from itself within
-  // the precision, or from rounds that mostly shared their core, cannot be
-  // trusted to hold the next run's figure: no precision is reached then.
-  std::optional<std::string> cannotCover;
-  if (options.plan.precision && options.plan.roundsPerBlock > 0 && done.blocks < engine::MIN_PRECISION_BLOCKS)
-    cannotCover = "the run had " + std::to_string(done.blocks) + " blocks of rounds; the spread between runs needs " +
-                  std::to_string(engine::MIN_PRECISION_BLOCKS);
-  else if (selfRatio && options.plan.precision && noiseFloor > *options.plan.precision)
-    cannotCover = "the baseline against itself reaches " + Percent(noiseFloor) + " from 1";
-  else if (options.plan.precision && done.rounds > 0 && 2 * done.sharedRounds > done.rounds)
-    cannotCover = "most rounds shared their core with other work";
   if (options.plan.precision) {
     const std::string target = "precision +-" + Percent(*options.plan.precision) + ": ";
     if (cannotCover)

@@ -2,23 +2,13 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "external/IsolatedSweep.h"
 
 namespace quarvel::engine {
-namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
-  return text;
-}
-
-}  // namespace
-
-TCandidatesFailed::TCandidatesFailed(std::vector<std::string> reasons)
-    : TEngineError(Joined(reasons)), reasons_(std::move(reasons)) {}
 
 TSweepRun RunSweep(const TSweepPlan& plan, const sweep::TSweepProgress& progress) {
   // A loaded candidate is timed only once its answers are the reference's;

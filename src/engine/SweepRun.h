@@ -6,7 +6,6 @@
 #pragma once
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 #include "engine/EngineErrors.h"
@@ -28,26 +27,10 @@ struct TSweepRun {
   TWatchedRun run;
 };
 
-// Loaded candidates failed the run: one answered wrongly before anything was
-// timed, or their process ended badly. One line per failure ("NAME: why").
-class TCandidatesFailed : public TEngineError {
- public:
-  explicit TCandidatesFailed(std::vector<std::string> reasons);
-  const std::vector<std::string>& Reasons() const { return reasons_; }
-
- private:
-  std::vector<std::string> reasons_;
-};
-
-// The system failed the run: a library that could not be loaded after all,
-// a process or pipe that could not be made.
-class TSystemFailure : public TEngineError {
- public:
-  using TEngineError::TEngineError;
-};
-
 // A contestant that faults or answers wrongly in a cell is a result (its
-// failure), not an error. progress hears of each cell as it begins.
+// failure), not an error; loaded candidates that fail the run raise
+// TCandidatesFailed, the system's failures TSystemFailure. progress hears of
+// each cell as it begins.
 TSweepRun RunSweep(const TSweepPlan& plan, const sweep::TSweepProgress& progress = {});
 
 }  // namespace quarvel::engine

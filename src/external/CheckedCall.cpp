@@ -168,7 +168,12 @@ int32_t CheckedTimedCall(CountedString SubStr, CountedString S, int32_t Offset) 
     lastBroken = TBrokenCall{Bytes(SubStr), Bytes(S), Offset, 0, changes + " in a timed call"};
     throw TCallingConventionBroken(lastBroken->changes);
   }
-  return QuarvelCheckedCall(SubStr, S, Offset);
+  try {
+    return QuarvelCheckedCall(SubStr, S, Offset);
+  } catch (const TCallingConventionBroken&) {
+    lastBroken->changes += " in a timed call";
+    throw TCallingConventionBroken(lastBroken->changes);
+  }
 }
 
 }  // namespace

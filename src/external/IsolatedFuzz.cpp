@@ -393,23 +393,25 @@ TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction re
 }
 
 TExternalFuzz ReplayInChild(const TExternalCandidate& candidate, TPosExFunction reference,
-                            const std::vector<fuzz::TFuzzCase>& cases, std::chrono::milliseconds timeout) {
+                            const std::vector<fuzz::TCaseToReplay>& cases, std::chrono::milliseconds timeout) {
   TLoadReport report;
   TChildEnd end;
   const auto start = std::chrono::steady_clock::now();
   TExternalFuzz result;
   fuzz::TFuzzOutcome& outcome = result.outcome;
   const std::size_t answered = CallEachInChild(
-      candidate, cases.size(), [&](std::size_t i, TFuzzCase& into) { into = cases[i]; }, timeout, report, end,
+      candidate, cases.size(), [&](std::size_t i, TFuzzCase& into) { into = cases[i].fuzzCase; }, timeout, report, end,
       [&](std::size_t i, const TJudgedCall& call) {
         ++outcome.cases;
-        std::optional<TCaseFailure> failure = call.Failure(ReferenceAnswer(reference, cases[i]));
+        const TFuzzCase& saved = cases[i].fuzzCase;
+        std::optional<TCaseFailure> failure = call.Failure(ReferenceAnswer(reference, saved));
         if (!failure) return true;
         fuzz::TFuzzFailure found;
-        found.fuzzCase = cases[i];
+        found.fuzzCase = saved;
         found.failure = std::move(*failure);
-        found.generatedPatternLength = cases[i].pattern.size();
-        found.generatedTextLength = cases[i].text.size();
+        found.caseNumber = cases[i].caseNumber;
+        found.generatedPatternLength = saved.pattern.size();
+        found.generatedTextLength = saved.text.size();
         outcome.failure = std::move(found);
         return false;
       });
@@ -421,7 +423,8 @@ TExternalFuzz ReplayInChild(const TExternalCandidate& candidate, TPosExFunction 
   }
   if (!outcome.failure && answered < cases.size()) {
     fuzz::TFuzzFailure found;
-    found.fuzzCase = cases[answered];
+    found.fuzzCase = cases[answered].fuzzCase;
+    found.caseNumber = cases[answered].caseNumber;
     found.failure = EndedFailure(EndedBadly(candidate.source, report, end, "on this case"));
     outcome.failure = std::move(found);
   }

@@ -16,6 +16,7 @@
 
 #include "candidates/CountedString.h"
 #include "external/IsolatedRuns.h"
+#include "fuzz/FuzzReplay.h"
 #include "fuzz/FuzzRun.h"
 
 namespace quarvel::external {
@@ -31,8 +32,9 @@ struct TExternalFuzz {
 TExternalFuzz FuzzInChild(const TExternalCandidate& candidate, TPosExFunction reference,
                           const fuzz::TFuzzOptions& options, std::chrono::milliseconds timeout);
 
-// The given cases in one child, in order, up to the first that fails.
+// The given cases in one child, in order, up to the first that fails,
+// which is reported with the case number it was saved with.
 TExternalFuzz ReplayInChild(const TExternalCandidate& candidate, TPosExFunction reference,
-                            const std::vector<fuzz::TFuzzCase>& cases, std::chrono::milliseconds timeout);
+                            const std::vector<fuzz::TCaseToReplay>& cases, std::chrono::milliseconds timeout);
 
 }  // namespace quarvel::external

@@ -82,9 +82,14 @@ std::size_t PatternLength(TFuzzRandom& random, std::size_t most) {
 void FillRandom(TFuzzRandom& random, const TAlphabet& alphabet, std::string& out, std::size_t length) {
   out.resize(length);
   char* bytes = out.data();
-  for (std::size_t at = 0; at < length; at += 8) {
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
     const uint64_t bits = random.Next();
-    std::memcpy(bytes + at, &bits, std::min<std::size_t>(8, length - at));
+    std::memcpy(bytes + at, &bits, 8);
+  }
+  if (at < length) {
+    const uint64_t bits = random.Next();
+    std::memcpy(bytes + at, &bits, length - at);
   }
   if (alphabet.count != 0) MapToAlphabet(alphabet, bytes, length);
 }

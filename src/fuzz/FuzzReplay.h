@@ -1,5 +1,6 @@
-// Saved cases run again on a candidate in this process (a built-in entry):
-// each as it was saved, in order, with every check on, up to the first that
+// Saved cases run again on a candidate in this process (a built-in entry;
+// external::ReplayInChild runs them on a loaded one in a child): each as
+// it was saved, in order, with every check on, up to the first that
 // fails. What a failing case is reported with is the saved case itself,
 // not shrunk again.
 #pragma once

@@ -37,12 +37,12 @@ struct TPrecisionTiming {
   std::string failure;    // why the run failed, such as "fault: signal 11"
   TPerCallTimes wall;
   TPerCallTimes thread;
-  // The seconds the timed calls took in all by each clock: of the run, or
-  // of all the slices of a timing that stands for several.
-  double wallSeconds = 0, threadSeconds = 0;
   // Every answer of the timed calls, folded in order: of the run, or of all
   // the slices of a timing that stands for several.
   TWorkloadAnswers answers;
+  // The seconds the timed calls took in all by each clock: of the run, or
+  // of all the slices of a timing that stands for several.
+  double wallSeconds = 0, threadSeconds = 0;
 };
 
 // A timing that failed, and why.

@@ -1,6 +1,8 @@
 #include "harness/TableCopies.h"
 
 #include <map>
+#include <numeric>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 
@@ -14,6 +16,9 @@ constexpr std::size_t LINE_BYTES = 64;
 // Zero bytes after the last string: every aligned block a search may read
 // after a terminator lies in the copy.
 constexpr std::size_t TAIL_BYTES = LINE_BYTES;
+// A block of several copies fills whole pages of this size (or of a
+// multiple of it); the block's views lie one after another.
+constexpr std::size_t PAGE_BYTES = 4096;
 
 // The header, characters and terminator a string shows a candidate.
 std::string_view ShownBytes(const SharedString& string) {
@@ -40,9 +45,17 @@ class TCopyLayout {
     known->second = chars;
     return chars;
   }
-  std::string Finish() {
+  // The bytes of as many copies as fill whole pages, one after another,
+  // each a whole number of lines long so that every copy keeps the places
+  // within the lines; `stride` is the distance from one to the next.
+  std::string Finish(std::size_t& stride) {
     bytes_.append(TAIL_BYTES, '\0');
-    return std::move(bytes_);
+    stride = (bytes_.size() + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
+    bytes_.resize(stride);
+    const std::size_t copies = PAGE_BYTES / std::gcd(stride, PAGE_BYTES);
+    std::string repeated;
+    for (std::size_t copy = 0; copy < copies; ++copy) repeated += bytes_;
+    return repeated;
   }
 
  private:
@@ -61,7 +74,8 @@ void ForEachTableString(Visit visit) {
 
 bool MadeFromTheTable(const TTableCopies& copies) {
   std::size_t string = 0, offset = 0;
-  bool same = copies.madeFromHandles.size() == 2 * StringArray.size();
+  bool same = copies.halves[0].mapping.Mapped() && copies.halves[1].mapping.Mapped() &&
+              copies.madeFromHandles.size() == 2 * StringArray.size();
   if (same)
     ForEachTableString([&](const SharedString& shown) {
       const std::string_view bytes = ShownBytes(shown);
@@ -78,7 +92,7 @@ void MakeTableCopies(TTableCopies& copies) {
   copies.halves[0].firstPair = 0;
   copies.halves[0].endPair = copies.halves[1].firstPair = half;
   copies.halves[1].endPair = StringArray.size();
-  copies.halves[0].copies = FIRST_HALF_COPIES;
+  copies.halves[0].copies = FIRST_HALF_COPIES;  // at least; a whole number of blocks
   copies.halves[1].copies = SECOND_HALF_COPIES;
   copies.subStrs.resize(StringArray.size());
   copies.strings.resize(StringArray.size());
@@ -88,12 +102,21 @@ void MakeTableCopies(TTableCopies& copies) {
       copies.subStrs[pair] = layout.Place(SubStrArray[pair]);
       copies.strings[pair] = layout.Place(StringArray[pair]);
     }
-    copied.mapping = platform::TRepeatedMapping(layout.Finish(), copied.copies);
+    std::size_t stride = 0;
+    const std::string block = layout.Finish(stride);
+    const std::size_t perBlock = block.size() / stride;
+    const auto views = static_cast<uint32_t>((copied.copies + perBlock - 1) / perBlock);
+    copied.mapping = platform::TRepeatedMapping(block, views);
+    if (copied.mapping.ViewBytes() != block.size())
+      throw std::runtime_error("the benchmark table's copies need pages of 4096 bytes");
     const auto first = reinterpret_cast<uintptr_t>(copied.mapping.First());
     for (std::vector<uintptr_t>* column : {&copies.subStrs, &copies.strings})
       for (std::size_t pair = copied.firstPair; pair < copied.endPair; ++pair)
         if ((*column)[pair] != 0) (*column)[pair] += first;
-    copied.copyBytes = copied.mapping.ViewBytes();
+    // The views follow each other with no gap, so every copy is one stride
+    // after the one before, across the views too.
+    copied.copyBytes = stride;
+    copied.copies = static_cast<uint32_t>(views * perBlock);
   }
   ForEachTableString([&](const SharedString& shown) {
     copies.madeFromHandles.push_back(shown.Handle());

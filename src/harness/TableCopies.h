@@ -2,14 +2,16 @@
 // strings from a copy of its half of the table of its own, and the copies
 // go round from pass to pass and run to run. The copies hold the table's
 // strings byte for byte (headers, characters, terminators), each string at
-// the same place within its 64-byte line as in the table, and all copies of
-// a half share one block of memory, so a search reads the same bytes from
-// the same caches as before, at new addresses. A candidate that remembers
-// answers by the addresses of its arguments (and a few of their bytes) has
-// to remember as many times more answers as there are copies, and looks
-// them up from memory farther away than the strings themselves: for the
-// second half, whose long texts would pay for a look-up, no address comes
-// round in a benchmark (three runs of 10000 passes).
+// the same place within its 64-byte line as in the table. They lie one
+// after another, a few lines apart: as many as fill whole pages are real
+// copies, and that block is mapped again and again after itself, so that
+// all the copies of both halves take well under a megabyte while each has
+// addresses of its own. A candidate that remembers answers by the addresses
+// of its arguments (and a few of their bytes) has to remember as many times
+// more answers as there are copies, and looks them up from memory farther
+// away than the strings: for the second half, whose long texts would pay
+// for a look-up, no address comes round in a benchmark (three runs of
+// 10000 passes).
 #pragma once
 
 #include <cstddef>
@@ -48,8 +50,9 @@ struct TTableCopies {
 };
 
 // The copies of the benchmark table as it is now (filled when still empty):
-// made anew when the table changed since they were last made, so it is
-// called before a timed run, never in one. The one object lives as long as
+// made anew when the table changed since they were last made, or in a child
+// forked since (which inherits none), so it is called before a timed run,
+// never in one. The one object lives as long as
 // the process; throws std::system_error when the copies cannot be mapped.
 const TTableCopies& PrepareTableCopies();
 

@@ -21,6 +21,7 @@ TRepeatedMapping::TRepeatedMapping(std::string_view bytes, uint32_t views) {
   first_ = static_cast<char*>(range);
   viewBytes_ = viewBytes;
   views_ = views;
+  owner_ = ::getpid();
   TRepeatedMapping owner(std::move(*this));  // unmaps the range should a step below fail
   if (::mmap(owner.first_, viewBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
       MAP_FAILED)
@@ -33,26 +34,36 @@ TRepeatedMapping::TRepeatedMapping(std::string_view bytes, uint32_t views) {
         MAP_FAILED)
       RaiseLastOSError("mremap of a further view");
   if (::mprotect(owner.first_, viewBytes * views, PROT_READ) != 0) RaiseLastOSError("mprotect of the repeated views");
-  for (std::size_t offset = 0; offset < viewBytes * views; offset += page)
-    static_cast<void>(*static_cast<const volatile char*>(owner.first_ + offset));
+  if (::madvise(owner.first_, viewBytes * views, MADV_DONTFORK) != 0) RaiseLastOSError("madvise of the repeated views");
+  if (::madvise(owner.first_, viewBytes * views, MADV_POPULATE_READ) != 0)
+    for (std::size_t offset = 0; offset < viewBytes * views; offset += page)
+      static_cast<void>(*static_cast<const volatile char*>(owner.first_ + offset));
   *this = std::move(owner);
 }
 
-TRepeatedMapping::~TRepeatedMapping() {
-  if (first_ != nullptr) ::munmap(first_, viewBytes_ * views_);
+bool TRepeatedMapping::Mapped() const { return first_ != nullptr && owner_ == ::getpid(); }
+
+// In a child forked since, the range is another process's: nothing of it is
+// mapped here, or memory mapped since that must stay.
+void TRepeatedMapping::Unmap() {
+  if (Mapped()) ::munmap(first_, viewBytes_ * views_);
 }
+
+TRepeatedMapping::~TRepeatedMapping() { Unmap(); }
 
 TRepeatedMapping::TRepeatedMapping(TRepeatedMapping&& other) noexcept
     : first_(std::exchange(other.first_, nullptr)),
       viewBytes_(std::exchange(other.viewBytes_, 0)),
-      views_(std::exchange(other.views_, 0)) {}
+      views_(std::exchange(other.views_, 0)),
+      owner_(std::exchange(other.owner_, 0)) {}
 
 TRepeatedMapping& TRepeatedMapping::operator=(TRepeatedMapping&& other) noexcept {
   if (this != &other) {
-    if (first_ != nullptr) ::munmap(first_, viewBytes_ * views_);
+    Unmap();
     first_ = std::exchange(other.first_, nullptr);
     viewBytes_ = std::exchange(other.viewBytes_, 0);
     views_ = std::exchange(other.views_, 0);
+    owner_ = std::exchange(other.owner_, 0);
   }
   return *this;
 }

@@ -567,6 +567,7 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   const TProgramRun found = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("misses_last_start_of_five"),
                                               "--cases", "300000", "--format", "json", "--output", saved});
   ASSERT_EQ(found.exitCode, 1) << found.err;
+  const nlohmann::json foundCase = nlohmann::json::parse(std::ifstream(saved))["entries"][0]["failure"]["case"];
   const TProgramRun replayed = RunProgram(QUARVEL_CLI, {"fuzz", "--replay", saved, "--candidate",
                                                  Fixture("misses_last_start_of_five"), "--candidate",
                                                  Example("naive"), "--format", "json"});
@@ -576,6 +577,7 @@ TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]["verdict"], "Failed");
   EXPECT_EQ(entries[0]["failure"]["check"], "wrong result");
+  EXPECT_EQ(entries[0]["failure"]["case"], foundCase) << "the case keeps the number it was found as";
   EXPECT_EQ(entries[1]["verdict"], "Passed");
 }
 
