@@ -66,14 +66,13 @@ double TimeCallsInChild(bool filtered) {
   return perCall;
 }
 
+// Each child makes its own copies of the table, before its timed run.
 void TimedCalls(benchmark::State& state, bool filtered) {
-  quarvel::workloads::PrepareTableCopies();  // made once here, not in each child
   for (auto _ : state) state.SetIterationTime(TimeCallsInChild(filtered) * 1e-9);
 }
 
 // Filtered over unfiltered, the two in turn (which goes first alternates).
 void BM_TimedCallsFilteredOverPlain(benchmark::State& state) {
-  quarvel::workloads::PrepareTableCopies();
   double ratios = 0;
   bool filteredFirst = false;
   for (auto _ : state) {

@@ -281,6 +281,14 @@ std::vector<double> ReadRunSeconds(TPayloadReader& reader) {
   return seconds;
 }
 
+// The calling thread's processor time, or NaN, which no claim passes, when
+// it cannot be read.
+double ThreadSeconds() {
+  int64_t nanoseconds = 0;
+  if (!platform::QueryThreadTime(nanoseconds)) return std::nan("");
+  return static_cast<double>(nanoseconds) * 1e-9;
+}
+
 // Whether score is the fastest of these runs scaled and rounded, as the
 // benchmark scores them (within the rounding of the two divisions).
 bool ScoresTheFastestRun(double score, const std::vector<double>& runs, double scale) {
@@ -480,8 +488,12 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         const TSampledCalls sampled = SampleTimedCalls(function);
         channel.Send(TMessageType::TimingStarted);
         // The figures only: the report line, in the user's number format,
-        // is this process's to write.
+        // is this process's to write. The thread's processor time of the
+        // runs is held against the kernel's account too, as the wall clock
+        // alone may run slow unseen on a busy processor.
+        const double threadBefore = ThreadSeconds();
         const TBenchmarkMeasurement measured = MeasureBenchmark(function);
+        const double threadSeconds = ThreadSeconds() - threadBefore;
         TPayloadWriter writer;
         writer.Bool(measured.Failed())
             .Double(measured.scores ? measured.scores->SubBench1 : 0)
@@ -490,6 +502,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         WriteAnswers(writer, {measured.sub1.answers, measured.sub2.answers});
         WriteRunSeconds(writer, measured.sub1);
         WriteRunSeconds(writer, measured.sub2);
+        writer.Double(threadSeconds);
         channel.Send(TMessageType::Result, writer.Payload());
       },
       timeout, [&](const TMessage& message) {
@@ -502,6 +515,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         scores.failureReason = reader.Bytes();
         const TWorkloadAnswers answers = ReadAnswers(reader);
         const std::vector<double> runs1 = ReadRunSeconds(reader), runs2 = ReadRunSeconds(reader);
+        const double threadSeconds = reader.Double();
         reader.End();
         // Scores are whole numbers of at least zero; the parent adds them up
         // and writes the line itself.
@@ -525,6 +539,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
           const double allRuns = std::accumulate(runs1.begin(), runs1.end(), 0.0) +
                                  std::accumulate(runs2.begin(), runs2.end(), 0.0);
           RaiseUnlessPlausible(ImplausibleWallClaim(allRuns, timingStart.Observed(message)));
+          RaiseUnlessPlausible(ImplausibleProcessorClaim(threadSeconds, timingStart.Observed(message)));
           scores.total = scores.score1 + scores.score2;
           scores.reportLine =
               BenchmarkReportLine(candidate.name, report.alignmentDigit,

@@ -33,7 +33,6 @@ int32_t CheckingCall(CountedString SubStr, CountedString, int32_t) {
 
 // Runs of so many passes each over pairs 11 .. 13 of the first half.
 std::vector<TSampledCall> CallsOfRuns(std::initializer_list<uint32_t> runs) {
-  EnsureBenchmarkTable();
   sampledCalls.clear();
   volatile uint32_t slots[workloads::TSubBenchmark1Workload::SLOTS] = {};
   const TCurrentCandidate current(DirectCall);
@@ -45,6 +44,7 @@ std::vector<TSampledCall> CallsOfRuns(std::initializer_list<uint32_t> runs) {
 
 TEST(SampledCalls, OnePassInTheIntervalCallsOnePairThroughTheCheckingFunction) {
   constexpr std::size_t OFFSETS = workloads::TSubBenchmark1Workload::CALLS_PER_ENTRY;
+  EnsureBenchmarkTable();
   const int32_t lengths[] = {SubStrArray[11].Length(), SubStrArray[12].Length(), SubStrArray[13].Length()};
   ASSERT_TRUE(lengths[0] != lengths[1] && lengths[1] != lengths[2] && lengths[0] != lengths[2]);
   std::vector<TSampledCall> calls;
