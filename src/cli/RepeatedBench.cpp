@@ -233,7 +233,11 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   for (std::size_t i = 0; i < entryCount; ++i) {
     if (!figures.entries[i]) continue;
     summaries[i] = Summaries(results[i], clock, *figures.entries[i]);
-    rankedRatios.push_back(summaries[i].ratios);
+    // The rounds of one process share its state: entries are compared
+    // block by block where the rounds came in blocks.
+    rankedRatios.push_back(results[i].blocks.size() >= stats::MIN_BLOCKS
+                               ? stats::BlockMeans(summaries[i].ratios, results[i].blocks)
+                               : summaries[i].ratios);
     rankedResult.push_back(i);
   }
   const stats::TPairedRanking ranking = stats::RankPaired(rankedRatios);

@@ -82,8 +82,8 @@ void Announce(int reportFd, pid_t worker, TNamespaceSet missing) {
 // with the namespaces it runs without.
 TNamespaceSet LeaveTheCallersReach(int reportFd, int releaseFd, TNamespaceSet granted) {
   TNamespaceSet missing = (EVERY_NAMESPACE & ~granted) | EnterNamespaces(granted);
-  const bool ownPids = Holds(granted, TNamespace::Pid) && !Holds(missing, TNamespace::Mount) &&
-                       !Holds(missing, TNamespace::User);
+  // The namespace's /proc needs the mount namespace.
+  const bool ownPids = Holds(granted, TNamespace::Pid) && !Holds(missing, TNamespace::Mount);
   if (ownPids && ::unshare(CLONE_NEWPID) == 0)
     ContinueInPidNamespace([&](pid_t worker) { Announce(reportFd, worker, missing); }, releaseFd);
   else

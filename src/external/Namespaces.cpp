@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@ bool ExitedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) ==
 // child does, and for a pid namespace whose first process mounts its /proc.
 // Reports the namespaces missing over fd.
 [[noreturn]] void Probe(int fd) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   TNamespaceSet missing = EnterNamespaces(EVERY_NAMESPACE);
   if (Holds(missing, TNamespace::Mount) || ::unshare(CLONE_NEWPID) != 0) {
     missing |= static_cast<uint32_t>(TNamespace::Pid);
@@ -57,7 +60,7 @@ bool ExitedWell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) ==
 
 TNamespaceSet ProbeNamespaces() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return EVERY_NAMESPACE;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
   const pid_t probe = ::fork();
   if (probe == 0) {
     ::close(fds[0]);

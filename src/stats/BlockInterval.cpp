@@ -11,17 +11,38 @@
 
 namespace quarvel::stats {
 
-std::vector<double> BlockMedians(std::span<const double> ratios, std::span<const std::size_t> blockRounds) {
+namespace {
+
+// One figure per block of the ratios, by figure.
+template <class TFigure>
+std::vector<double> PerBlock(std::span<const double> ratios, std::span<const std::size_t> blockRounds, TFigure figure) {
   if (std::accumulate(blockRounds.begin(), blockRounds.end(), std::size_t{0}) != ratios.size())
     throw std::invalid_argument("the blocks do not hold every round");
-  std::vector<double> medians;
+  std::vector<double> figures;
   std::size_t first = 0;
   for (std::size_t rounds : blockRounds) {
     if (rounds == 0) throw std::invalid_argument("a block without rounds");
-    medians.push_back(Median(ratios.subspan(first, rounds)));
+    figures.push_back(figure(ratios.subspan(first, rounds)));
     first += rounds;
   }
-  return medians;
+  return figures;
+}
+
+}  // namespace
+
+std::vector<double> BlockMedians(std::span<const double> ratios, std::span<const std::size_t> blockRounds) {
+  return PerBlock(ratios, blockRounds, [](std::span<const double> block) { return Median(block); });
+}
+
+std::vector<double> BlockMeans(std::span<const double> ratios, std::span<const std::size_t> blockRounds) {
+  return PerBlock(ratios, blockRounds, [](std::span<const double> block) {
+    double logs = 0;
+    for (double ratio : block) {
+      if (!(ratio > 0)) throw std::invalid_argument("a ratio is not positive");
+      logs += std::log(ratio);
+    }
+    return std::exp(logs / static_cast<double>(block.size()));
+  });
 }
 
 double BlockVariance(std::span<const double> blockMedians) {

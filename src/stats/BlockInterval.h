@@ -34,6 +34,12 @@ inline constexpr std::size_t MIN_BLOCKS = 2;
 // not add up to the number of ratios or a block is empty.
 std::vector<double> BlockMedians(std::span<const double> ratios, std::span<const std::size_t> blockRounds);
 
+// The geometric mean of each block's ratios, as BlockMedians splits them:
+// what paired comparisons of entries compare when the rounds came in
+// blocks, since the rounds of one process share its state and are not
+// independent of each other.
+std::vector<double> BlockMeans(std::span<const double> ratios, std::span<const std::size_t> blockRounds);
+
 // The sample variance of the logarithms of the block medians; 0 for fewer
 // than two blocks.
 double BlockVariance(std::span<const double> blockMedians);

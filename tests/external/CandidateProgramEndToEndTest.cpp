@@ -554,17 +554,19 @@ TEST(CandidateProgram, FuzzFindsWhatTheBatteryMissesAndShrinksIt) {
 
 TEST(CandidateProgram, FuzzPassesTheExamplesAndReplaysASavedCase) {
   // One job, more cases than the batches in flight: a candidate that
-  // declines leaves cases unanswered, and the run still ends.
+  // declines leaves cases unanswered, and the run still ends. A search
+  // that reads whole aligned blocks around its strings is right.
   const TProgramRun examples =
       RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Example("naive"), "--candidate", Example("avx2_first_last"),
-                               "--candidate", Fixture("declines"), "--cases", "100000", "--jobs", "1", "--format",
-                               "json"});
+                               "--candidate", Fixture("declines"), "--candidate", Fixture("reads_whole_aligned_blocks"),
+                               "--cases", "100000", "--jobs", "1", "--format", "json"});
   ASSERT_EQ(examples.exitCode, 0) << examples.out << examples.err;
   for (const nlohmann::json& entry : Entries(examples)) {
     const std::string verdict = entry["verdict"];
     EXPECT_TRUE(verdict == "Passed" || verdict.starts_with("skipped: ")) << entry.dump();
   }
   EXPECT_EQ(Entries(examples).at(2)["verdict"], "skipped: needs a processor from the future");
+  EXPECT_EQ(Entries(examples).at(3)["verdict"], "Passed");
 
   const std::string saved = std::string(::testing::TempDir()) + "/fuzz-case-" + std::to_string(getpid()) + ".json";
   const TProgramRun found = RunProgram(QUARVEL_CLI, {"fuzz", "--candidate", Fixture("misses_last_start_of_five"),

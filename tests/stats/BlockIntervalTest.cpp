@@ -101,6 +101,10 @@ TEST(BlockIntervalTest, OneBlockFallsBackToTheRoundsAndBadBlocksAreRefused) {
   EXPECT_EQ(oneBlock.interval.high, rounds.interval.high);
   EXPECT_THROW(BlockMedians(ratios, std::vector<std::size_t>{3, 3}), std::invalid_argument);
   EXPECT_THROW(BlockMedians(ratios, std::vector<std::size_t>{7, 0}), std::invalid_argument);
+  const std::vector<double> means = BlockMeans(std::vector<double>{1, 4, 2, 8, 3}, std::vector<std::size_t>{2, 2, 1});
+  ASSERT_EQ(means.size(), 3u);
+  for (std::size_t b = 0; b < 3; ++b) EXPECT_NEAR(means[b], (std::vector<double>{2, 4, 3})[b], 1e-12) << "geometric";
+  EXPECT_THROW(BlockMeans(ratios, std::vector<std::size_t>{3, 3}), std::invalid_argument);
   EXPECT_EQ(TypicalBlockVariance({}), 0);
   EXPECT_EQ(TypicalBlockVariance({3e-4, 1e-4, 2e-4}), 2e-4);
 }
