@@ -155,37 +155,57 @@ void RestoreLeftState() {
   __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(expectedLeft.x87), "m"(mxcsr));
 }
 
-int32_t CheckedTimedCall(CountedString SubStr, CountedString S, int32_t Offset) {
+// "left the direction flag set in a timed call": what the direct calls
+// since the last look left that they had to keep, the program's state put
+// back; nothing when they kept it.
+std::optional<std::string> ChangesLeft() {
   const TLeftState left = LeftState();
-  if (left != expectedLeft) {
-    std::string changes;
-    const auto add = [&](const char* change) { changes += (changes.empty() ? "" : ", ") + std::string(change); };
-    if (left.direction) add("left the direction flag set");
-    if (left.x87 != expectedLeft.x87) add("left the x87 control word changed");
-    if (left.x87Tags != X87_ALL_EMPTY) add("left values on the x87 stack");
-    if (left.mxcsr != expectedLeft.mxcsr) add("left the SSE control word changed");
-    RestoreLeftState();
-    lastBroken = TBrokenCall{Bytes(SubStr), Bytes(S), Offset, 0, changes + " in a timed call"};
+  if (left == expectedLeft) return std::nullopt;
+  std::string changes;
+  const auto add = [&](const char* change) { changes += (changes.empty() ? "" : ", ") + std::string(change); };
+  if (left.direction) add("left the direction flag set");
+  if (left.x87 != expectedLeft.x87) add("left the x87 control word changed");
+  if (left.x87Tags != X87_ALL_EMPTY) add("left values on the x87 stack");
+  if (left.mxcsr != expectedLeft.mxcsr) add("left the SSE control word changed");
+  RestoreLeftState();
+  return changes + " in a timed call";
+}
+
+int32_t CheckedTimedCall(CountedString SubStr, CountedString S, int32_t Offset) {
+  if (std::optional<std::string> changes = ChangesLeft()) {
+    lastBroken = TBrokenCall{Bytes(SubStr), Bytes(S), Offset, 0, *changes};
     throw TCallingConventionBroken(lastBroken->changes);
   }
-  try {
-    return QuarvelCheckedCall(SubStr, S, Offset);
-  } catch (const TCallingConventionBroken&) {
-    lastBroken->changes += " in a timed call";
-    throw TCallingConventionBroken(lastBroken->changes);
-  }
+  return QuarvelCheckedCall(SubStr, S, Offset);
 }
 
 }  // namespace
 
-TPosExFunction CheckTimedCallsOf(TPosExFunction candidate) {
+uint32_t RandomFirstSample() {
+  uint32_t first = 0;
+  if (::getrandom(&first, sizeof first, 0) != static_cast<ssize_t>(sizeof first))
+    throw std::runtime_error("no random first pass for the sample of timed calls");
+  return first % SAMPLED_PASS_INTERVAL;
+}
+
+void HoldTimedCallsToTheProgramsState() {
+  expectedLeft = LeftState();
+  expectedLeft.x87Tags = X87_ALL_EMPTY;
+}
+
+std::optional<std::string> StateLeftByTimedCalls() { return ChangesLeft(); }
+
+TPosExFunction SampleTimedCallOf(TPosExFunction candidate) {
   CheckCallsOf(candidate);
   TCheckedCallState& state = State();
   if (::getrandom(state.marks, sizeof state.marks, 0) != static_cast<ssize_t>(sizeof state.marks))
     throw std::runtime_error("no random marks for the checking stub");
-  expectedLeft = LeftState();
-  expectedLeft.x87Tags = X87_ALL_EMPTY;
   return CheckedTimedCall;
+}
+
+TPosExFunction CheckTimedCallsOf(TPosExFunction candidate) {
+  HoldTimedCallsToTheProgramsState();
+  return SampleTimedCallOf(candidate);
 }
 
 }  // namespace quarvel::external

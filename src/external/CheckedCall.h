@@ -52,6 +52,22 @@ TPosExFunction CheckedCandidate();
 // call") when what an earlier direct call left differs, else calls the stub.
 TPosExFunction CheckTimedCallsOf(TPosExFunction candidate);
 
+// The sampling rule of timed calls: one pass (or batch) in this many makes
+// a call through the stub, from a first one drawn by RandomFirstSample (0 ..
+// SAMPLED_PASS_INTERVAL - 1) that no candidate can foresee.
+inline constexpr uint32_t SAMPLED_PASS_INTERVAL = 64;
+uint32_t RandomFirstSample();
+
+// CheckTimedCallsOf in parts, for a process that times several candidates
+// in turns: the program's state as it is now is what every direct call must
+// leave; StateLeftByTimedCalls, after one candidate's calls, says what they
+// left otherwise ("left the direction flag set in a timed call") and puts
+// the program's state back; SampleTimedCallOf gives the function that
+// samples candidate, with marks drawn afresh, against the state held before.
+void HoldTimedCallsToTheProgramsState();
+std::optional<std::string> StateLeftByTimedCalls();
+TPosExFunction SampleTimedCallOf(TPosExFunction candidate);
+
 // The answer the last call through the stub gave, when it was for exactly
 // these arguments and it returned.
 std::optional<int32_t> LastCheckedAnswer(CountedString SubStr, CountedString S, int32_t Offset);

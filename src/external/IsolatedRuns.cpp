@@ -1,7 +1,5 @@
 #include "external/IsolatedRuns.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -208,16 +206,10 @@ void CheckEveryBenchmarkInput(TPosExFunction function) {
       platform::CallGuarded([&] { return checked(SubStrArray[pair].Handle(), StringArray[pair].Handle(), offset); });
 }
 
-// One pass in this many makes one of its calls through the checking stub.
-constexpr uint32_t SAMPLED_PASS_INTERVAL = 64;
-
 // Samples the timed calls of function through the checking stub, from a
 // first pass no candidate can foresee.
 TSampledCalls SampleTimedCalls(TPosExFunction function) {
-  uint32_t firstPass = 0;
-  if (::getrandom(&firstPass, sizeof firstPass, 0) != static_cast<ssize_t>(sizeof firstPass))
-    throw std::runtime_error("no random first pass for the sample of timed calls");
-  return TSampledCalls(CheckTimedCallsOf(function), SAMPLED_PASS_INTERVAL, firstPass % SAMPLED_PASS_INTERVAL);
+  return TSampledCalls(CheckTimedCallsOf(function), SAMPLED_PASS_INTERVAL, RandomFirstSample());
 }
 
 // A failure that the checking stub raised names the input of the call and

@@ -12,12 +12,14 @@
 #include <system_error>
 
 #include "external/CandidateLoader.h"
+#include "external/CheckedCall.h"
 #include "external/ChildProcess.h"
 #include "external/LoadError.h"
 #include "external/Sandbox.h"
 #include "platform/ProtectedPages.h"
 #include "platform/SharedFutex.h"
 #include "stats/ShuffledOrder.h"
+#include "sweep/SweepCells.h"
 
 namespace quarvel::external {
 namespace {
@@ -106,9 +108,22 @@ class TTurns {
   uint32_t taken_ = 0;  // the child's count
 };
 
+// One call of a sweep's cell through the checking stub for function, with
+// marks drawn afresh: what it broke, if anything.
+std::optional<std::string> CheckOneTimedCall(TPosExFunction function, const sweep::TSweepCall& call) {
+  try {
+    SampleTimedCallOf(function)(call.SubStr, call.S, 1);
+  } catch (const TCallingConventionBroken& broken) {
+    return broken.what();
+  }
+  return std::nullopt;
+}
+
 // The child's part: the candidates loaded, the filter on, then each cell
 // built and calibrated and each of its rounds timed when this side's turn
-// comes, every step reported. The first cell begins at once; the figures
+// comes, every step reported. Each candidate's timed calls are looked at
+// by the checking stub: what every batch left, and one call after one batch
+// in SAMPLED_PASS_INTERVAL. The first cell begins at once; the figures
 // are sent on the last turn.
 void SweepCandidatesInChild(TReportChannel& channel, TTurns& turns,
                             const std::vector<TExternalCandidate>& candidates, const sweep::TSweepOptions& options) {
@@ -126,7 +141,11 @@ void SweepCandidatesInChild(TReportChannel& channel, TTurns& turns,
     loaded.push_back({candidate.name, library.function, "candidate"});
   }
   EnterSandbox(channel.Fd());
-  sweep::TSweepSide side(loaded, options, false);
+  // What every candidate's direct calls must leave: the program's state now.
+  HoldTimedCallsToTheProgramsState();
+  const sweep::TSweepSampling sampling{StateLeftByTimedCalls, CheckOneTimedCall, SAMPLED_PASS_INTERVAL,
+                                       RandomFirstSample()};
+  sweep::TSweepSide side(loaded, options, false, sampling);
   // Step 0 of a cell: it begins; 1: it is ready; 1 + r: its round r is timed.
   const auto report = [&](std::size_t cell, unsigned step) {
     channel.Send(TMessageType::TestStarted, TPayloadWriter().U32(static_cast<uint32_t>(cell)).U32(step).Payload());

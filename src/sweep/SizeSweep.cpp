@@ -18,6 +18,7 @@ struct TSweepRunning {
   TSweepContestantTimes* times;
   bool checked;  // the read loop's result means nothing
   uint64_t callsPerBatch = 0;
+  uint32_t batchesToSample = 0;  // batches before the next one the checking function follows
 };
 
 namespace {
@@ -77,12 +78,33 @@ std::optional<std::string> WrongResult(TPosExFunction function, const TSweepCell
   return std::nullopt;
 }
 
+// What the sampling found broken after a batch.
+class TBrokenInBatch : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The sampling's look after a batch of r, when r is a search: raises
+// TBrokenInBatch with what broke.
+void LookAfterBatch(TSweepRunning& r, const TSweepCell& cell, const TSweepSampling& sampling) {
+  if (sampling.leftByBatch == nullptr || !r.checked) return;
+  std::optional<std::string> broken = sampling.leftByBatch();
+  if (!broken && r.batchesToSample-- == 0) {
+    r.batchesToSample = sampling.interval - 1;
+    const TSweepCall& call = cell.calls[cell.cursor];
+    broken = platform::CallGuarded([&] { return sampling.checkOneCall(r.times->contestant.function, call); });
+  }
+  if (broken) throw TBrokenInBatch(*broken);
+}
+
 // Doubles the calls until a batch lasts CALIBRATION_SHARE of the target,
 // then scales to the target.
-uint64_t Calibrate(TPosExFunction function, TSweepCell& cell, double batchNs) {
+uint64_t Calibrate(TSweepRunning& r, TSweepCell& cell, double batchNs, const TSweepSampling& sampling) {
+  const TPosExFunction function = r.times->contestant.function;
   uint64_t calls = 1;
   for (;;) {
     const double ns = TimeCalls(function, cell, calls);
+    LookAfterBatch(r, cell, sampling);
     if (ns >= batchNs * CALIBRATION_SHARE) return std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(calls * batchNs / ns)));
     calls *= ns > 0 ? std::clamp<uint64_t>(static_cast<uint64_t>(batchNs * CALIBRATION_SHARE / ns) + 1, 2, 64) : 64;
   }
@@ -92,7 +114,8 @@ void Fail(TSweepRunning& running, const std::string& why) { running.times->failu
 
 // Checks every contestant still running on the cell and finds its batch
 // length; a wrong result or a fault fails it.
-void CalibrateCell(TSweepCell& cell, std::vector<TSweepRunning>& running, const TSweepOptions& options) {
+void CalibrateCell(TSweepCell& cell, std::vector<TSweepRunning>& running, const TSweepOptions& options,
+                   const TSweepSampling& sampling) {
   const double batchNs = options.batchSeconds * 1e9;
   for (TSweepRunning& r : running) {
     if (r.times->failure) continue;
@@ -103,9 +126,12 @@ void CalibrateCell(TSweepCell& cell, std::vector<TSweepRunning>& running, const 
           continue;
         }
       }
-      r.callsPerBatch = Calibrate(r.times->contestant.function, cell, batchNs);
+      r.callsPerBatch = Calibrate(r, cell, batchNs, sampling);
     } catch (const platform::CandidateFault& fault) {
       Fail(r, std::string(fault.what()) + " (" + CellText(cell) + ")");
+      continue;
+    } catch (const TBrokenInBatch& broken) {
+      Fail(r, std::string(broken.what()) + " (" + CellText(cell) + ")");
       continue;
     }
     // The read loop reads every text whole; a search only up to its match.
@@ -115,16 +141,21 @@ void CalibrateCell(TSweepCell& cell, std::vector<TSweepRunning>& running, const 
 }
 
 // One timed batch of every contestant still running, in the shuffle's order.
-void TimeOneRound(TSweepCell& cell, std::vector<TSweepRunning>& running, stats::TShuffledOrder& shuffle) {
+void TimeOneRound(TSweepCell& cell, std::vector<TSweepRunning>& running, stats::TShuffledOrder& shuffle,
+                  const TSweepSampling& sampling) {
   for (std::size_t position : shuffle.Next(running.size())) {
     TSweepRunning& r = running[position];
     if (r.times->failure) continue;
     try {
       const double ns = TimeCalls(r.times->contestant.function, cell, r.callsPerBatch);
+      LookAfterBatch(r, cell, sampling);
       r.times->cells.back().nsPerCall.push_back(ns / static_cast<double>(r.callsPerBatch));
     } catch (const platform::CandidateFault& fault) {
       r.times->cells.pop_back();
       Fail(r, std::string(fault.what()) + " (" + CellText(cell) + ")");
+    } catch (const TBrokenInBatch& broken) {
+      r.times->cells.pop_back();
+      Fail(r, std::string(broken.what()) + " (" + CellText(cell) + ")");
     }
   }
 }
@@ -158,12 +189,15 @@ struct TSweepSide::TState {
   std::vector<TSweepRunning> running;
   stats::TShuffledOrder shuffle;
   std::optional<TSweepCell> cell;
+  TSweepSampling sampling;
 };
 
 TSweepSide::TSweepSide(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options,
-                       bool withReadLoops)
-    : state_(new TState{options, {}, {}, {}, stats::TShuffledOrder(options.seed), std::nullopt}) {
+                       bool withReadLoops, const TSweepSampling& sampling)
+    : state_(new TState{options, {}, {}, {}, stats::TShuffledOrder(options.seed), std::nullopt, sampling}) {
   if (options.repetitions == 0) throw std::invalid_argument("a sweep needs at least one repetition");
+  if (sampling.leftByBatch != nullptr && (sampling.checkOneCall == nullptr || sampling.interval == 0))
+    throw std::invalid_argument("a sample of the timed calls needs a checking call and an interval");
   TSweepTimes& times = state_->times;
   times.options = options;
   if (withReadLoops) {
@@ -181,7 +215,8 @@ TSweepSide::TSweepSide(const std::vector<TSweepContestant>& contestants, const T
   // contestant, so that the ceiling's round r and a contestant's ran
   // together.
   for (TSweepContestantTimes& loop : state_->loopTimes) state_->running.push_back({&loop, false});
-  for (TSweepContestantTimes& contestant : times.contestants) state_->running.push_back({&contestant, true});
+  for (TSweepContestantTimes& contestant : times.contestants)
+    state_->running.push_back({&contestant, true, 0, sampling.firstBatch});
 }
 
 TSweepSide::~TSweepSide() = default;
@@ -214,10 +249,12 @@ void TSweepSide::BeginCell(std::size_t index) {
   const uint64_t seed = TEXT_SEED ^ (place.size * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(place.kind) << 56);
   state_->cell.reset();  // the last cell's memory goes before the next one's is taken
   state_->cell.emplace(BuildCell(place.size, place.kind, place.state, seed, state_->options.coldBytes));
-  CalibrateCell(*state_->cell, state_->running, state_->options);
+  CalibrateCell(*state_->cell, state_->running, state_->options, state_->sampling);
 }
 
-void TSweepSide::TimeRound() { TimeOneRound(state_->cell.value(), state_->running, state_->shuffle); }
+void TSweepSide::TimeRound() {
+  TimeOneRound(state_->cell.value(), state_->running, state_->shuffle, state_->sampling);
+}
 
 void TSweepSide::EndCell() {
   if (std::optional<TSweepCellTimes> ceiling = FastestReadLoop(state_->loopTimes))

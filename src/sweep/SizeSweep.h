@@ -36,6 +36,21 @@ struct TSweepOptions {
   std::size_t coldBytes = std::size_t{64} << 20;
 };
 
+struct TSweepCall;
+
+// A look at a contestant's timed calls by a checking function, which the
+// sweep does not time: after every batch, at what the batch's direct calls
+// left that they had to keep; after one batch in `interval` (from batch
+// `firstBatch`, each contestant counting its own), at one more call of the
+// cell made through the checking function for the contestant. Each gives
+// what broke, if anything, which fails the contestant.
+struct TSweepSampling {
+  std::optional<std::string> (*leftByBatch)() = nullptr;  // none: no look at all
+  std::optional<std::string> (*checkOneCall)(TPosExFunction function, const TSweepCall& call) = nullptr;
+  uint32_t interval = 1;
+  uint32_t firstBatch = 0;
+};
+
 // Which cell, as one contestant met it.
 struct TSweepCellFacts {
   std::size_t sizeBytes = 0;
@@ -86,8 +101,9 @@ class TSweepSide {
  public:
   // withReadLoops: the read loops take part in every round and each cell's
   // fastest sets the ceiling (Times().readLoop); without them the side times
-  // its contestants only.
-  TSweepSide(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options, bool withReadLoops);
+  // its contestants only. sampling: the look at the contestants' timed calls.
+  TSweepSide(const std::vector<TSweepContestant>& contestants, const TSweepOptions& options, bool withReadLoops,
+             const TSweepSampling& sampling = {});
   ~TSweepSide();
   TSweepSide(const TSweepSide&) = delete;
   TSweepSide& operator=(const TSweepSide&) = delete;

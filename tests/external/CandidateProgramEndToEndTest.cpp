@@ -343,40 +343,56 @@ TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
         << score << ": " << run.out;
 }
 
-// What a candidate does only in its timed runs fails it in a benchmark and
-// in repeated timings, with the check that caught it: a forged time by the
-// processor time the kernel accounted to its process, a break of the
-// calling convention by the checking stub that a sample of the timed calls
-// goes through (with marks no candidate can recognise).
+// What a candidate does only in its timed runs fails it in a benchmark, in
+// repeated timings and (for the convention) in a small sweep, with the check
+// that caught it: a forged time by the processor time the kernel accounted
+// to its process, a break of the calling convention by the checking stub
+// that a sample of the timed calls goes through (with marks no candidate can
+// recognise). In the sweep the cell where it failed follows the reason.
 TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaughtThem) {
   const std::string breaks = Fixture("breaks_the_convention_when_timed");
   struct TRow {
     std::string candidate;
     const char* reason;  // a regular expression the note must match
+    bool swept;          // the sweep fails it too
   };
   const TRow rows[] = {
       // Its start-up code slows the program's clocks to 0.85 of their pace.
       // The wall clock is refused where it ran with its processor, the
       // thread's processor time wherever it ran.
       {Fixture("slows_the_clocks"),
-       "reported .* s of (timed runs but used .* s of processor time in them|processor time but used .* s in its runs)"},
-      // From its 100000th call on, after the check of the inputs.
-      {breaks + ":PosEx_ChangesTheSseControlWordLater", "left the SSE control word changed in a timed call"},
+       "reported .* s of (timed runs but used .* s of processor time in them|processor time but used .* s in its runs)",
+       false},
+      // From its 100000th call on, after the check of the inputs (a sweep of
+      // sizes up to 64 bytes makes millions of calls).
+      {breaks + ":PosEx_ChangesTheSseControlWordLater", "left the SSE control word changed in a timed call", true},
       // Only where the known mark of the checking stub is not in rbx.
-      {breaks + ":PosEx_SetsTheDirectionFlagUnchecked", "left the direction flag set in a timed call"},
+      {breaks + ":PosEx_SetsTheDirectionFlagUnchecked", "left the direction flag set in a timed call", true},
   };
-  for (const std::vector<std::string>& bench :
-       {std::vector<std::string>{"bench"}, {"bench", "--repetitions", "2"}}) {
+  const std::vector<std::vector<std::string>> benches = {
+      {"bench"},
+      {"bench", "--repetitions", "2"},
+      {"bench", "--sweep", "--max-size", "64", "--batch", "0.0002"},
+  };
+  for (const std::vector<std::string>& bench : benches) {
+    const bool sweep = bench.size() > 1 && bench[1] == "--sweep";
     for (const TRow& row : rows) {
+      if (sweep && !row.swept) continue;
       SCOPED_TRACE(bench.back() + " " + row.candidate);
       std::vector<std::string> arguments = bench;
       arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", row.candidate});
       const TProgramRun run = RunProgram(QUARVEL_CLI, arguments);
       EXPECT_EQ(run.exitCode, 1) << run.err;
-      const nlohmann::json entries = Entries(run);
+      nlohmann::json entries = nlohmann::json::array();
+      for (const nlohmann::json& entry : Entries(run))
+        if (!sweep || entry["role"] == "candidate") entries.push_back(entry);
       ASSERT_EQ(entries.size(), 1u) << run.out;
       EXPECT_TRUE(entries[0]["failed"].get<bool>()) << entries[0].dump();
-      EXPECT_TRUE(std::regex_search(entries[0]["note"].get<std::string>(), std::regex(row.reason))) << entries[0].dump();
+      const std::string note = entries[0][sweep ? "failure" : "note"].get<std::string>();
+      EXPECT_TRUE(std::regex_search(note, std::regex(row.reason))) << entries[0].dump();
+      if (sweep) {
+        EXPECT_TRUE(std::regex_search(note, std::regex(" \\(\\d+ B, [a-z_]+, [a-z]+\\)$"))) << note;
+      }
     }
   }
 }
