@@ -228,6 +228,18 @@ std::optional<TEnded> WaitUntil(pid_t child, TClock::time_point deadline) {
   }
 }
 
+// Waits until every thread of the worker has stopped: true when they have,
+// false when the worker ended first; throws when the deadline passes first.
+bool WaitUntilStopped(pid_t worker, TClock::time_point deadline) {
+  while (const std::optional<bool> stopped = AllThreadsStopped(worker)) {
+    if (*stopped) return true;
+    if (TClock::now() >= deadline)
+      throw TProtocolError("the candidate's process did not stand still at the start of its timed runs");
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TChildHold::Stop() const {
@@ -379,7 +391,13 @@ TChildEnd RunInChild(const std::function<void(TReportChannel&)>& work, std::chro
           if (hold) hold->AttachWorker(worker);
           continue;
         }
-        stamp(*message);
+        if (StandsStillWhenSent(message->type)) {
+          const bool stopped = WaitUntilStopped(worker, deadline);
+          stamp(*message);
+          if (stopped) ::kill(worker, SIGCONT);
+        } else {
+          stamp(*message);
+        }
         if (message->type == TMessageType::Finished) {
           if (message->payload != token.Bytes())
             throw TProtocolError("the candidate's process sent an end that is not the program's");

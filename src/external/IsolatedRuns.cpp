@@ -478,7 +478,7 @@ TExternalBenchmark BenchmarkInChild(const TExternalCandidate& candidate, std::ch
         // The control word the benchmark sets, before the sample takes it as the program's.
         SystemEnvironment().LoadFloatingPointControlWord(MCW_EM);
         const TSampledCalls sampled = SampleTimedCalls(function);
-        channel.Send(TMessageType::TimingStarted);
+        channel.SendStandingStill(TMessageType::TimingStarted);
         // The figures only: the report line, in the user's number format,
         // is this process's to write. The thread's processor time of the
         // runs is held against the kernel's account too, as the wall clock
@@ -602,7 +602,7 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
           return time();
         };
         timing.entry = timeEntry([&] { return TimeWorkloadsOnce(function, whole); });
-        channel.Send(TMessageType::TimingStarted);
+        channel.SendStandingStill(TMessageType::TimingStarted);
         if (!timing.entry.failed) {
           begin(TPairedPart::Baseline);
           timing.before = TimeWorkloadsLowQuantile(base, slice, slices);

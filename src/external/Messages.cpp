@@ -1,10 +1,12 @@
 #include "external/Messages.h"
 
+#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace quarvel::external {
@@ -115,6 +117,12 @@ void TReportChannel::Send(TMessageType type, std::string_view payload) {
     if (written <= 0) ::_exit(127);
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+void TReportChannel::SendStandingStill(TMessageType type) {
+  if (!StandsStillWhenSent(type)) throw std::logic_error("a report the parent does not stamp standing still");
+  Send(type);
+  ::kill(::getpid(), SIGSTOP);
 }
 
 std::optional<TMessage> TMessageAssembler::Next() {

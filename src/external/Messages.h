@@ -26,6 +26,13 @@ enum class TMessageType : uint8_t {
 };
 inline constexpr TMessageType LAST_MESSAGE_TYPE = TMessageType::Started;
 
+// The start of the timed runs is stamped with the child's processor time
+// while the child is stopped: read whenever this process next runs, which
+// on a busy machine may be many milliseconds later, it would leave out what
+// the child used meanwhile, and a claim the runs' processor time must match
+// would then be held against too little.
+constexpr bool StandsStillWhenSent(TMessageType type) { return type == TMessageType::TimingStarted; }
+
 // A fresh random value per child run that only the program's own code in the
 // child sends, as the payload of Finished: bytes replayed from another run,
 // or written by code that does not know the protocol, do not end a run as
@@ -95,6 +102,10 @@ class TReportChannel {
  public:
   explicit TReportChannel(int fd) : fd_(fd) {}
   void Send(TMessageType type, std::string_view payload = {});
+  // Sends a report of a type the parent stamps while the child stands still
+  // (StandsStillWhenSent), and stops this process until the parent has read
+  // the child's processor time and lets it go on.
+  void SendStandingStill(TMessageType type);
   int Fd() const { return fd_; }
 
  private:

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -963,7 +964,10 @@ TEST(CandidateProgram, ACandidateThatRunsOutOfMemoryFailsSayingSo) {
 // candidate does not run in, while the candidate's process is held still.
 // The built-in entry's and the read bandwidth's figures beside the spinning
 // candidate against those beside a plain one, over every cell (a generous
-// bound: the machine may be loaded; sharing the processor would halve them).
+// bound; sharing the processor with the spinning thread would halve them).
+// The sweeps take turns, a few of each, and each cell's best figure counts:
+// on a loaded machine one sweep may get a busy processor, and with it a
+// ratio far off, but the spinning thread would halve every one of its turns.
 TEST(CandidateProgram, ACandidatesSpinningThreadDoesNotSlowTheProgramsOwnContestantsInASweep) {
   using TRates = std::map<std::string, std::map<std::string, double>>;  // contestant, cell: GB/s
   const auto sweep = [](const std::string& candidate) {
@@ -982,8 +986,16 @@ TEST(CandidateProgram, ACandidatesSpinningThreadDoesNotSlowTheProgramsOwnContest
                  row["gigabytes_per_second"]["median"].get<double>();
     return rates;
   };
-  const TRates spinning = sweep(Fixture("spins_beside_its_calls"));
-  const TRates plain = sweep(Example("naive"));
+  const auto keepBest = [](TRates& best, const TRates& turn) {
+    for (const auto& [name, cells] : turn)
+      for (const auto& [cell, rate] : cells) best[name][cell] = std::max(best[name][cell], rate);
+  };
+  constexpr int TURNS = 3;
+  TRates spinning, plain;
+  for (int turn = 0; turn < TURNS; ++turn) {
+    keepBest(spinning, sweep(Fixture("spins_beside_its_calls")));
+    keepBest(plain, sweep(Example("naive")));
+  }
   for (const char* name : {"PosEx_RTLFixed", "read bandwidth"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(spinning.count(name) && plain.count(name));

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -237,6 +238,42 @@ TEST(ChildProcess, StampsEachReportWithTheChildsTimeAndProcessorTime) {
   // time may be equal; never less, and the child has had some.
   EXPECT_GE(messages[1].childProcessorTime, messages[0].childProcessorTime);
   EXPECT_GT(messages[1].childProcessorTime, 0ms);
+}
+
+std::chrono::nanoseconds ProcessorTime() {
+  timespec used{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// The start of timed runs is stamped while the child stands still: however
+// late this process reads it, the processor time the child then uses lies
+// between the two stamps. The first report's handling here stands in for a
+// parent that waits for a processor; a stamp taken on arrival would leave
+// out most of the 300 ms the child spends meanwhile.
+TEST(ChildProcess, TheStartOfTimedRunsIsStampedWhileTheChildStandsStill) {
+  std::vector<TMessage> messages;
+  const TChildEnd end = RunInChild(
+      [](TReportChannel& channel) {
+        Report(channel, 1);
+        channel.SendStandingStill(TMessageType::TimingStarted);
+        const std::chrono::nanoseconds start = ProcessorTime();
+        volatile uint64_t spins = 0;
+        while (ProcessorTime() - start < 300ms) spins = spins + 1;
+        const auto spent = std::chrono::duration<double>(ProcessorTime() - start).count();
+        channel.Send(TMessageType::Result, TPayloadWriter().Double(spent).Payload());
+      },
+      20s, [&](const TMessage& message) {
+        if (message.type == TMessageType::TestStarted) std::this_thread::sleep_for(200ms);
+        messages.push_back(message);
+      });
+  EXPECT_EQ(end.kind, TKind::Finished) << DescribeEnd(end);
+  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages[1].type, TMessageType::TimingStarted);
+  TPayloadReader reader(messages[2].payload);
+  const double spent = reader.Double();
+  const double between = std::chrono::duration<double>(messages[2].childProcessorTime - messages[1].childProcessorTime).count();
+  EXPECT_GE(between, spent);
 }
 
 std::string UserNamespace() {
