@@ -589,29 +589,43 @@ TBracketedExternalTiming TimeBracketedInChild(const TPairedFunction& entry, cons
         EnterSandbox(channel.Fd());
         begin(TPairedPart::Entry);
         if (loadedEntry) CheckEveryBenchmarkInput(function);
-        // Unrecorded: the child's copies of both start cold.
         const TPrecisionPasses whole{slice.sub1 * slices, slice.sub2 * slices};
-        begin(TPairedPart::Baseline);
-        TimeWorkloadsOnce(base, whole);
-        begin(TPairedPart::Entry);
-        TBracketedExternalTiming timing;
-        // A loaded entry's timed calls are sampled through the checking stub.
-        const auto timeEntry = [&](auto time) {
-          if (!loadedEntry) return time();
-          const TSampledCalls sampled = SampleTimedCalls(function);
-          return time();
+        // A loaded function's timed calls are sampled through the checking
+        // stub, held to the program's state as it is before any of them;
+        // what its direct calls left after its last sampled pass is looked
+        // at once it is done, so that it is not found in the other's calls
+        // and blamed on it.
+        HoldTimedCallsToTheProgramsState();
+        const auto timeSampled = [&](bool loaded, TPosExFunction timed, auto time) {
+          if (!loaded) return time();
+          TPrecisionTiming done;
+          {
+            const TSampledCalls sampled(SampleTimedCallOf(timed), SAMPLED_PASS_INTERVAL, RandomFirstSample());
+            done = time();
+          }
+          if (std::optional<std::string> left = StateLeftByTimedCalls(); left && !done.failed) done = FailedTiming(*left);
+          return done;
         };
-        timing.entry = timeEntry([&] { return TimeWorkloadsOnce(function, whole); });
-        channel.SendStandingStill(TMessageType::TimingStarted);
-        if (!timing.entry.failed) {
+        const auto timeEntry = [&](auto time) { return timeSampled(loadedEntry != nullptr, function, time); };
+        const auto timeBase = [&](auto time) { return timeSampled(loadedBaseline != nullptr, base, time); };
+        begin(TPairedPart::Baseline);
+        TBracketedExternalTiming timing;
+        // Unrecorded unless it fails: the child's copies of both start cold.
+        timing.before = timeBase([&] { return TimeWorkloadsOnce(base, whole); });
+        begin(TPairedPart::Entry);
+        if (!timing.before.failed) {
+          timing.entry = timeEntry([&] { return TimeWorkloadsOnce(function, whole); });
+          channel.SendStandingStill(TMessageType::TimingStarted);
+        }
+        if (!timing.before.failed && !timing.entry.failed) {
           begin(TPairedPart::Baseline);
-          timing.before = TimeWorkloadsLowQuantile(base, slice, slices);
+          timing.before = timeBase([&] { return TimeWorkloadsLowQuantile(base, slice, slices); });
           if (!timing.before.failed) {
             begin(TPairedPart::Entry);
             timing.entry = timeEntry([&] { return TimeWorkloadsLowQuantile(function, slice, slices); });
             if (!timing.entry.failed) {
               begin(TPairedPart::Baseline);
-              timing.after = TimeWorkloadsLowQuantile(base, slice, slices);
+              timing.after = timeBase([&] { return TimeWorkloadsLowQuantile(base, slice, slices); });
             }
           }
         }

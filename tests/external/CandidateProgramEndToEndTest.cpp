@@ -346,7 +346,8 @@ TEST(CandidateProgram, ACandidateThatRemembersAnswersByAddressGainsNothing) {
 
 // What a candidate does only in its timed runs fails it in a benchmark, in
 // repeated timings and (for the convention) in a small sweep, with the check
-// that caught it: a forged time by the processor time the kernel accounted
+// that caught it (a loaded baseline that breaks it stops a repeated run):
+// a forged time by the processor time the kernel accounted
 // to its process, a break of the calling convention by the checking stub
 // that a sample of the timed calls goes through (with marks no candidate can
 // recognise). In the sweep the cell where it failed follows the reason.
@@ -355,7 +356,7 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
   struct TRow {
     std::string candidate;
     const char* reason;  // a regular expression the note must match
-    bool swept;          // the sweep fails it too
+    bool convention;     // a break of the convention: a sweep and a loaded baseline are held to it too
   };
   const TRow rows[] = {
       // Its start-up code slows the program's clocks to 0.85 of their pace.
@@ -378,7 +379,7 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
   for (const std::vector<std::string>& bench : benches) {
     const bool sweep = bench.size() > 1 && bench[1] == "--sweep";
     for (const TRow& row : rows) {
-      if (sweep && !row.swept) continue;
+      if (sweep && !row.convention) continue;
       SCOPED_TRACE(bench.back() + " " + row.candidate);
       std::vector<std::string> arguments = bench;
       arguments.insert(arguments.end(), {"--quiet", "--format", "json", "--candidate", row.candidate});
@@ -395,6 +396,19 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
         EXPECT_TRUE(std::regex_search(note, std::regex(" \\(\\d+ B, [a-z_]+, [a-z]+\\)$"))) << note;
       }
     }
+  }
+  // As a loaded baseline it stops the repeated run, named with the entry it
+  // was timed beside.
+  for (const TRow& row : rows) {
+    if (!row.convention) continue;
+    SCOPED_TRACE("--baseline " + row.candidate);
+    const std::string symbol = row.candidate.substr(row.candidate.find(':') + 1);
+    const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--repetitions", "2", "PosEx_RTLFixed",
+                                                     "--candidate", row.candidate, "--baseline", symbol});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("the baseline failed next to PosEx_\\w+ \\(" +
+                                                      std::string(row.reason) + "\\): name another")))
+        << run.err;
   }
 }
 
