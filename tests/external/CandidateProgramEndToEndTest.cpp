@@ -398,7 +398,7 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
     }
   }
   // As a loaded baseline it stops the repeated run, named with the entry it
-  // was timed beside.
+  // was timed beside (itself, in the pair that measures the noise).
   for (const TRow& row : rows) {
     if (!row.convention) continue;
     SCOPED_TRACE("--baseline " + row.candidate);
@@ -406,7 +406,7 @@ TEST(CandidateProgram, HostileCandidatesFailTheirTimedRunsWithTheCheckThatCaught
     const TProgramRun run = RunProgram(QUARVEL_CLI, {"bench", "--quiet", "--repetitions", "2", "PosEx_RTLFixed",
                                                      "--candidate", row.candidate, "--baseline", symbol});
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("the baseline failed next to PosEx_\\w+ \\(" +
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("the baseline failed next to [^(]+ \\(" +
                                                       std::string(row.reason) + "\\): name another")))
         << run.err;
   }
