@@ -227,6 +227,7 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
   const bool common = figures.reference == engine::TReference::AllEntries;
   std::vector<TSummaries> summaries(entryCount);
   std::vector<std::vector<double>> rankedRatios;
+  std::vector<double> listedMedians;
   std::vector<std::size_t> rankedResult;
   std::vector<std::string> twoSpeeds;
   std::vector<results::TNamedTwoSpeeds> twoSpeedsFigures;
@@ -238,9 +239,10 @@ TResultTable RepeatedResultTable(const std::vector<TRepeatedEntry>& results, con
     rankedRatios.push_back(results[i].blocks.size() >= stats::MIN_BLOCKS
                                ? stats::BlockMeans(summaries[i].ratios, results[i].blocks)
                                : summaries[i].ratios);
+    listedMedians.push_back(summaries[i].ratio.median);
     rankedResult.push_back(i);
   }
-  const stats::TPairedRanking ranking = stats::RankPaired(rankedRatios);
+  const stats::TPairedRanking ranking = stats::RankPairedInListedOrder(rankedRatios, listedMedians);
   std::vector<std::size_t> firstGroup(entryCount, 0), lastGroup(entryCount, 0);
   for (std::size_t r = 0; r < rankedResult.size(); ++r) {
     firstGroup[rankedResult[r]] = ranking.firstGroup[r];

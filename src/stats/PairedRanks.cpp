@@ -55,7 +55,17 @@ std::vector<bool> HolmRejections(std::span<const double> pValues, double alpha) 
 }
 
 TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double alpha) {
+  for (const std::vector<double>& entry : ratios)
+    if (entry.empty()) throw std::invalid_argument("an entry has no ratios");
+  std::vector<double> medians;
+  for (const std::vector<double>& entry : ratios) medians.push_back(Median(entry));
+  return RankPairedInListedOrder(ratios, medians, alpha);
+}
+
+TPairedRanking RankPairedInListedOrder(const std::vector<std::vector<double>>& ratios, const std::vector<double>& medians,
+                                      double alpha) {
   const std::size_t count = ratios.size();
+  if (medians.size() != count) throw std::invalid_argument("not one listed median per entry");
   TPairedRanking ranking;
   ranking.apart.assign(count, std::vector<bool>(count, false));
   ranking.firstGroup.assign(count, 0);
@@ -64,8 +74,6 @@ TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double
   for (const std::vector<double>& entry : ratios)
     if (entry.empty()) throw std::invalid_argument("an entry has no ratios");
 
-  std::vector<double> medians;
-  for (const std::vector<double>& entry : ratios) medians.push_back(Median(entry));
   ranking.order.resize(count);
   std::iota(ranking.order.begin(), ranking.order.end(), std::size_t{0});
   std::stable_sort(ranking.order.begin(), ranking.order.end(),

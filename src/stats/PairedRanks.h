@@ -57,4 +57,11 @@ struct TPairedRanking {
 // alpha is the family-wise error rate over all pairs.
 TPairedRanking RankPaired(const std::vector<std::vector<double>>& ratios, double alpha = 0.05);
 
+// As RankPaired, with the entries in the order of listedMedians (per entry,
+// the median the listing shows) where the ratios compared are another
+// figure, such as the means of blocks of rounds: rows listed within a rank
+// then follow the figure they show.
+TPairedRanking RankPairedInListedOrder(const std::vector<std::vector<double>>& ratios,
+                                      const std::vector<double>& listedMedians, double alpha = 0.05);
+
 }  // namespace quarvel::stats

@@ -213,6 +213,18 @@ TEST(PairedRanksTest, FewRoundsTellLargeDifferencesApartAmongManyEntries) {
   }
 }
 
+TEST(PairedRanksTest, EntriesAreOrderedByTheMediansTheListingShows) {
+  // Block means put entry 1 first; the medians of the rounds, which the
+  // listing shows, put entry 0 first: the order follows what is shown, and
+  // the two, not told apart, share a rank either way.
+  const std::vector<std::vector<double>> blockMeans{{1.01, 1.00, 1.02}, {1.00, 1.01, 1.00}};
+  const TPairedRanking ranking = RankPairedInListedOrder(blockMeans, {0.998, 1.001});
+  EXPECT_EQ(ranking.order, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(ShareAGroup(ranking, 0, 1));
+  EXPECT_EQ(RankPaired(blockMeans).order, (std::vector<std::size_t>{1, 0}));
+  EXPECT_THROW(RankPairedInListedOrder(blockMeans, {1.0}), std::invalid_argument);
+}
+
 TEST(PairedRanksTest, OneRoundTellsNothingApartAndEmptyInputs) {
   const TPairedRanking few = RankPaired({{1}, {3}});
   EXPECT_EQ(few.groupCount, 1u);
